@@ -1,0 +1,27 @@
+// orvanta: the strategy's estimates and live runs on the embedded host.
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <iostream>
+
+#include "cli/common.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Orvanta roulette strategy on the embedded default host", "orvanta"};
+  app.require_subcommand(1);
+  orvanta::cli::Action run;
+  orvanta::cli::add_estimate_commands(app, run);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  }
+  try {
+    run();
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << "orvanta: error: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

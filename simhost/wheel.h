@@ -1,0 +1,109 @@
+// The embedded host's spin sources: a seeded single-zero wheel and a
+// scripted list of pockets.
+//
+// SeededWheel draws each of the 37 pockets with equal chance from
+// xoshiro256++ (seeded through splitmix64) with Lemire's unbiased bounded
+// draw, so a seed gives the same spins on every platform and standard
+// library.
+
+#ifndef ORVANTA_SIMHOST_WHEEL_H_
+#define ORVANTA_SIMHOST_WHEEL_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "strategy/host/spin_source.h"
+
+namespace orvanta::simhost {
+
+inline constexpr int kPockets = 37;
+
+// xoshiro256++ 1.0 by Blackman and Vigna.
+class Xoshiro256pp {
+ public:
+  explicit Xoshiro256pp(std::uint64_t seed);
+
+  std::uint64_t next() {
+    const std::uint64_t result = rotl(s_[0] + s_[3], 23) + s_[0];
+    const std::uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 45);
+    return result;
+  }
+
+  // A whole number from 0 to bound - 1, every value equally likely.
+  // REQUIRES: bound > 0.
+  std::uint64_t below(std::uint64_t bound) {
+    __extension__ using Wide = unsigned __int128;
+    Wide product = static_cast<Wide>(next()) * bound;
+    auto low = static_cast<std::uint64_t>(product);
+    if (low < bound) [[unlikely]] {
+      const std::uint64_t threshold = (0 - bound) % bound;
+      while (low < threshold) {
+        product = static_cast<Wide>(next()) * bound;
+        low = static_cast<std::uint64_t>(product);
+      }
+    }
+    return static_cast<std::uint64_t>(product >> 64);
+  }
+
+ private:
+  static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+  std::array<std::uint64_t, 4> s_;
+};
+
+class SeededWheel final : public SpinSource {
+ public:
+  explicit SeededWheel(std::uint64_t seed) : generator_(seed) {}
+
+  int pocket() { return static_cast<int>(generator_.below(kPockets)); }
+
+  double spin_wheel() override { return pocket(); }
+
+ private:
+  Xoshiro256pp generator_;
+};
+
+// Pockets given in advance, one per spin; running out is an error
+// (std::out_of_range), so that a replay never silently draws at random.
+class ScriptedSpins final : public SpinSource {
+ public:
+  explicit ScriptedSpins(std::vector<double> pockets) : pockets_(std::move(pockets)) {}
+
+  double spin_wheel() override;
+
+  std::size_t spins_drawn() const { return next_; }
+
+ private:
+  std::vector<double> pockets_;
+  std::size_t next_ = 0;
+};
+
+// Counts the spins it passes on; for measurements.
+template <class Source>
+class CountingSpins final : public SpinSource {
+ public:
+  explicit CountingSpins(Source& source) : source_(source) {}
+
+  double spin_wheel() override {
+    ++count_;
+    return source_.spin_wheel();
+  }
+
+  std::uint64_t count() const { return count_; }
+
+ private:
+  Source& source_;
+  std::uint64_t count_ = 0;
+};
+
+}  // namespace orvanta::simhost
+
+#endif  // ORVANTA_SIMHOST_WHEEL_H_

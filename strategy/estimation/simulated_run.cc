@@ -1,0 +1,52 @@
+#include "strategy/estimation/simulated_run.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "strategy/rules/bet_sizing.h"
+
+namespace orvanta {
+
+namespace {
+
+double finite_amount(double value, const char* name) {
+  if (!std::isfinite(value)) {
+    throw std::invalid_argument(std::string(name) + " must be a finite amount");
+  }
+  return value;
+}
+
+double positive_base_unit(double base_unit) {
+  if (!(base_unit > 0) || !std::isfinite(base_unit)) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, base_unit).ptr;
+    throw std::invalid_argument("base_unit must be a finite amount above zero, got " +
+                                std::string(text, end));
+  }
+  return base_unit;
+}
+
+}  // namespace
+
+RunLimits::RunLimits(double base_unit_in, double initial_balance_in, double goal_in,
+                     double max_loss_in)
+    : base_unit(positive_base_unit(base_unit_in)),
+      initial_balance(round2(finite_amount(initial_balance_in, "initial_balance"))),
+      goal(round2(finite_amount(goal_in, "goal"))),
+      max_loss(round2(finite_amount(max_loss_in, "max_loss"))) {}
+
+StakeLadder::StakeLadder(const RunLimits& limits) : limits_(limits) { steps_.reserve(64); }
+
+void StakeLadder::extend(std::size_t level) {
+  if (steps_.empty()) steps_.push_back({});
+  const double floor = limits_.initial_balance - limits_.max_loss;
+  while (steps_.size() <= level) {
+    const double stake = find_bet_amount(static_cast<double>(steps_.size()), kSimulatedProg,
+                                         limits_.base_unit, kAgressive, 0, 0);
+    steps_.push_back({stake, round2((12 * stake) / 10), floor + stake});
+  }
+}
+
+}  // namespace orvanta

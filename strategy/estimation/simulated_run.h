@@ -1,0 +1,108 @@
+// The simulated run: one whole run of the strategy's money rule against
+// simulated spins, answering whether it reached its goal.
+//
+// The run stakes on the ten streets 4 to 33 with progression factor 3 in the
+// "Agressive" mode, so a spin wins on the pockets 4 to 33 and credits twelve
+// tenths of its stake. Before every spin it checks that losing the spin
+// would leave the balance at or above the loss floor and that the goal is
+// not yet met.
+//
+// In the "Agressive" mode the stake depends on the level alone, so a
+// StakeLadder works each level's stake, credit and continuation threshold
+// out once, with the very calls and arithmetic the rule prescribes, and the
+// runs of one estimate share it. The loop itself is a template so that a
+// concrete spin source is called without virtual dispatch.
+
+#ifndef ORVANTA_STRATEGY_ESTIMATION_SIMULATED_RUN_H_
+#define ORVANTA_STRATEGY_ESTIMATION_SIMULATED_RUN_H_
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "strategy/host/spin_source.h"
+#include "strategy/rules/money.h"
+
+namespace orvanta {
+
+inline constexpr std::string_view kYes = "yes";
+inline constexpr std::string_view kNo = "no";
+
+// The progression factor of simulated runs.
+inline constexpr double kSimulatedProg = 3;
+
+// The amounts of a run after rounding. Throws std::invalid_argument unless
+// base_unit is finite and above zero (a zero stake would never end a run)
+// and the other three are finite.
+struct RunLimits {
+  RunLimits(double base_unit, double initial_balance, double goal, double max_loss);
+
+  double base_unit;
+  double initial_balance;  // rounded to two decimals
+  double goal;             // rounded to two decimals
+  double max_loss;         // rounded to two decimals
+};
+
+// Stakes by level, worked out on demand.
+class StakeLadder {
+ public:
+  explicit StakeLadder(const RunLimits& limits);
+
+  struct Step {
+    double stake;      // find_bet_amount at this level
+    double credit;     // (12 * stake) / 10, rounded: what a won spin adds back
+    double threshold;  // (initial_balance - max_loss) + stake: the lowest
+                       // balance that may play this level
+  };
+
+  const Step& at(std::size_t level) {
+    if (level >= steps_.size()) [[unlikely]] extend(level);
+    return steps_[level];
+  }
+
+ private:
+  void extend(std::size_t level);
+
+  RunLimits limits_;
+  std::vector<Step> steps_;  // index 0 unused: levels start at 1
+};
+
+// Plays one run; true when it ended at or above its target.
+template <class Source>
+bool play_simulated_run(Source& source, const RunLimits& limits, StakeLadder& ladder) {
+  const double initial_balance = limits.initial_balance;
+  const double target = initial_balance + limits.goal;
+  double balance = initial_balance;
+  double initial_balance_1 = initial_balance;
+  std::size_t level = 1;
+  const StakeLadder::Step* step = &ladder.at(level);
+  while (balance >= step->threshold && balance < target) {
+    const auto result = source.spin_wheel();
+    balance = round2(balance - step->stake);
+    if (result >= 4 && result <= 33) {
+      balance = balance + step->credit;
+      if (balance > initial_balance_1) {
+        initial_balance_1 = balance;
+        level = 1;
+        step = &ladder.at(level);
+      }
+    } else {
+      step = &ladder.at(++level);
+    }
+  }
+  return balance >= target;
+}
+
+// One simulated run: "yes" or "no". Errors of the spin source reach the
+// caller unchanged.
+template <class Source>
+std::string_view Orvanta_Simulator(Source& spins, double base_unit, double initial_balance,
+                                   double goal, double max_loss) {
+  const RunLimits limits(base_unit, initial_balance, goal, max_loss);
+  StakeLadder ladder(limits);
+  return play_simulated_run(spins, limits, ladder) ? kYes : kNo;
+}
+
+}  // namespace orvanta
+
+#endif  // ORVANTA_STRATEGY_ESTIMATION_SIMULATED_RUN_H_

@@ -1,0 +1,45 @@
+// The environment and the file system, as the settings read-in and the
+// records need them.
+//
+// Paths are the platform's (std::filesystem::path joins with a backslash on
+// Windows). Every failure is an exception: a missing file is a
+// std::filesystem::filesystem_error whose code() is
+// std::errc::no_such_file_or_directory.
+
+#ifndef ORVANTA_STRATEGY_HOST_ENV_H_
+#define ORVANTA_STRATEGY_HOST_ENV_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvanta {
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The value of an environment variable, or nothing when it is not set.
+  virtual std::optional<std::string> get_variable(std::string_view name) = 0;
+
+  // Creates `dir` and its missing parents; an existing folder is no error.
+  virtual void create_directories(const std::filesystem::path& dir) = 0;
+
+  // The size of a file in bytes.
+  virtual std::uintmax_t file_size(const std::filesystem::path& file) = 0;
+
+  // The whole content of a text file, line breaks as stored.
+  virtual std::string read_text(const std::filesystem::path& file) = 0;
+
+  // Replaces the file's content with `text` (creating the file if needed).
+  virtual void write_text(const std::filesystem::path& file, std::string_view text) = 0;
+};
+
+// The real environment and file system of the process.
+Env& system_env();
+
+}  // namespace orvanta
+
+#endif  // ORVANTA_STRATEGY_HOST_ENV_H_
