@@ -50,7 +50,8 @@ inline double round2(double x) {
   if (std::fabs(product - whole) == 0.5) [[unlikely]] {
     whole = resolve_half(x, product, whole);
   }
-  return whole / 100.0;
+  // copysign keeps the sign of a negative amount that rounds to zero.
+  return std::copysign(whole / 100.0, x);
 }
 
 inline double round_up(double x) { return std::ceil(x); }

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a command and checks its exit status and the last line of its
+# standard output (or, for a failure, that standard error says something).
+# A wanted text that starts with "/" is a pattern for the whole standard
+# output instead.
+#
+#   expect_output.sh <status> <last line, /stdout pattern or stderr pattern> <command...>
+set -u
+want_status=$1 want=$2
+shift 2
+out=$("$@" 2>/tmp/orvanta-cli-stderr.$$)
+status=$?
+err=$(cat /tmp/orvanta-cli-stderr.$$)
+rm -f /tmp/orvanta-cli-stderr.$$
+if [[ $status -ne $want_status ]]; then
+  printf 'exit status %s, want %s\nstdout:\n%s\nstderr:\n%s\n' "$status" "$want_status" "$out" "$err"
+  exit 1
+fi
+if [[ $want_status -eq 0 && $want == /* ]]; then
+  if ! grep -qE -- "${want#/}" <<<"$out"; then
+    printf 'stdout does not match %q:\n%s\n' "${want#/}" "$out"
+    exit 1
+  fi
+elif [[ $want_status -eq 0 ]]; then
+  last=$(printf '%s\n' "$out" | tail -n 1)
+  if [[ "$last" != "$want" ]]; then
+    printf 'last line %q, want %q\nstdout:\n%s\n' "$last" "$want" "$out"
+    exit 1
+  fi
+elif ! grep -qE -- "$want" <<<"$err"; then
+  printf 'stderr does not match %q:\n%s\n' "$want" "$err"
+  exit 1
+fi
+printf '%s\n' "$out"

@@ -1,0 +1,119 @@
+// Street tracking against the worked values and edge cases.
+
+#include "strategy/rules/streets.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace orvanta {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+TEST(FindStreet, MapsResultsToStreets) {
+  struct Case {
+    double result;
+    Street street;
+  };
+  constexpr Case kCases[] = {{0, -1},  {1, 0},   {2, 0},    {3, 0},   {4, 1},
+                             {6, 1},   {7, 2},   {33, 10},  {34, 11}, {36, 11},
+                             {20.0, 6}, {4.5, 1}, {-3, -2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.result);
+    EXPECT_EQ(find_street(c.result), c.street);
+  }
+}
+
+TEST(FindStreet, EveryPocketLandsInItsRow) {
+  for (int result = 1; result <= 36; ++result) {
+    SCOPED_TRACE(result);
+    EXPECT_EQ(find_street(result), (result - 1) / 3);
+  }
+}
+
+TEST(FindStreet, RefusesWhatIsNotANumber) {
+  EXPECT_THROW(find_street(std::nan("")), std::invalid_argument);
+  EXPECT_THROW(find_street(HUGE_VAL), std::invalid_argument);
+}
+
+TEST(LastTwoStreetsHit, KeepsTheLatestTwoDifferentStreets) {
+  struct Case {
+    const char* name;
+    std::vector<Street> history;
+    std::vector<Street> expected;
+  };
+  const Case kCases[] = {
+      {"empty", {}, {}},
+      {"only zeros", {-1, -1}, {}},
+      {"one street", {5, 5, 5}, {5}},
+      {"zero at the end", {2, 5, 5, -1}, {5, 2}},
+      {"repeat after another", {3, 3, 7, 3}, {3, 7}},
+      {"back and forth", {1, 2, 1}, {1, 2}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(last_two_streets_hit(c.history), ElementsAreArray(c.expected));
+  }
+}
+
+TEST(FindTwoSmallestWithIndices, TiesGoToTheLowerPosition) {
+  struct Case {
+    std::vector<double> numbers;
+    std::size_t index1;
+    std::size_t index2;
+  };
+  const Case kCases[] = {{{4, 4}, 0, 1}, {{3, 1, 1, 0}, 3, 1}, {{2, 0, 5, 0, 0}, 1, 3}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.numbers));
+    const auto [index1, index2] = find_two_smallest_with_indices(c.numbers);
+    EXPECT_EQ(index1, c.index1);
+    EXPECT_EQ(index2, c.index2);
+  }
+}
+
+TEST(FindTwoSmallestWithIndices, NeedsTwoNumbers) {
+  for (const std::vector<double>& numbers : {std::vector<double>{7}, std::vector<double>{}}) {
+    try {
+      find_two_smallest_with_indices(numbers);
+      ADD_FAILURE() << "no error for " << numbers.size() << " numbers";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_STREQ(error.what(), "List must contain at least two numbers");
+    }
+  }
+}
+
+TEST(LeastHitStreets, CountsTheFirstThirteenResults) {
+  std::vector<double> one_to_thirteen;
+  for (int i = 1; i <= 13; ++i) one_to_thirteen.push_back(i);
+  std::vector<double> streets_two_to_eleven;
+  for (int i = 0; i < 13; ++i) streets_two_to_eleven.push_back(7 + 3 * (i % 10));
+  std::vector<double> with_fourteenth = one_to_thirteen;
+  with_fourteenth.push_back(16);  // street 5: would change the answer if counted
+
+  struct Case {
+    const char* name;
+    std::vector<double> results;
+    std::pair<Street, Street> expected;
+  };
+  const Case kCases[] = {
+      {"results 1 to 13", one_to_thirteen, {5, 6}},
+      {"all in streets 2 to 11", streets_two_to_eleven, {0, 1}},
+      {"thirteen zeros", std::vector<double>(13, 0), {0, 1}},
+      {"a fourteenth result", with_fourteenth, {5, 6}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Least_Hit_Streets(c.results), c.expected);
+  }
+}
+
+TEST(LeastHitStreets, FewerThanThirteenResultsIsAnIndexError) {
+  EXPECT_THROW(Least_Hit_Streets(std::vector<double>(12, 1)), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace orvanta
