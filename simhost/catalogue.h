@@ -45,7 +45,7 @@ class Catalogue {
 };
 
 // One table of the catalogue in one currency, as table services.
-class CatalogueTable final : public TableServices {
+class CatalogueTable final : public ChipValues {
  public:
   CatalogueTable(const Catalogue& catalogue, std::string casino, std::string table,
                  std::string currency);

@@ -65,7 +65,7 @@ OptimalBaseUnit pick_optimal_base_unit(const std::vector<double>& base_units,
 // The search as the host calls it: writes kOptimalBaseUnitNotice, asks the
 // table for its chips once, estimates every candidate.
 template <class Source, class Progress = NoProgress>
-OptimalBaseUnit Orvanta_Optimal_Base_Unit(TableServices& table, Source& spins, Console& console,
+OptimalBaseUnit Orvanta_Optimal_Base_Unit(ChipValues& table, Source& spins, Console& console,
                                           double initial_balance, double goal, double max_loss,
                                           Progress&& progress = {}) {
   console.print_line(kOptimalBaseUnitNotice);

@@ -1,26 +1,101 @@
 // The host's table services for one casino table in one currency.
 //
 // The host's operations take the casino, the table, the currency and the
-// host's version value along with what varies. Those four are the host's own
+// host's version value along with what varies. Those are the host's own
 // values and must reach it unchanged, so the library never holds them: an
-// adapter binds them into a TableServices object for one call of an entry
-// operation, and the library passes only what varies.
+// adapter (or the embedded host) binds them into a TableServices object for
+// one call of an entry operation, and the library passes only what varies,
+// in the host's argument order. The same object carries the user's e-mail
+// address of a live run, which the library also only passes on.
+//
+// Every operation may block (the host may wait for the table) and may throw;
+// the library lets every exception through unchanged.
 
 #ifndef ORVANTA_STRATEGY_HOST_TABLE_SERVICES_H_
 #define ORVANTA_STRATEGY_HOST_TABLE_SERVICES_H_
 
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "strategy/host/host_value.h"
 
 namespace orvanta {
 
-class TableServices {
+// One entry of find_best_combination's answer: take `chip` `count` times.
+struct ChipCount {
+  HostValuePtr chip;  // the host's chip value, handed back to click_at_base_unit
+  long long count;
+};
+
+// The nine values of save_data, but for the casino, which the table
+// services add at position 1, and the display name at position 2.
+struct RunRecord {
+  std::string formatted_date;  // "%d/%m/%Y"
+  double base_unit;
+  double initial_balance;
+  double goal;
+  double balance;
+  std::string outcome;     // "Won", "Lost", "Tied" or "Table Limit"
+  HostValuePtr total_time;  // format_time's answer, as it came
+};
+
+// The values of send_email that vary; the casino, the table, the address,
+// the currency and the display name are added in the host's order.
+struct RunReport {
+  std::string outcome;
+  double base_unit;
+  double initial_balance;
+  double balance;
+  double goal;
+  HostValuePtr total_time;
+};
+
+inline constexpr std::string_view kDisplayName = "Orvanta";
+
+// The chip values of a table: all that the estimates need of it.
+class ChipValues {
  public:
-  virtual ~TableServices() = default;
+  virtual ~ChipValues() = default;
 
   // The table's chip values in the host's order. The library reports a
   // chosen chip by its position as well as its value, so that an adapter
   // can hand back the host's own object.
   virtual std::vector<double> get_base_units() = 0;
+};
+
+class TableServices : public ChipValues {
+ public:
+
+  // Element 2 of the host's max_bets: the largest stake one street takes.
+  virtual double max_street() = 0;
+
+  virtual bool is_light() = 0;
+  virtual void mute() = 0;
+  virtual void speak_message() = 0;
+  virtual bool can_I_bet() = 0;
+  virtual bool bet_time_closed() = 0;
+  virtual void click_at(double x, double y) = 0;
+
+  virtual void click_at_base_unit(const HostValuePtr& chip, double balance,
+                                  double initial_balance) = 0;
+  // Chips that make `amount` (rounded to two decimals), in the host's order.
+  virtual std::vector<ChipCount> find_best_combination(double amount) = 0;
+  // One chip of the selected value on the street numbered 1 to 12.
+  virtual void click_on_triple(int street_number) = 0;
+  virtual void click_at_repeat(double initial_balance) = 0;
+  virtual void click_at_double(double initial_balance) = 0;
+  virtual void click_on_black() = 0;
+  virtual void click_at_undo(double balance, double initial_balance) = 0;
+
+  // The result at `position` of the table's history, 1 the latest, 0 to 36.
+  virtual int result_check(int position) = 0;
+
+  virtual HostValuePtr format_time(long long seconds) = 0;
+  virtual void save_balance(const std::vector<long long>& values) = 0;
+  virtual void save_balance(const std::vector<double>& values) = 0;
+  virtual void save_data(const RunRecord& record) = 0;
+  virtual void send_email(const RunReport& report, std::string_view from_addr) = 0;
 };
 
 }  // namespace orvanta

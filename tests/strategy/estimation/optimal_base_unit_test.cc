@@ -11,7 +11,7 @@
 namespace orvanta {
 namespace {
 
-class FixedChips final : public TableServices {
+class FixedChips final : public ChipValues {
  public:
   explicit FixedChips(std::vector<double> chips) : chips_(std::move(chips)) {}
   std::vector<double> get_base_units() override {

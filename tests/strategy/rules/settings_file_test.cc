@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,15 +22,17 @@ namespace fs = std::filesystem;
 // The real file system, with APPDATA pointing into a fresh temporary folder.
 class TempAppData final : public Env {
  public:
+  // A fresh folder of its own, so that test processes run side by side.
   TempAppData() {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("orvanta-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(counter++));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    std::random_device entropy;
+    do {
+      root_ = fs::temp_directory_path() / ("orvanta-settings-" + std::to_string(entropy()));
+    } while (!fs::create_directory(root_));
   }
-  ~TempAppData() override { fs::remove_all(root_); }
+  ~TempAppData() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
 
   std::optional<std::string> get_variable(std::string_view name) override {
     if (name == "APPDATA" && app_data_set_) return (root_ / "AppData" / "Roaming").string();
