@@ -29,9 +29,9 @@ void BM_SuccessPercentage(benchmark::State& state) {
   }
   state.counters["spins"] = benchmark::Counter(static_cast<double>(spins.count()),
                                                benchmark::Counter::kAvgIterations);
-  state.counters["ns_per_spin"] = benchmark::Counter(
-      static_cast<double>(spins.count()) / 1e9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Seconds per spin, shown with an SI prefix (n for nanoseconds).
+  state.counters["time_per_spin"] = benchmark::Counter(
+      static_cast<double>(spins.count()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SuccessPercentage)
     ->Args({100, 10, 50})
