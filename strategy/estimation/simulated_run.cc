@@ -28,6 +28,11 @@ double positive_base_unit(double base_unit) {
   return base_unit;
 }
 
+long long to_cents(double amount) {
+  constexpr double kCap = 1e15;
+  return std::llround(std::fmin(amount, kCap) * 100);
+}
+
 }  // namespace
 
 RunLimits::RunLimits(double base_unit_in, double initial_balance_in, double goal_in,
@@ -37,6 +42,10 @@ RunLimits::RunLimits(double base_unit_in, double initial_balance_in, double goal
       goal(round2(finite_amount(goal_in, "goal"))),
       max_loss(round2(finite_amount(max_loss_in, "max_loss"))) {}
 
+bool RunLimits::whole_cents_exact() const {
+  return std::fabs(initial_balance) + std::fabs(goal) + std::fabs(max_loss) < kWholeCentsLimit;
+}
+
 StakeLadder::StakeLadder(const RunLimits& limits) : limits_(limits) { steps_.reserve(64); }
 
 void StakeLadder::extend(std::size_t level) {
@@ -45,7 +54,11 @@ void StakeLadder::extend(std::size_t level) {
   while (steps_.size() <= level) {
     const double stake = find_bet_amount(static_cast<double>(steps_.size()), kSimulatedProg,
                                          limits_.base_unit, kAgressive, 0, 0);
-    steps_.push_back({stake, round2((12 * stake) / 10), floor + stake});
+    const double credit = round2((12 * stake) / 10);
+    // A stake that is played is at most the balance above the floor, so it
+    // stays below kWholeCentsLimit on the whole-cents path; larger ones only
+    // end a run and are capped here to keep the conversion defined.
+    steps_.push_back({stake, credit, floor + stake, to_cents(stake), to_cents(credit)});
   }
 }
 

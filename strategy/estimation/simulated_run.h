@@ -12,10 +12,21 @@
 // out once, with the very calls and arithmetic the rule prescribes, and the
 // runs of one estimate share it. The loop itself is a template so that a
 // concrete spin source is called without virtual dispatch.
+//
+// The balance is a double and every comparison is made on it, as the rule
+// says: a won spin's credit is added without rounding, so the balance may
+// lie a hair above or below a whole cent. But the rounded debit of the next
+// spin always lands on a whole cent again, and for amounts below a billion
+// it lands exactly on (cents before - stake cents) / 100, because the
+// double's error is far below half a cent. The loop therefore carries the
+// whole cents as an integer (one integer addition per spin) and derives the
+// double from them, instead of carrying the double through a chain of
+// rounding operations; larger amounts take the rounding path.
 
 #ifndef ORVANTA_STRATEGY_ESTIMATION_SIMULATED_RUN_H_
 #define ORVANTA_STRATEGY_ESTIMATION_SIMULATED_RUN_H_
 
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -41,7 +52,14 @@ struct RunLimits {
   double initial_balance;  // rounded to two decimals
   double goal;             // rounded to two decimals
   double max_loss;         // rounded to two decimals
+
+  // Whether every balance and stake of a run stays far enough below 2^53
+  // cents that whole cents stand for the rounded amounts exactly.
+  bool whole_cents_exact() const;
 };
+
+// The largest sum of the amounts for which a run counts in whole cents.
+inline constexpr double kWholeCentsLimit = 1e9;
 
 // Stakes by level, worked out on demand.
 class StakeLadder {
@@ -53,6 +71,8 @@ class StakeLadder {
     double credit;     // (12 * stake) / 10, rounded: what a won spin adds back
     double threshold;  // (initial_balance - max_loss) + stake: the lowest
                        // balance that may play this level
+    long long stake_cents;   // stake * 100 (meaningful below kWholeCentsLimit)
+    long long credit_cents;  // credit * 100 (likewise)
   };
 
   const Step& at(std::size_t level) {
@@ -67,9 +87,10 @@ class StakeLadder {
   std::vector<Step> steps_;  // index 0 unused: levels start at 1
 };
 
-// Plays one run; true when it ended at or above its target.
+// Plays one run with the rounding of every debit; true when it ended at or
+// above its target.
 template <class Source>
-bool play_simulated_run(Source& source, const RunLimits& limits, StakeLadder& ladder) {
+bool play_simulated_run_rounding(Source& source, const RunLimits& limits, StakeLadder& ladder) {
   const double initial_balance = limits.initial_balance;
   const double target = initial_balance + limits.goal;
   double balance = initial_balance;
@@ -81,6 +102,40 @@ bool play_simulated_run(Source& source, const RunLimits& limits, StakeLadder& la
     balance = round2(balance - step->stake);
     if (result >= 4 && result <= 33) {
       balance = balance + step->credit;
+      if (balance > initial_balance_1) {
+        initial_balance_1 = balance;
+        level = 1;
+        step = &ladder.at(level);
+      }
+    } else {
+      step = &ladder.at(++level);
+    }
+  }
+  return balance >= target;
+}
+
+// Plays one run; true when it ended at or above its target. The same run as
+// play_simulated_run_rounding, counted in whole cents where that is exact.
+template <class Source>
+bool play_simulated_run(Source& source, const RunLimits& limits, StakeLadder& ladder) {
+  if (!limits.whole_cents_exact()) [[unlikely]] {
+    return play_simulated_run_rounding(source, limits, ladder);
+  }
+  const double initial_balance = limits.initial_balance;
+  const double target = initial_balance + limits.goal;
+  long long cents = std::llround(initial_balance * 100);
+  double balance = initial_balance;
+  double initial_balance_1 = initial_balance;
+  std::size_t level = 1;
+  const StakeLadder::Step* step = &ladder.at(level);
+  while (balance >= step->threshold && balance < target) {
+    const auto result = source.spin_wheel();
+    cents -= step->stake_cents;
+    // round2(balance - stake), which lands on these whole cents.
+    balance = static_cast<double>(cents) / 100.0;
+    if (result >= 4 && result <= 33) {
+      balance = balance + step->credit;
+      cents += step->credit_cents;
       if (balance > initial_balance_1) {
         initial_balance_1 = balance;
         level = 1;

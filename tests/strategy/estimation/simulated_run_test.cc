@@ -231,6 +231,9 @@ TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
   constexpr Case kCases[] = {
       {0.1, 100, 10, 50},  {1, 100, 3, 50},      {0.5, 50, 3, 20},   {0.1, 1000, 100, 500},
       {0.0001, 10, 1, 5},  {0.03, 12.345, 0.5, 7.777}, {0.07, 20, 5, 19.99}, {2.5, 500, 40, 500},
+      // Amounts beyond whole-cent counting, played with the rounding of
+      // every debit.
+      {1e6, 2e9, 1e8, 1e9}, {0.37, 1e9, 0.5, 3.3},
   };
   for (const auto& c : kCases) {
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
