@@ -1,0 +1,48 @@
+// Line-anchored code insertion: put a prepared fragment after the first line
+// of a file that holds an anchor text.
+//
+// Each operation reads the file (see text_lines.h), finds the first line in
+// which `target_line` occurs as a part (exact, case-sensitive; the line's LF
+// is part of the searched text, so an empty anchor matches the first line),
+// builds the new content in one pass and writes it back with platform line
+// breaks. Around the first matching line L followed by lines A, B, C, D:
+//
+//   add_code_after_line         L without its line break, fragment, A, B, C, D
+//   add_code_after_two_lines    L, A, fragment, A, B, C, D
+//   add_code_after_three_lines  L, A, B, C, fragment, A, B, C, D
+//
+// The lines copied before the fragment also stay in their own place, which is
+// what closes a fragment that is left open. When L is the last line, nothing
+// is copied and the fragment follows L directly (add_code_after_line keeps a
+// last line without a line break as it is). `code_to_add` is written
+// unchanged and must carry every line break it needs.
+//
+// The operations never throw. Their outcome is one line on `out`, or none:
+//   - success: nothing;
+//   - no matching line (an empty file included): "Target line '<target_line>'
+//     not found in file. Code not added.", the file untouched byte for byte;
+//   - any failure (the file missing or unreadable, fewer than three lines
+//     after L for add_code_after_three_lines, the write refused):
+//     "An error occurred: <description>", the file untouched.
+// They keep no state: a second call inserts the fragment again.
+
+#ifndef ORVANTA_REGISTRATION_CODE_INSERTION_H_
+#define ORVANTA_REGISTRATION_CODE_INSERTION_H_
+
+#include <iostream>
+#include <string>
+
+namespace orvanta::registration {
+
+void add_code_after_line(const std::string& file_path, const std::string& code_to_add,
+                         const std::string& target_line, std::ostream& out = std::cout);
+
+void add_code_after_two_lines(const std::string& file_path, const std::string& code_to_add,
+                              const std::string& target_line, std::ostream& out = std::cout);
+
+void add_code_after_three_lines(const std::string& file_path, const std::string& code_to_add,
+                                const std::string& target_line, std::ostream& out = std::cout);
+
+}  // namespace orvanta::registration
+
+#endif  // ORVANTA_REGISTRATION_CODE_INSERTION_H_

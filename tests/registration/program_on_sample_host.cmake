@@ -1,0 +1,58 @@
+# Runs Add_strategy_Orvanta on copies of the sample host files, as the host
+# would, and checks the registered files and that a second run changes nothing.
+#
+#   cmake -DPROGRAM=<tool> -DSAMPLE=<dir> -DEXPECTED=<dir> -DWORK=<dir>
+#         [-DEMULATOR=<runner of a cross-built tool, e.g. wine>] [-DWINDOWS_TOOL=ON] -P program_on_sample_host.cmake
+
+set(variable ORVANTA_HOST_UNPACK_DIR)
+
+function(copy_sample dir)
+  file(MAKE_DIRECTORY ${dir})
+  file(COPY ${SAMPLE}/index.html ${SAMPLE}/scripts.js DESTINATION ${dir})
+endfunction()
+
+# run_tool(<label> <program> <env arguments...>): one run that must exit 0 and print nothing
+# (an emulator may speak on stderr).
+function(run_tool label program)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${EMULATOR} ${program}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT EMULATOR AND NOT err STREQUAL "")
+    set(status "0, but stderr")
+  endif()
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "")
+    message(FATAL_ERROR "${label}: exit ${status}\nstdout: ${out}\nstderr: ${err}")
+  endif()
+endfunction()
+
+# The expected files hold LF breaks; a tool built for Windows writes CR LF.
+function(expect_registered label dir)
+  foreach(name index.html scripts.js)
+    file(READ ${dir}/${name} got)
+    file(READ ${EXPECTED}/${name} want)
+    if(WINDOWS_TOOL)
+      string(REPLACE "\n" "\r\n" want "${want}")
+    endif()
+    if(NOT got STREQUAL want)
+      message(FATAL_ERROR "${label}: ${dir}/${name} differs from ${EXPECTED}/${name}")
+    endif()
+  endforeach()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+
+# The packaged host tells where it unpacked its files.
+set(unpacked ${WORK}/unpacked)
+copy_sample(${unpacked})
+run_tool("first run" ${PROGRAM} ${variable}=${unpacked})
+expect_registered("first run" ${unpacked})
+run_tool("second run" ${PROGRAM} ${variable}=${unpacked})
+expect_registered("second run" ${unpacked})
+
+# Started on its own, the tool edits the files beside itself.
+set(beside ${WORK}/beside)
+copy_sample(${beside})
+get_filename_component(program_name ${PROGRAM} NAME)
+file(COPY ${PROGRAM} DESTINATION ${beside})
+run_tool("run beside the files" ${beside}/${program_name} --unset=${variable})
+expect_registered("run beside the files" ${beside})
+file(REMOVE_RECURSE ${WORK})

@@ -1,0 +1,174 @@
+// The registration run on our sample host page and on small pages that break
+// its expectations; where it finds the host's files.
+
+#include "registration/registration_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "tests/registration/scratch.h"
+
+namespace orvanta::registration {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSample = ORVANTA_SAMPLE_HOST_DIR;
+const fs::path kRegistered = ORVANTA_REGISTERED_SAMPLE_DIR;
+
+std::string with_crlf(std::string_view lf_text) {
+  std::string text;
+  for (const char c : lf_text) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return text;
+}
+
+class RegistrationRun : public testing::Test {
+ protected:
+  // Runs once and gives what the run printed.
+  std::string run() {
+    std::ostringstream out;
+    registration_run(dir_.path(), out);
+    return out.str();
+  }
+  fs::path html() const { return dir_ / "index.html"; }
+  fs::path js() const { return dir_ / "scripts.js"; }
+
+  ScratchDir dir_;
+};
+
+TEST_F(RegistrationRun, RegistersTheSamplePageOnceAndOnlyOnce) {
+  struct Case {
+    const char* name;
+    bool crlf;
+  };
+  for (const Case c : {Case{"LF files", false}, Case{"CR LF files", true}}) {
+    SCOPED_TRACE(c.name);
+    for (const char* file : {"index.html", "scripts.js"}) {
+      const std::string text = read_bytes(kSample / file);
+      write_bytes(dir_ / file, c.crlf ? with_crlf(text) : text);
+    }
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(read_bytes(html()), platform_text(read_bytes(kRegistered / "index.html")));
+    EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
+
+    EXPECT_EQ(run(), "") << "second run";
+    EXPECT_EQ(read_bytes(html()), platform_text(read_bytes(kRegistered / "index.html")));
+    EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
+  }
+}
+
+TEST_F(RegistrationRun, DoesOnlyTheStepsThatAreMissing) {
+  // The page went through an earlier run, the script did not.
+  write_bytes(html(), read_bytes(kRegistered / "index.html"));
+  write_bytes(js(), with_crlf(read_bytes(kSample / "scripts.js")));
+  // A rewrite replaces the file, and the second name would then keep the old one.
+  fs::create_hard_link(html(), dir_ / "page_before_the_run");
+
+  EXPECT_EQ(run(), "");
+
+  EXPECT_TRUE(fs::equivalent(html(), dir_ / "page_before_the_run")) << "the page is rewritten";
+  EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
+}
+
+TEST_F(RegistrationRun, AnchorTwiceGetsOneEntryAfterTheFirst) {
+  const std::string quillmere = "<option value=\"Quillmere\">Quillmere</option> \n";
+  write_bytes(html(), "<select>\n" + quillmere + quillmere + "</select>\n");
+  write_bytes(js(), "");
+
+  const std::string out = run();
+
+  EXPECT_EQ(read_bytes(html()),
+            platform_text("<select>\n<option value=\"Quillmere\">Quillmere</option> \n" +
+                          std::string(44, ' ') + "<option value=\"Orvanta\">Orvanta</option>\n" +
+                          quillmere + "</select>\n"));
+  EXPECT_NE(out.find("not found"), std::string::npos) << "the other anchors are missing";
+}
+
+TEST_F(RegistrationRun, PageWithoutTheInputGetsTheEntryAndOneMessage) {
+  write_bytes(html(), "<option value=\"Quillmere\">Quillmere</option> \n</select>\n");
+  write_bytes(js(), read_bytes(kSample / "scripts.js"));
+
+  EXPECT_EQ(run(),
+            "Target line '                                        <input type=\"number\" "
+            "id=\"ebrisa_center_input\" name=\"ebrisa_center\" placeholder=\"Your lucky number\" "
+            "min=\"1\" max=\"36\">' not found in file. Code not added.\n");
+  EXPECT_EQ(
+      read_bytes(html()),
+      platform_text("<option value=\"Quillmere\">Quillmere</option> \n" + std::string(44, ' ') +
+                    "<option value=\"Orvanta\">Orvanta</option>\n</select>\n"));
+  EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
+}
+
+TEST_F(RegistrationRun, EntryAnchorNeedsItsTrailingBlank) {
+  const std::string page = "<option value=\"Quillmere\">Quillmere</option>\n";
+  write_bytes(html(), page);
+  write_bytes(js(), read_bytes(kSample / "scripts.js"));
+
+  const std::string out = run();
+
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+            "Target line '<option value=\"Quillmere\">Quillmere</option> ' not found in file. "
+            "Code not added.\n");
+  EXPECT_EQ(read_bytes(html()), page);
+}
+
+TEST_F(RegistrationRun, MissingScriptIsReportedTwiceAndThePageIsStillRegistered) {
+  write_bytes(html(), read_bytes(kSample / "index.html"));
+
+  const std::string out = run();
+
+  const auto first = out.find("An error occurred: ");
+  ASSERT_EQ(first, 0u) << out;
+  const auto second = out.find("An error occurred: ", first + 1);
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_EQ(out.find('\n'), second - 1) << out;
+  EXPECT_EQ(out.find('\n', second), out.size() - 1) << out;
+  EXPECT_EQ(read_bytes(html()), platform_text(read_bytes(kRegistered / "index.html")));
+  EXPECT_FALSE(fs::exists(js()));
+}
+
+TEST_F(RegistrationRun, ScriptEndingTooSoonAfterTheClearingKeepsTheCall) {
+  write_bytes(html(), read_bytes(kSample / "index.html"));
+  write_bytes(js(), "init();\ntoggleTilloryOptions();\nebrisaInput.value = \"\";\n}\n});\n");
+
+  const std::string out = run();
+
+  EXPECT_EQ(out.rfind("An error occurred: line index out of range", 0), 0u) << out;
+  EXPECT_EQ(read_bytes(js()), platform_text("init();\ntoggleTilloryOptions();\n"
+                                            "toggleOrvantaOptions();\n"
+                                            "ebrisaInput.value = \"\";\n}\n});\n"));
+}
+
+class BasePath : public testing::Test {
+ protected:
+  static void set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(kUnpackDirVariable, value);
+#else
+    setenv(kUnpackDirVariable, value, 1);
+#endif
+  }
+  void SetUp() override {
+    if (const char* value = std::getenv(kUnpackDirVariable)) saved_ = value;
+  }
+  void TearDown() override { set(saved_.c_str()); }
+
+  std::string saved_;
+};
+
+TEST_F(BasePath, IsTheUnpackDirectoryWhenTheHostGivesOne) {
+  set("/somewhere/unpacked");
+  EXPECT_EQ(base_path(), fs::path("/somewhere/unpacked"));
+}
+
+TEST_F(BasePath, IsTheProgramsOwnDirectoryOtherwise) {
+  set("");
+  EXPECT_TRUE(fs::equivalent(base_path(), ORVANTA_TEST_PROGRAM_DIR)) << base_path();
+  EXPECT_TRUE(base_path().is_absolute());
+}
+
+}  // namespace
+}  // namespace orvanta::registration

@@ -1,0 +1,100 @@
+// Reading lines in any line-break form, and the safe replacement of a file.
+
+#include "registration/text_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/registration/scratch.h"
+
+namespace orvanta::registration {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TextLines, SplitsOnEveryLineBreakForm) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"empty", "", {}},
+      {"LF", "a\nb\n", {"a\n", "b\n"}},
+      {"CR LF", "a\r\nb\r\n", {"a\n", "b\n"}},
+      {"lone CR", "a\rb\r", {"a\n", "b\n"}},
+      {"CR CR LF is two breaks", "a\r\r\nb", {"a\n", "\n", "b"}},
+      {"LF CR is two breaks", "a\n\rb", {"a\n", "\n", "b"}},
+      {"no final break", "a\nb", {"a\n", "b"}},
+      {"only breaks", "\r\n\n\r", {"\n", "\n", "\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(split_lines(c.text), c.lines);
+  }
+}
+
+TEST(TextLines, ReplacementKeepsPermissionsAndLeavesNothingBeside) {
+  const ScratchDir dir;
+  const auto file = dir / "index.html";
+  write_bytes(file, "old\r\n");
+  const auto perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(file, perms);
+
+  write_lines(file, {"new\n", "last"});
+
+  EXPECT_EQ(read_bytes(file), platform_text("new\nlast"));
+#ifndef _WIN32  // Windows keeps only a read-only bit, which refuses the replacement
+  EXPECT_EQ(fs::status(file).permissions(), perms);
+#endif
+  std::vector<fs::path> entries(fs::directory_iterator(dir.path()), fs::directory_iterator());
+  EXPECT_EQ(entries, std::vector<fs::path>{file});
+}
+
+TEST(TextLines, ReplacementThroughALinkRewritesTheLinkedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
+  const ScratchDir dir;
+  fs::create_directory(dir / "real");
+  const auto real = dir / "real" / "scripts.js";
+  const auto link = dir / "scripts.js";
+  write_bytes(real, "old\n");
+  fs::create_symlink(real, link);
+
+  write_lines(link, {"new\n"});
+
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_bytes(real), platform_text("new\n"));
+}
+
+TEST(TextLines, FailedReplacementLeavesTheFileAsItWas) {
+  const ScratchDir dir;
+  // The longest name a file may have: the new file beside it cannot be named.
+  const auto file = dir / std::string(255, 'f');
+  write_bytes(file, "old\r\n");
+
+  EXPECT_THROW(write_lines(file, {"new\n"}), std::system_error);
+
+  EXPECT_EQ(read_bytes(file), "old\r\n");
+  std::vector<fs::path> entries(fs::directory_iterator(dir.path()), fs::directory_iterator());
+  EXPECT_EQ(entries, std::vector<fs::path>{file});
+}
+
+TEST(TextLines, MissingFileThrowsNamingIt) {
+  const ScratchDir dir;
+  const auto file = dir / "missing.js";
+  try {
+    read_lines(file);
+    FAIL() << "no exception";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace orvanta::registration
