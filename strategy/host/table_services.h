@@ -14,6 +14,7 @@
 #ifndef ORVANTA_STRATEGY_HOST_TABLE_SERVICES_H_
 #define ORVANTA_STRATEGY_HOST_TABLE_SERVICES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,10 @@ class TableServices : public ChipValues {
   virtual bool bet_time_closed() = 0;
   virtual void click_at(double x, double y) = 0;
 
+  // The host's own chip object at `position` of the latest get_base_units
+  // answer, for click_at_base_unit; no action on the table. REQUIRES:
+  // position < that answer's size (std::out_of_range otherwise).
+  virtual HostValuePtr base_unit_chip(std::size_t position) = 0;
   virtual void click_at_base_unit(const HostValuePtr& chip, double balance,
                                   double initial_balance) = 0;
   // Chips that make `amount` (rounded to two decimals), in the host's order.

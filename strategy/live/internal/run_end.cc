@@ -1,0 +1,51 @@
+#include "strategy/live/internal/run_end.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "strategy/rules/money.h"
+
+namespace orvanta::live_internal {
+
+std::string_view run_outcome(double balance, double initial_balance, double goal, double max_loss,
+                             double bet_amount) {
+  if (balance >= initial_balance + goal) return kWon;
+  if (balance < initial_balance - max_loss + round2(bet_amount) && balance != initial_balance) {
+    return kLost;
+  }
+  if (balance == initial_balance) return kTied;
+  return kTableLimit;
+}
+
+std::string format_date(const LocalDate& date) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year);
+  return text;
+}
+
+void end_run(RunState& state, std::string_view from_addr) {
+  TableServices& tavrin = state.tavrin();
+  state.spins.push_back(state.spin);
+  state.balances.push_back(state.balance);
+  if (state.liveStats) state.refresh_graph(kPlayLabel, 0);
+
+  const std::string outcome(run_outcome(state.balance, state.initial_balance, state.goal,
+                                        state.max_loss, state.bet_amount));
+  const double end = state.clock().now();
+  // Whole seconds, the fraction dropped.
+  const HostValuePtr total_time =
+      tavrin.format_time(static_cast<long long>(std::trunc(end - state.start)));
+  const std::string formatted_date = format_date(state.clock().today());
+
+  tavrin.save_balance(state.spins);
+  tavrin.save_balance(state.balances);
+  tavrin.save_data(RunRecord{formatted_date, state.base_unit, state.initial_balance, state.goal,
+                             state.balance, outcome, total_time});
+  tavrin.send_email(RunReport{outcome, state.base_unit, state.initial_balance, state.balance,
+                              state.goal, total_time},
+                    from_addr);
+  if (state.liveStats) state.live_graph->run();
+}
+
+}  // namespace orvanta::live_internal

@@ -1,0 +1,38 @@
+// The end of a live run whose loop ended normally: the last statistics
+// point, the outcome, the run's records and the report e-mail handed to the
+// host, and the statistics window handed to the user.
+
+#ifndef ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_END_H_
+#define ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_END_H_
+
+#include <string>
+#include <string_view>
+
+#include "strategy/host/clock.h"
+#include "strategy/live/internal/run_state.h"
+
+namespace orvanta::live_internal {
+
+inline constexpr std::string_view kWon = "Won";
+inline constexpr std::string_view kLost = "Lost";
+inline constexpr std::string_view kTied = "Tied";
+inline constexpr std::string_view kTableLimit = "Table Limit";
+
+// The first that holds: "Won" at or above the goal; "Lost" when the balance
+// no longer covers the next stake (rounded) above the loss limit and differs
+// from the start; "Tied" at the start balance; otherwise "Table Limit".
+std::string_view run_outcome(double balance, double initial_balance, double goal, double max_loss,
+                             double bet_amount);
+
+// "%d/%m/%Y": two-digit day and month, four-digit year.
+std::string format_date(const LocalDate& date);
+
+// The end of the run, in the host's order: statistics point, window update,
+// format_time, save_balance of the spins and of the balances, save_data,
+// send_email from `from_addr`, and the window's run(). A host failure skips
+// the rest.
+void end_run(RunState& state, std::string_view from_addr);
+
+}  // namespace orvanta::live_internal
+
+#endif  // ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_END_H_

@@ -1,0 +1,96 @@
+// The state of one live run, shared by the steps of a round (pause, street
+// choice and placement, settlement) and the run's end. Internal to the live
+// run: one RunState lives for one call of Orvanta_Strategy and nothing of it
+// survives the call.
+//
+// The fields carry the names of the strategy's own values; the flag
+// `double` is `double_` because the plain name is a keyword.
+
+#ifndef ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_STATE_H_
+#define ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_STATE_H_
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "strategy/host/live_graph.h"
+#include "strategy/host/pointer.h"
+#include "strategy/live/live_run.h"
+#include "strategy/rules/settings_file.h"
+#include "strategy/rules/streets.h"
+
+namespace orvanta::live_internal {
+
+// Identifiers of outside parties' casinos and tables that change what a
+// round does.
+inline constexpr std::string_view kStakeUs = "Stake_us";
+inline constexpr std::string_view kInstantRoulette = "Instant Roulette";
+inline constexpr std::string_view kPragmaticRouletteClassic = "Pragmatic Roulette Classic";
+
+// The label of the statistics window in play.
+inline constexpr std::string_view kPlayLabel = "Orvanta";
+
+struct RunState {
+  RunState(LiveServices& services, std::string_view casino_in, std::string_view table_in,
+           double base_unit_in, bool live_stats_in)
+      : host(services),
+        casino(casino_in),
+        table(table_in),
+        base_unit(base_unit_in),
+        liveStats(live_stats_in) {}
+
+  LiveServices& host;
+  const std::string_view casino;
+  const std::string_view table;
+  const double base_unit;  // as the caller gave it, never rounded
+  const bool liveStats;
+
+  RunSettings number;
+  double start = 0;
+  ScreenSize screen{0, 0};
+
+  // Rounded to two decimals at start-up.
+  double initial_balance = 0;
+  double goal = 0;
+  double max_loss = 0;
+
+  double initial_balance_1 = 0;  // high-water mark
+  double balance = 0;            // the run's own account
+  double max_street = 0;
+  double bet_amount = 0;  // total stake of the next round over ten streets
+
+  bool first_round = true;
+  bool repeat = false;
+  bool double_ = false;
+  long long Level = 1;
+  long long Level_pause = 1;
+  bool pause_possibility = false;
+  long long spin = 1;
+  std::vector<long long> spins;
+  std::vector<double> balances;
+
+  std::unique_ptr<LiveGraph> live_graph;  // only when liveStats
+  bool paused = false;
+
+  // No street is chosen before the first placement; a settlement needs one.
+  bool streets_chosen = false;
+  std::vector<Street> streets;
+  std::vector<Street> last_two_strts_hit;
+  int result = 0;
+
+  TableServices& tavrin() { return host.table; }
+  Clock& clock() { return host.clock; }
+  bool on_stake_us() const { return casino == kStakeUs; }
+  bool on_instant_roulette() const { return table == kInstantRoulette; }
+
+  // The two clicks at the middle of the screen that bring the table page to
+  // the front before the run acts on it.
+  void centre_clicks();
+  // update_graph with the run's series and then keep_alive, as every
+  // refresh of the window is made. REQUIRES: live_graph.
+  void refresh_graph(std::string_view label, double stake);
+};
+
+}  // namespace orvanta::live_internal
+
+#endif  // ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_STATE_H_

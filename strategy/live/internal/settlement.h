@@ -1,0 +1,34 @@
+// Round settlement and progression: the round's stake is taken from the
+// run's own balance; once the table has closed betting and opened the next
+// round, the spin result is read and the round is won (the result lies in
+// one of the ten streets) or lost, which moves the level, the stake and the
+// flags of the next round's pause and placement.
+//
+// The run never reads the balance from the table; every amount is computed
+// and rounded to two decimals as it goes.
+
+#ifndef ORVANTA_STRATEGY_LIVE_INTERNAL_SETTLEMENT_H_
+#define ORVANTA_STRATEGY_LIVE_INTERNAL_SETTLEMENT_H_
+
+#include "strategy/live/internal/run_state.h"
+
+namespace orvanta::live_internal {
+
+// The "Conservative" stake after a won round below the high-water mark:
+// while the deficit is below what one more won round would gain (twice the
+// stake per street), ten times half the deficit, rounded up to a whole
+// hundredth per street (base units below 0.1) or tenth, but never below one
+// base unit per street: the table takes no smaller stake, and a smaller
+// stake would leave the run's account out of step with the chips on the
+// table. Otherwise the stake stays.
+double conservative_recovery(double bet_amount, double base_unit, double initial_balance_1,
+                             double balance);
+
+// Settles one round. Throws std::runtime_error when a spin result is reached
+// before any street was ever chosen (no bet was ever placed); host failures
+// pass through.
+void settle_round(RunState& state);
+
+}  // namespace orvanta::live_internal
+
+#endif  // ORVANTA_STRATEGY_LIVE_INTERNAL_SETTLEMENT_H_

@@ -1,0 +1,116 @@
+#include "strategy/live/live_run.h"
+
+#include <string>
+#include <vector>
+
+#include "strategy/live/internal/pause.h"
+#include "strategy/live/internal/placement.h"
+#include "strategy/live/internal/run_end.h"
+#include "strategy/live/internal/run_state.h"
+#include "strategy/live/internal/settlement.h"
+#include "strategy/rules/money.h"
+
+namespace orvanta {
+
+namespace live_internal {
+
+void RunState::centre_clicks() {
+  const double x = screen.width / 2.0;
+  const double y = screen.height / 2.0;
+  tavrin().click_at(x, y);
+  clock().sleep(kCentreClickSeconds);
+  tavrin().click_at(x, y);
+}
+
+void RunState::refresh_graph(std::string_view label, double stake) {
+  live_graph->update_graph(label, spins, balances, stake);
+  live_graph->keep_alive();
+}
+
+namespace {
+
+void start_up(RunState& state, double initial_balance, double goal, double max_loss,
+              const std::optional<RunSettings>& number) {
+  state.start = state.clock().now();
+  state.number = number ? *number : read_in_settings(state.host.env, state.clock());
+  state.screen = state.host.pointer.screen_size();
+  state.initial_balance = round2(initial_balance);
+  state.initial_balance_1 = round2(state.initial_balance);
+  state.balance = round2(state.initial_balance);
+  state.max_loss = round2(max_loss);
+  state.goal = round2(goal);
+  state.max_street = state.tavrin().max_street();
+  state.bet_amount = 10 * state.base_unit;
+}
+
+// While the table is dimmed (the host's is_light), play does not start; the
+// table is muted once and the user told twice.
+void pre_play_hold(RunState& state) {
+  TableServices& tavrin = state.tavrin();
+  bool mute_called = false;
+  bool message_told = false;
+  while (tavrin.is_light()) {
+    if (!mute_called) {
+      tavrin.mute();
+      mute_called = true;
+    }
+    if (!message_told) {
+      tavrin.speak_message();
+      state.clock().sleep(kMessageRepeatSeconds);
+      tavrin.speak_message();
+      message_told = true;
+    }
+  }
+}
+
+void open_window(RunState& state) {
+  state.live_graph = state.host.graphs.create(kLiveStatsTitle, kDisplayName, kLiveStatsIcon,
+                                              state.initial_balance);
+  state.live_graph->update_graph(kPlayLabel, std::vector<long long>{0},
+                                 std::vector<double>{state.initial_balance}, 0);
+  state.live_graph->keep_alive();
+}
+
+bool round_allowed(const RunState& state) {
+  return state.balance >= state.initial_balance - state.max_loss + state.bet_amount &&
+         state.balance < state.initial_balance + state.goal &&
+         round2(state.bet_amount / 10) <= state.max_street;
+}
+
+void play_round(RunState& state) {
+  state.paused = false;
+  if (state.tavrin().can_I_bet()) {
+    state.spins.push_back(state.spin - 1);
+    state.balances.push_back(state.balance);
+    if (state.liveStats) state.refresh_graph(kPlayLabel, state.bet_amount);
+    state.centre_clicks();
+    pause_step(state);
+    choose_streets(state);
+    place_bet(state);
+  }
+  settle_round(state);
+}
+
+}  // namespace
+
+}  // namespace live_internal
+
+std::string support_address(Env& env) {
+  std::optional<std::string> address = env.get_variable(kSupportAddressVariable);
+  if (!address || address->empty()) return kDefaultSupportAddress;
+  return *address;
+}
+
+void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_view table,
+                      double base_unit, double initial_balance, double goal, double max_loss,
+                      const std::optional<RunSettings>& number, bool liveStats) {
+  using namespace live_internal;
+  RunState state(host, casino, table, base_unit, liveStats);
+  start_up(state, initial_balance, goal, max_loss, number);
+  pre_play_hold(state);
+  if (state.liveStats) open_window(state);
+  while (round_allowed(state)) play_round(state);
+  end_run(state, support_address(host.env));
+}
+
+}  // namespace orvanta

@@ -1,0 +1,58 @@
+// The live run: the strategy played on a real table through the host's
+// services, from start-up to its records, one round after another.
+
+#ifndef ORVANTA_STRATEGY_LIVE_LIVE_RUN_H_
+#define ORVANTA_STRATEGY_LIVE_LIVE_RUN_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "strategy/host/clock.h"
+#include "strategy/host/env.h"
+#include "strategy/host/live_graph.h"
+#include "strategy/host/pointer.h"
+#include "strategy/host/table_services.h"
+#include "strategy/rules/settings_file.h"
+
+namespace orvanta {
+
+// What a live run reaches of the host and the platform.
+struct LiveServices {
+  TableServices& table;      // bound to the run's casino, table, currency, version, address
+  LiveGraphFactory& graphs;  // the host's statistics window class
+  Pointer& pointer;
+  Clock& clock;
+  Env& env;  // the settings file and the sender address setting
+};
+
+// The sender address of the report e-mail, the support mailbox, is a
+// setting: the environment variable kSupportAddressVariable, read through
+// Env when the report is sent; unset or empty, kDefaultSupportAddress.
+inline constexpr char kSupportAddressVariable[] = "ORVANTA_SUPPORT_ADDRESS";
+inline constexpr char kDefaultSupportAddress[] = "support@orvanta.example";
+
+// The sender address of the report e-mail, as above.
+std::string support_address(Env& env);
+
+// The live statistics window as the run creates it.
+inline constexpr char kLiveStatsTitle[] = "Live Stats";
+inline constexpr char kLiveStatsIcon[] = "assets/Tavrin_logo.ico";
+
+// The pre-play hold speaks its message twice, this far apart.
+inline constexpr double kMessageRepeatSeconds = 7;
+// Between the two clicks at the middle of the screen.
+inline constexpr double kCentreClickSeconds = 0.01;
+
+// Plays one run. `number` empty means the caller passed 0: the settings are
+// read from the settings file first. `casino` and `table` are the host's
+// identifiers as text, compared with the outside parties' names only.
+// Returns after the window's run() when `liveStats` is true. Every failure,
+// the host's included, ends the run at once and reaches the caller.
+void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_view table,
+                      double base_unit, double initial_balance, double goal, double max_loss,
+                      const std::optional<RunSettings>& number, bool liveStats);
+
+}  // namespace orvanta
+
+#endif  // ORVANTA_STRATEGY_LIVE_LIVE_RUN_H_

@@ -1,0 +1,408 @@
+// Whole live runs against the scripted host: start-up, the pre-play hold,
+// the loop and its tests, rounds with their host calls and waits, and the
+// end of the run.
+
+#include "strategy/live/live_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/strategy/live/fake_host.h"
+
+namespace orvanta {
+namespace {
+
+using testing::FakeHost;
+using testing::fold_triples;
+using testing::HostFailure;
+using testing::num;
+
+using Texts = std::vector<std::string>;
+
+const RunSettings kAgressive3{0, 0, 3, "Agressive"};
+
+void append(Texts& to, const Texts& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// The opening of a round whose table takes bets, with the window.
+Texts round_start(double stake) {
+  return {"can_I_bet()",  "update_graph(Orvanta," + num(stake) + ")",
+          "keep_alive()", "click_at(683,384)",
+          "sleep(0.01)",  "click_at(683,384)"};
+}
+const Texts kObserveTwo = {"sleep(0.5)", "result_check(1)", "sleep(0.5)", "result_check(2)"};
+const Texts kSettle = {"bet_time_closed()", "can_I_bet()", "result_check(1)"};
+Texts chips(double amount, double balance) {
+  return {"find_best_combination(" + num(amount) + ")",
+          "click_at_base_unit(" + num(amount) + "," + num(balance) + ",100)", "triples*10"};
+}
+
+double slept(const FakeHost& host) {
+  return std::accumulate(host.clock.sleeps().begin(), host.clock.sleeps().end(), 0.0);
+}
+
+// The street numbers chips were laid on, per settled round.
+std::vector<std::set<int>> streets_per_round(const Texts& texts) {
+  std::vector<std::set<int>> rounds(1);
+  for (const std::string& text : texts) {
+    if (text == "result_check(1)" && !rounds.back().empty()) rounds.emplace_back();
+    if (text.starts_with("click_on_triple(")) rounds.back().insert(std::stoi(text.substr(16)));
+  }
+  return rounds;
+}
+
+std::set<int> all_but(int a, int b) {
+  std::set<int> s;
+  for (int k = 1; k <= 12; ++k) {
+    if (k != a && k != b) s.insert(k);
+  }
+  return s;
+}
+
+TEST(LiveRunTest, WorkedExampleInBothModes) {
+  struct Case {
+    const char* mode;
+    double goal;
+    std::vector<int> results;  // the opening observation, then one per round
+    std::vector<double> stakes;
+    std::vector<double> balances;  // at the start of each round, then at the end
+  };
+  const Case kCases[] = {
+      {"Agressive",
+       0.8,
+       {5, 20, 0, 0, 1, 36, 20, 1},
+       {1, 3, 6, 6, 6, 6},
+       {100, 99, 96, 97.2, 98.4, 99.6, 100.8}},
+      {"Conservative",
+       0.4,
+       {5, 20, 0, 0, 1, 36, 20, 1, 36, 20},
+       {1, 3, 6, 6, 6, 2, 1, 1},
+       {100, 99, 96, 97.2, 98.4, 99.6, 100, 100.2, 100.4}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    FakeHost host;
+    host.table.results.assign(c.results.begin(), c.results.end());
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, c.goal, 50,
+                     RunSettings{0, 0, 3, c.mode}, true);
+
+    Texts expected = {"max_bets()", "is_light()",
+                      "LiveGraph(Live Stats,Orvanta,assets/Tavrin_logo.ico,100)",
+                      "update_graph(Orvanta,0)", "keep_alive()"};
+    const std::vector<double>& b = c.balances;
+    // Round 1 observes the table and lays one unit; round 2 repeats it and
+    // doubles to three units; round 3 repeats and doubles once.
+    append(expected, round_start(1));
+    append(expected, kObserveTwo);
+    append(expected, chips(0.1, 100));
+    append(expected, kSettle);
+    append(expected, round_start(3));
+    append(expected, {"click_at_repeat(100)", "sleep(0.4)", "click_at_double(100)", "sleep(0.2)"});
+    append(expected, chips(0.1, 99));
+    append(expected, kSettle);
+    append(expected, round_start(6));
+    append(expected, {"click_at_repeat(100)", "sleep(0.4)", "click_at_double(100)"});
+    append(expected, kSettle);
+    // Won below the mark: one unit, doublings, chips for the rest.
+    for (std::size_t r = 3; r < c.stakes.size(); ++r) {
+      append(expected, round_start(c.stakes[r]));
+      if (c.stakes[r] == 6) {
+        append(expected, chips(0.1, b[r]));
+        append(expected,
+               {"click_at_double(100)", "sleep(0.2)", "click_at_double(100)", "sleep(0.2)"});
+        append(expected, chips(0.2, b[r]));
+      } else if (c.stakes[r] == 2) {
+        append(expected, chips(0.1, b[r]));
+        append(expected, {"click_at_double(100)", "sleep(0.2)"});
+      } else {
+        append(expected, chips(0.1, b[r]));  // a new series
+      }
+      append(expected, kSettle);
+    }
+    append(expected, {"update_graph(Orvanta,0)", "keep_alive()",
+                      "format_time(" + std::to_string(static_cast<long long>(slept(host))) + ")"});
+    std::vector<long long> spins(c.stakes.size());
+    std::iota(spins.begin(), spins.end(), 0);
+    spins.push_back(static_cast<long long>(c.stakes.size()) + 1);
+    append(expected, {"save_balance(" + testing::list(spins) + ")",
+                      "save_balance(" + testing::list(c.balances) + ")", "save_data()",
+                      "send_email(support@orvanta.example)", "run()"});
+    EXPECT_EQ(fold_triples(host.log.texts()), expected);
+
+    // Each refresh in play shows the coming stake over the series so far.
+    ASSERT_EQ(host.graphs.updates.size(), c.stakes.size() + 2);
+    for (std::size_t r = 0; r < c.stakes.size(); ++r) {
+      EXPECT_EQ(host.graphs.updates[r + 1].stake, c.stakes[r]);
+      EXPECT_EQ(host.graphs.updates[r + 1].balances.back(), c.balances[r]);
+    }
+    ASSERT_TRUE(host.table.record);
+    EXPECT_EQ(host.table.record->outcome, "Won");
+    EXPECT_EQ(host.table.record->balance, c.balances.back());
+
+    // Streets: observed (6, 1) left out; 0 keeps them; then 1 (street 0),
+    // 36 (street 11) and 20 (street 6) move the pair to (1, 0), (0, 11) and
+    // (11, 6). Round 3 laid no chips.
+    const std::vector<std::set<int>> streets = streets_per_round(host.log.texts());
+    EXPECT_EQ(streets[0], all_but(7, 2));
+    EXPECT_EQ(streets[1], all_but(7, 2));
+    EXPECT_EQ(streets[2], all_but(1, 2));
+    EXPECT_EQ(streets[3], all_but(1, 12));
+    EXPECT_EQ(streets[4], all_but(12, 7));
+  }
+}
+
+TEST(LiveRunTest, PrePlayHoldMutesOnceAndSpeaksTwiceSevenSecondsApart) {
+  FakeHost host;
+  host.table.is_light_answers = {true, true, true, false};
+  Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
+                   kAgressive3, false);
+  const std::vector<testing::Call>& calls = host.log.calls();
+  const Texts texts = host.log.texts();
+  EXPECT_EQ(Texts(texts.begin(), texts.begin() + 10),
+            (Texts{"max_bets()", "is_light()", "mute()", "speak_message()", "sleep(7)",
+                   "speak_message()", "is_light()", "is_light()", "is_light()", "format_time(7)"}));
+  EXPECT_DOUBLE_EQ(calls[5].at - calls[3].at, 7);
+}
+
+TEST(LiveRunTest, NoRoundWhenTheFirstTestFails) {
+  struct Case {
+    const char* name;
+    double base_unit, goal, max_loss, max_street;
+    const char* outcome;
+  };
+  constexpr Case kCases[] = {
+      {"loss limit below one stake", 0.1, 10, 0.5, 100, "Tied"},
+      {"base unit above the street limit", 1, 10, 50, 0.5, "Tied"},
+      {"goal already met", 0.1, 0, 50, 100, "Won"},
+      // The first stake, 10 x 0.1234, is not rounded: 98.77 + 1.234 > 100.
+      {"loss limit just below the unrounded stake", 0.1234, 10, 1.23, 100, "Tied"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.table.max_street_value = c.max_street;
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", c.base_unit, 100,
+                     c.goal, c.max_loss, kAgressive3, false);
+    EXPECT_EQ(host.log.texts(),
+              (Texts{"max_bets()", "is_light()", "format_time(0)", "save_balance([1])",
+                     "save_balance([100])", "save_data()", "send_email(support@orvanta.example)"}));
+    EXPECT_EQ(host.table.record->outcome, c.outcome);
+  }
+}
+
+TEST(LiveRunTest, EveryOutcomeIsReached) {
+  struct Case {
+    const char* outcome;
+    double goal, max_loss, max_street;
+    std::vector<int> results;
+    double balance;
+  };
+  const Case kCases[] = {
+      {"Won", 0.2, 50, 100, {5, 20, 1}, 100.2},
+      {"Lost", 10, 2, 100, {5, 20, 0}, 99},
+      {"Tied", 10, 0.5, 100, {}, 100},
+      {"Table Limit", 10, 50, 0.2, {5, 20, 0}, 99},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.outcome);
+    FakeHost host;
+    host.table.max_street_value = c.max_street;
+    host.table.results.assign(c.results.begin(), c.results.end());
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, c.goal,
+                     c.max_loss, kAgressive3, false);
+    ASSERT_TRUE(host.table.record);
+    EXPECT_EQ(host.table.record->outcome, c.outcome);
+    EXPECT_EQ(host.table.report->outcome, c.outcome);
+    EXPECT_EQ(host.table.record->balance, c.balance);
+    EXPECT_TRUE(host.table.results.empty());
+  }
+}
+
+TEST(LiveRunTest, WithoutLiveStatsNoWindowIsMade) {
+  FakeHost host;
+  host.table.results = {5, 20, 0, 0, 1, 36, 20, 1};
+  Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.8, 50,
+                   kAgressive3, false);
+  for (const std::string& text : host.log.texts()) {
+    EXPECT_FALSE(text.starts_with("LiveGraph") || text.starts_with("update_graph") ||
+                 text == "keep_alive()" || text == "run()")
+        << text;
+  }
+  EXPECT_EQ(host.table.record->outcome, "Won");
+}
+
+TEST(LiveRunTest, SpinsAdvanceOnlyWithSettledRounds) {
+  struct Case {
+    const char* name;
+    std::deque<bool> can_I_bet, bet_time_closed;
+    std::vector<double> spins;
+    std::vector<double> balances;
+  };
+  // Won, lost, a round left unsettled, lost: the stake then passes 0.5 per
+  // street and the run ends.
+  const Case kCases[] = {
+      {"the table took no bet",
+       {true, true, true, true, false},
+       {true, true, false},
+       {0, 1, 2, 4},
+       {100, 100.2, 96.2, 93.2}},
+      {"the spin did not close",
+       {},
+       {true, true, false},
+       {0, 1, 2, 2, 4},
+       {100, 100.2, 99.2, 96.2, 93.2}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.table.max_street_value = 0.5;
+    host.table.can_I_bet_answers = c.can_I_bet;
+    host.table.bet_time_closed_answers = c.bet_time_closed;
+    host.table.results = {5, 20, 1, 0, 0};
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 50,
+                     kAgressive3, false);
+    const Texts texts = host.log.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "save_balance(" + testing::list(c.spins) + ")"),
+              texts.end());
+    ASSERT_EQ(host.table.saved_balances.size(), 1u);
+    EXPECT_EQ(host.table.saved_balances[0], c.balances);
+    EXPECT_EQ(host.table.record->outcome, "Table Limit");
+  }
+}
+
+TEST(LiveRunTest, APausedRoundObservesAfreshAndLaysItsStakeFromChips) {
+  struct Case {
+    const char* casino;
+    const char* table;
+    Texts placement;  // of the paused second round
+  };
+  const Case kCases[] = {
+      // The table kept nothing to repeat: the whole stake from chips.
+      {"Simulated Casino", "Simulated Roulette", chips(0.3, 99)},
+      {"Stake_us", "Pragmatic Roulette Classic", chips(0.3, 99)},
+      // "Instant Roulette" repeats even after a pause.
+      {"Stake_com",
+       "Instant Roulette",
+       {"click_at_repeat(100)", "sleep(0.2)", "click_at_double(100)", "sleep(0.2)",
+        "find_best_combination(0.1)", "click_at_base_unit(0.1,99,100)", "triples*10"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.casino);
+    FakeHost host;
+    host.table.max_street_value = 0.5;  // the second loss ends the run
+    host.table.results = {5, 20, 0, 7, 10, 0};
+    Orvanta_Strategy(host.services, c.casino, c.table, 0.1, 100, 10, 50,
+                     RunSettings{1, 5, 3, "Agressive"}, false);
+    Texts second = {"can_I_bet()",       "click_at(683,384)", "sleep(0.01)",
+                    "click_at(683,384)", "get_base_units()",  "click_at_base_unit(0.1,99,100)"};
+    if (std::string_view(c.table) != "Instant Roulette") {
+      append(second, {"bet_time_closed()", "can_I_bet()"});
+    }
+    append(second, {"click_at(683,384)", "sleep(0.01)", "click_at(683,384)", "can_I_bet()",
+                    "sleep(0.5)", "result_check(1)", "sleep(0.5)", "result_check(2)"});
+    append(second, c.placement);
+    append(second, kSettle);
+    const Texts folded = fold_triples(host.log.texts());
+    // The second round starts after the first settlement.
+    const auto begin = std::find(folded.begin(), folded.end(), "bet_time_closed()") + 3;
+    EXPECT_EQ(Texts(begin, begin + static_cast<long>(second.size())), second);
+    EXPECT_EQ(host.table.record->balance, 96);
+  }
+}
+
+TEST(LiveRunTest, SettingsGivenDirectlyLeaveTheSettingsFileAlone) {
+  FakeHost host;
+  Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
+                   kAgressive3, false);
+  EXPECT_EQ(host.env.calls, (Texts{"get_variable(ORVANTA_SUPPORT_ADDRESS)"}));
+  EXPECT_FALSE(std::filesystem::exists(host.env.settings_file()));
+}
+
+TEST(LiveRunTest, NoSettingsReadsAndEmptiesTheSettingsFileFirst) {
+  FakeHost host;
+  host.env.write_settings(R"({"pause": "0", "prog": "2", "option_menu_mode": "Agressive"})");
+  host.table.max_street_value = 0.25;  // prog 2 stakes 0.2 per street at level 2, prog 3 0.3
+  host.table.results = {5, 20, 4, 0};
+  Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 50,
+                   std::nullopt, false);
+  EXPECT_EQ(std::filesystem::file_size(host.env.settings_file()), 0u);
+  EXPECT_EQ(host.env.calls.front(), "get_variable(APPDATA)");
+  EXPECT_EQ(host.table.record->balance, 97);  // two lost rounds: 1.0, then 2.0
+  EXPECT_EQ(host.table.record->outcome, "Table Limit");
+}
+
+TEST(LiveRunTest, TheSenderAddressIsASetting) {
+  struct Case {
+    std::optional<std::string> variable;
+    const char* from;
+  };
+  const Case kCases[] = {
+      {std::nullopt, "support@orvanta.example"},
+      {"", "support@orvanta.example"},
+      {"help@casino.example", "help@casino.example"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.from);
+    FakeHost host;
+    if (c.variable) host.env.variables[kSupportAddressVariable] = *c.variable;
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
+                     kAgressive3, false);
+    EXPECT_EQ(host.table.from_addr, c.from);
+  }
+}
+
+TEST(LiveRunTest, TheRunTakesItsDurationAndDateFromTheClock) {
+  FakeHost host(ScreenSize{1920, 1080}, LocalDate{2026, 3, 5});
+  host.table.is_light_answers = {true, false};
+  Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
+                   kAgressive3, false);
+  EXPECT_EQ(host.table.record->formatted_date, "05/03/2026");
+  EXPECT_EQ(dynamic_cast<const testing::FakeDuration&>(*host.table.record->total_time).seconds, 7);
+}
+
+TEST(LiveRunTest, AHostFailureEndsTheRunUnchangedAndSkipsTheRecords) {
+  struct Case {
+    const char* call;
+    int after;
+  };
+  constexpr Case kCases[] = {
+      {"result_check", 3}, {"click_at_double", 0}, {"max_bets", 0}, {"save_balance", 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.call);
+    FakeHost host;
+    host.table.results = {5, 20, 0, 0, 1, 36, 20, 1};
+    host.table.fail_on = c.call;
+    host.table.fail_after = c.after;
+    try {
+      Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.8, 50,
+                       kAgressive3, true);
+      ADD_FAILURE() << "the run did not fail";
+    } catch (const HostFailure& failure) {
+      EXPECT_EQ(std::string(failure.what()), std::string("host failed in ") + c.call);
+    }
+    EXPECT_FALSE(host.table.record);
+    EXPECT_FALSE(host.table.report);
+    const Texts texts = host.log.texts();
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "run()"), texts.end());
+  }
+}
+
+TEST(LiveRunTest, ASpinResultBeforeAnyBetEndsTheRunWithoutRecords) {
+  FakeHost host;
+  host.table.can_I_bet_answers = {false};
+  host.table.results = {5};
+  EXPECT_THROW(Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100,
+                                10, 50, kAgressive3, false),
+               std::runtime_error);
+  EXPECT_EQ(host.log.texts(), (Texts{"max_bets()", "is_light()", "can_I_bet()", "bet_time_closed()",
+                                     "can_I_bet()", "result_check(1)"}));
+  EXPECT_FALSE(host.table.record);
+}
+
+}  // namespace
+}  // namespace orvanta
