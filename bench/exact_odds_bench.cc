@@ -1,0 +1,59 @@
+// The cost of the exact odds: one whole computation per iteration, with the
+// run's state count, its series and the most memory the computation held,
+// for a few loss limits to show how time and memory grow with it.
+//
+//   build/default/bench/exact_odds_bench
+
+#include <benchmark/benchmark.h>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
+#include "strategy/estimation/exact_odds.h"
+
+namespace {
+
+// The process's peak resident memory so far, in bytes; 0 where unknown.
+// It only grows, so it speaks for the largest case run so far.
+double max_resident_bytes() {
+#if defined(__linux__)
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) return static_cast<double>(usage.ru_maxrss) * 1024.0;
+#endif
+  return 0;
+}
+
+// Arguments: initial balance, goal, loss limit (base unit 0.1).
+void BM_ExactOdds(benchmark::State& state) {
+  const auto initial_balance = static_cast<double>(state.range(0));
+  const auto goal = static_cast<double>(state.range(1));
+  const auto max_loss = static_cast<double>(state.range(2));
+  orvanta::ExactOdds odds{};
+  for (auto _ : state) {
+    odds = orvanta::exact_odds(0.1, initial_balance, goal, max_loss);
+    benchmark::DoNotOptimize(odds.goal_probability);
+  }
+  const auto states = static_cast<double>(odds.states);
+  state.counters["states"] = states;
+  state.counters["series"] = static_cast<double>(odds.series);
+  state.counters["peak_bytes"] =
+      benchmark::Counter(static_cast<double>(odds.peak_bytes), benchmark::Counter::kDefaults,
+                         benchmark::Counter::kIs1024);
+  state.counters["max_rss"] = benchmark::Counter(
+      max_resident_bytes(), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+  state.counters["ns_per_state"] = benchmark::Counter(
+      states / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExactOdds)
+    ->Args({100, 10, 50})
+    ->Args({100, 10, 100})
+    ->Args({100, 10, 200})
+    ->Args({1000, 100, 250})
+    ->Args({1000, 100, 500})
+    ->Args({1000, 100, 1000})
+    ->Args({1000, 100, 2000})
+    ->Args({1000, 100, 4000})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,124 @@
+// orvanta odds: the exact chance that a simulated run reaches its goal, with
+// the expected loss, the expected number of spins and the largest stake.
+
+#include "cli/odds_command.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/common.h"
+#include "strategy/estimation/success_percentage.h"
+#include "strategy/estimation/wilson.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+// Progress lines appear only once the work has taken this long.
+constexpr std::chrono::milliseconds kQuietFor{700};
+constexpr std::chrono::milliseconds kEvery{250};
+
+struct OddsOptions {
+  double base_unit = 0;
+  double initial_balance = 0;
+  double goal = 0;
+  double max_loss = 0;
+  std::uint64_t max_states = kDefaultMaxStates;
+};
+
+}  // namespace
+
+ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
+                                   const std::string& what) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto next = start + kQuietFor;
+  bool shown = false;
+  const auto show = [&](const ExactOddsProgress& progress) {
+    const auto now = Clock::now();
+    if (now < next) return;
+    next = now + kEvery;
+    shown = true;
+    std::string line;
+    if (progress.phase == ExactOddsProgress::Phase::kExploring) {
+      line = "exploring: " + std::to_string(progress.states) + " states, " +
+             std::to_string(std::lround(100 * progress.covered)) + "% of the way to the target";
+    } else {
+      line = "solving: " + std::to_string(progress.series_done) + " of " +
+             std::to_string(progress.series_total) + " series, " + std::to_string(progress.states) +
+             " states";
+    }
+    std::cerr << "\rorvanta: exact odds" << (what.empty() ? "" : " of " + what) << ": " << line
+              << "\x1b[K" << std::flush;
+  };
+  ExactOddsOptions options;
+  options.max_states = max_states;
+  // The line is ended on the way out, a refusal included.
+  struct EndLine {
+    const bool& shown;
+    ~EndLine() {
+      if (shown) std::cerr << '\n';
+    }
+  } end_line{shown};
+  return exact_odds(limits, options, show);
+}
+
+std::string format_percent(double chance) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", 100 * chance);
+  return text;
+}
+
+std::string sampled_interval(double percentage) {
+  const auto count = std::llround(percentage * kRepetitions / 100);
+  const WilsonInterval interval = wilson_interval(count, kRepetitions, kZ95);
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f to %.2f", 100 * interval.low, 100 * interval.high);
+  return text;
+}
+
+void add_odds_command(CLI::App& app, Action& run) {
+  auto* command = app.add_subcommand(
+      "odds",
+      "Work out exactly the chance that a simulated run reaches its goal on a fair single-zero "
+      "wheel, with the expected loss and the expected number of spins: prints the chance in "
+      "percent last");
+  auto options = std::make_shared<OddsOptions>();
+  command->add_option("--base-unit", options->base_unit, "Chip value staked per street at level 1")
+      ->required();
+  command
+      ->add_option("--initial-balance", options->initial_balance, "Balance at the start of a run")
+      ->required();
+  command->add_option("--goal", options->goal, "Profit at which a run has succeeded")->required();
+  command->add_option("--max-loss", options->max_loss, "Loss limit of a run")->required();
+  command
+      ->add_option("--max-states", options->max_states,
+                   "Refuse runs with more states (balance, high-water mark, level) than this")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  command->callback([=, &run] {
+    run = [=] {
+      const RunLimits limits(options->base_unit, options->initial_balance, options->goal,
+                             options->max_loss);
+      const ExactOdds odds = exact_odds_with_progress(limits, options->max_states, "");
+      std::cout << "goal reached:              " << format_percent(odds.goal_probability) << " %\n"
+                << "stopped by the loss floor: " << format_percent(odds.floor_probability) << " %\n"
+                << "expected final balance:    " << format_amount(odds.expected_final_balance)
+                << '\n'
+                << "expected loss:             " << format_amount(odds.expected_loss) << '\n'
+                << "expected spins:            " << format_amount(odds.expected_spins) << '\n'
+                << "largest stake:             " << format_amount(odds.largest_stake);
+      if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
+      std::cout << '\n'
+                << "states:                    " << odds.states << " in " << odds.series
+                << " series\n"
+                << format_amount(100 * odds.goal_probability) << '\n';
+    };
+  });
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,29 @@
+// What `orvanta odds` and `orvanta optimal-base-unit --exact` share: the
+// exact odds with a progress line on stderr once the work takes more than a
+// moment, and how a chance is printed.
+
+#ifndef ORVANTA_CLI_ODDS_COMMAND_H_
+#define ORVANTA_CLI_ODDS_COMMAND_H_
+
+#include <cstdint>
+#include <string>
+
+#include "strategy/estimation/exact_odds.h"
+#include "strategy/estimation/simulated_run.h"
+
+namespace orvanta::cli {
+
+// The exact odds of a run; `what` names the run in the progress line.
+ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
+                                   const std::string& what);
+
+// A chance from 0 to 1 as a percentage with four decimals, e.g. "62.6458".
+std::string format_percent(double chance);
+
+// The 95 % Wilson interval of a percentage of kRepetitions sampled runs,
+// e.g. "61.69 to 63.58".
+std::string sampled_interval(double percentage);
+
+}  // namespace orvanta::cli
+
+#endif  // ORVANTA_CLI_ODDS_COMMAND_H_

@@ -1,0 +1,459 @@
+#include "strategy/estimation/exact_odds.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <queue>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "strategy/rules/money.h"
+
+namespace orvanta {
+
+namespace {
+
+std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// splitmix64's finaliser: neighbouring balances differ in their low bits
+// only, which it spreads over the whole word.
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  x ^= x >> 31;
+  return x;
+}
+
+// An open-addressing table from (balance bits, Level) to an index. Clearing
+// is O(1) through a generation stamp, because a table is cleared once per
+// series and series are many.
+class StateIndex {
+ public:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  StateIndex() : slots_(kInitialSlots) {}
+
+  void clear() {
+    size_ = 0;
+    if (++generation_ == 0) {
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      generation_ = 1;
+    }
+  }
+
+  std::uint32_t find(std::uint64_t bits, std::uint16_t level) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash(bits, level) & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.generation != generation_) return kNone;
+      if (slot.bits == bits && slot.level == level) return slot.index;
+    }
+  }
+
+  // The index stored for the key, and whether it was added now with
+  // `index`.
+  std::pair<std::uint32_t, bool> insert(std::uint64_t bits, std::uint16_t level,
+                                        std::uint32_t index) {
+    if (2 * (size_ + 1) > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash(bits, level) & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.generation != generation_) {
+        slot = {bits, index, level, generation_};
+        ++size_;
+        return {index, true};
+      }
+      if (slot.bits == bits && slot.level == level) return {slot.index, false};
+    }
+  }
+
+  std::size_t size() const { return size_; }
+  std::size_t bytes() const { return slots_.capacity() * sizeof(Slot); }
+
+ private:
+  static constexpr std::size_t kInitialSlots = 1024;
+
+  struct Slot {
+    std::uint64_t bits = 0;
+    std::uint32_t index = 0;
+    std::uint16_t level = 0;
+    std::uint16_t generation = 0;  // current generation: in use
+  };
+
+  static std::size_t hash(std::uint64_t bits, std::uint16_t level) {
+    return static_cast<std::size_t>(mix(bits ^ (std::uint64_t{level} << 48)));
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::uint16_t live = generation_;
+    generation_ = 1;
+    size_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.generation == live) insert(slot.bits, slot.level, slot.index);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+  std::uint16_t generation_ = 1;
+};
+
+// What a run is worth from a state on: the chance of each end, the mean
+// final balance and the mean number of spins still to come.
+struct Value {
+  double goal;
+  double floor;
+  double balance;
+  double spins;
+};
+
+class Solver {
+ public:
+  Solver(const RunLimits& limits, const ExactOddsOptions& options,
+         const ExactOddsProgressFn& progress)
+      : limits_(limits),
+        ladder_(limits),
+        target_(limits.initial_balance + limits.goal),
+        options_(options),
+        progress_(progress) {}
+
+  ExactOdds run() {
+    const double start = limits_.initial_balance;
+    Value value{};
+    if (!plays(start, 1)) {
+      value = end_value(start);
+    } else {
+      explore(start);
+      solve();
+      value = values_[0];
+    }
+    ExactOdds odds{};
+    odds.goal_probability = value.goal;
+    odds.floor_probability = value.floor;
+    odds.expected_final_balance = value.balance;
+    odds.expected_loss = start - value.balance;
+    odds.expected_spins = value.spins;
+    odds.largest_level = largest_level_;
+    odds.largest_stake = largest_level_ == 0 ? 0.0 : ladder_.at(largest_level_).stake;
+    odds.states = states_;
+    odds.series = marks_.size();
+    odds.peak_bytes = peak_bytes_;
+    return odds;
+  }
+
+ private:
+  enum class Kind : std::uint8_t { kEnd, kSeries, kInner, kSelf };
+
+  // A state that a spin leads to, seen from the series it was played in.
+  struct Child {
+    Kind kind;
+    double balance;
+    std::uint16_t level;
+  };
+
+  enum class Status : std::uint8_t { kNew, kExpanded, kDone };
+
+  struct Node {
+    double balance;
+    std::uint32_t win;  // nodes_ index of an inner child, else kNone
+    std::uint32_t loss;
+    std::uint16_t level;
+    Status status;
+    Value value;
+  };
+
+  // The continuation test of a run.
+  bool plays(double balance, std::size_t level) {
+    return balance >= ladder_.at(level).threshold && balance < target_;
+  }
+
+  Value end_value(double balance) const {
+    const bool reached = balance >= target_;
+    return {reached ? 1.0 : 0.0, reached ? 0.0 : 1.0, balance, 0.0};
+  }
+
+  static std::uint16_t next_level(std::uint16_t level) {
+    if (level == std::numeric_limits<std::uint16_t>::max()) {
+      throw std::length_error("exact odds: the run reaches more levels than can be followed");
+    }
+    return static_cast<std::uint16_t>(level + 1);
+  }
+
+  // The states that the won and the lost spin from (balance, mark, level)
+  // lead to, with play_simulated_run's arithmetic.
+  std::pair<Child, Child> children(double balance, std::uint16_t level, double mark) {
+    const StakeLadder::Step& step = ladder_.at(level);
+    const double after = round2(balance - step.stake);
+    const double won = after + step.credit;
+    Child win{};
+    if (won > mark) {
+      win = {plays(won, 1) ? Kind::kSeries : Kind::kEnd, won, 1};
+    } else if (bits_of(won) == bits_of(balance)) {
+      win = {Kind::kSelf, won, level};
+    } else {
+      win = {plays(won, level) ? Kind::kInner : Kind::kEnd, won, level};
+    }
+    const std::uint16_t lost_level = next_level(level);
+    const Child loss{plays(after, lost_level) ? Kind::kInner : Kind::kEnd, after, lost_level};
+    return {win, loss};
+  }
+
+  // First pass: which marks start a series, and in which order they can be
+  // solved. A series only leads to higher marks, so taking the lowest
+  // unexplored mark first lists them in increasing order.
+  void explore(double start) {
+    using Entry = std::pair<double, std::uint32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> pending;
+    add_mark(start, pending);
+    while (!pending.empty()) {
+      const auto [mark, position] = pending.top();
+      pending.pop();
+      order_.push_back(position);
+      inner_.clear();
+      walk_.clear();
+      inner_.insert(bits_of(mark), 1, 0);
+      walk_.push_back({Kind::kInner, mark, 1});
+      std::uint64_t found = 1;
+      while (!walk_.empty()) {
+        const Child state = walk_.back();
+        walk_.pop_back();
+        largest_level_ = std::max<std::size_t>(largest_level_, state.level);
+        const auto [win, loss] = children(state.balance, state.level, mark);
+        const auto follow = [&](const Child& child) {
+          if (child.kind == Kind::kSeries) {
+            add_mark(child.balance, pending);
+          } else if (child.kind == Kind::kInner &&
+                     inner_.insert(bits_of(child.balance), child.level, 0).second) {
+            walk_.push_back(child);
+            if (states_ + ++found > options_.max_states) refuse(states_ + found, mark);
+            if (found == StateIndex::kNone) {
+              throw std::length_error("exact odds: one series has more states than can be held");
+            }
+            if ((found & 0x3ffff) == 0) report_exploring(found, pending.size(), mark);
+          }
+        };
+        follow(win);
+        follow(loss);
+      }
+      states_ += found;
+      note_memory(pending.size() * sizeof(Entry));
+      if (states_ - reported_ >= 0x40000) report_exploring(0, pending.size(), mark);
+    }
+  }
+
+  template <class Queue>
+  void add_mark(double mark, Queue& pending) {
+    const auto position = static_cast<std::uint32_t>(marks_.size());
+    if (series_.insert(bits_of(mark), 0, position).second) {
+      marks_.push_back(mark);
+      pending.push({mark, position});
+    }
+  }
+
+  // Second pass: the series from the highest mark down, each one's states
+  // by a walk that finishes a state after the states it leads to.
+  void solve() {
+    values_.assign(marks_.size(), Value{});
+    std::uint64_t solved = 0;
+    std::uint64_t done_series = 0;
+    reported_ = 0;
+    if (progress_) progress_({ExactOddsProgress::Phase::kSolving, 0, 0, marks_.size(), 1.0});
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+      values_[*it] = solve_series(marks_[*it]);
+      solved += inner_.size();
+      ++done_series;
+      note_memory(0);
+      if (progress_ && (solved - reported_ >= 0x40000 || done_series == marks_.size())) {
+        reported_ = solved;
+        progress_({ExactOddsProgress::Phase::kSolving, solved, done_series, marks_.size(), 1.0});
+      }
+    }
+  }
+
+  Value solve_series(double mark) {
+    inner_.clear();
+    nodes_.clear();
+    stack_.clear();
+    inner_.insert(bits_of(mark), 1, 0);
+    nodes_.push_back({mark, StateIndex::kNone, StateIndex::kNone, 1, Status::kNew, {}});
+    stack_.push_back(0);
+    while (!stack_.empty()) {
+      const std::uint32_t at = stack_.back();
+      if (nodes_[at].status == Status::kDone) {
+        stack_.pop_back();
+        continue;
+      }
+      const auto [win, loss] = children(nodes_[at].balance, nodes_[at].level, mark);
+      if (nodes_[at].status == Status::kNew) {
+        nodes_[at].status = Status::kExpanded;
+        const std::size_t waiting = stack_.size();
+        nodes_[at].win = enter(win);
+        nodes_[at].loss = enter(loss);
+        if (stack_.size() != waiting) continue;
+      }
+      const Node& node = nodes_[at];
+      const Value lost = value_of(loss, node.loss);
+      Value value{};
+      if (win.kind == Kind::kSelf) {
+        // V = p V + q V(lost) for the chances and the final balance, and
+        // S = 1 + p S + q S(lost) for the spins.
+        value = lost;
+        value.spins = 1.0 / kLossChance + lost.spins;
+      } else {
+        const Value won = value_of(win, node.win);
+        value.goal = kWinChance * won.goal + kLossChance * lost.goal;
+        value.floor = kWinChance * won.floor + kLossChance * lost.floor;
+        value.balance = kWinChance * won.balance + kLossChance * lost.balance;
+        value.spins = 1.0 + kWinChance * won.spins + kLossChance * lost.spins;
+      }
+      nodes_[at].value = value;
+      nodes_[at].status = Status::kDone;
+      stack_.pop_back();
+    }
+    return nodes_[0].value;
+  }
+
+  // The node of an inner child, queued for solving unless it is solved;
+  // kNone for the other kinds.
+  std::uint32_t enter(const Child& child) {
+    if (child.kind != Kind::kInner) return StateIndex::kNone;
+    const auto [index, added] = inner_.insert(bits_of(child.balance), child.level,
+                                              static_cast<std::uint32_t>(nodes_.size()));
+    if (added) {
+      nodes_.push_back(
+          {child.balance, StateIndex::kNone, StateIndex::kNone, child.level, Status::kNew, {}});
+    }
+    const Status status = nodes_[index].status;
+    if (status == Status::kExpanded) {
+      // Within a series a lost spin raises the level and a won one moves
+      // the balance monotonically; only a won spin that leaves the state as
+      // it was returns to it, and that is kSelf.
+      throw std::logic_error("exact odds: the states of a series form a cycle");
+    }
+    if (status == Status::kNew) stack_.push_back(index);
+    return index;
+  }
+
+  Value value_of(const Child& child, std::uint32_t node) const {
+    switch (child.kind) {
+      case Kind::kEnd:
+        return end_value(child.balance);
+      case Kind::kSeries:
+        return values_[checked(series_.find(bits_of(child.balance), 0))];
+      case Kind::kInner:
+        if (nodes_[node].status != Status::kDone) break;
+        return nodes_[node].value;
+      case Kind::kSelf:
+        break;
+    }
+    throw std::logic_error("exact odds: a state without a value");
+  }
+
+  static std::uint32_t checked(std::uint32_t index) {
+    if (index == StateIndex::kNone) {
+      throw std::logic_error("exact odds: a state that the first pass did not find");
+    }
+    return index;
+  }
+
+  void note_memory(std::size_t extra) {
+    const std::size_t bytes =
+        extra + inner_.bytes() + series_.bytes() + walk_.capacity() * sizeof(Child) +
+        nodes_.capacity() * sizeof(Node) + stack_.capacity() * sizeof(std::uint32_t) +
+        marks_.capacity() * sizeof(double) + order_.capacity() * sizeof(std::uint32_t) +
+        values_.capacity() * sizeof(Value);
+    peak_bytes_ = std::max<std::uint64_t>(peak_bytes_, bytes);
+  }
+
+  double covered(double mark) const {
+    if (!(limits_.goal > 0)) return 1.0;
+    return std::clamp((mark - limits_.initial_balance) / limits_.goal, 0.0, 1.0);
+  }
+
+  void report_exploring(std::uint64_t in_series, std::size_t pending, double mark) {
+    if (!progress_) return;
+    reported_ = states_ + in_series;
+    progress_({ExactOddsProgress::Phase::kExploring, reported_, order_.size(),
+               order_.size() + pending, covered(mark)});
+  }
+
+  [[noreturn]] void refuse(std::uint64_t states, double mark) const {
+    std::string message = "exact odds refused: the run has more than " +
+                          std::to_string(options_.max_states) +
+                          " states (balance, initial_balance_1, Level), the state limit";
+    const double share = covered(mark);
+    if (order_.size() <= 1 || share < 1e-3) {
+      message +=
+          ", within its first series already; a smaller loss limit or a larger base unit "
+          "would fit";
+    } else {
+      // The marks are explored from the lowest up, at a roughly even
+      // density, and a series holds about as many states as its mark lies
+      // above the loss floor. So the states of the marks up to a share x of
+      // the goal G grow as d x G + (x G)^2 / 2, with d the loss limit.
+      const double d = limits_.max_loss;
+      const double g = limits_.goal;
+      const auto weight = [](double loss, double goal) { return loss * goal + goal * goal / 2; };
+      const double estimate = static_cast<double>(states) * weight(d, g) / weight(d, share * g);
+      // What fits, with a tenth to spare.
+      const double room = 0.9 * static_cast<double>(options_.max_states) / estimate * weight(d, g);
+      const double fitting_goal = -d + std::sqrt(d * d + 2 * room);
+      const double fitting_loss = (room - g * g / 2) / g;
+      char text[400];
+      int length = std::snprintf(text, sizeof text,
+                                 " (about %.3g states in all, estimated from %.1f%% of the way "
+                                 "to the target); what would fit: a state limit of about %.3g, "
+                                 "or a goal of about %.2f",
+                                 estimate, 100 * share, 1.1 * estimate, fitting_goal);
+      if (fitting_loss > 0 && length > 0) {
+        std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                      ", or a loss limit of about %.2f", fitting_loss);
+      }
+      message += text;
+      message += ", or a larger base unit";
+    }
+    throw std::length_error(message);
+  }
+
+  RunLimits limits_;
+  StakeLadder ladder_;
+  double target_;
+  ExactOddsOptions options_;
+  const ExactOddsProgressFn& progress_;
+
+  StateIndex series_;                 // mark -> position in marks_
+  std::vector<double> marks_;         // in the order found
+  std::vector<std::uint32_t> order_;  // positions, lowest mark first
+  std::vector<Value> values_;         // by position
+  StateIndex inner_;                  // (balance, level) of one series
+  std::vector<Child> walk_;
+  std::vector<Node> nodes_;
+  std::vector<std::uint32_t> stack_;
+
+  std::uint64_t states_ = 0;
+  std::uint64_t reported_ = 0;
+  std::uint64_t peak_bytes_ = 0;
+  std::size_t largest_level_ = 0;
+};
+
+}  // namespace
+
+ExactOdds exact_odds(const RunLimits& limits, const ExactOddsOptions& options,
+                     const ExactOddsProgressFn& progress) {
+  return Solver(limits, options, progress).run();
+}
+
+ExactOdds exact_odds(double base_unit, double initial_balance, double goal, double max_loss,
+                     const ExactOddsOptions& options, const ExactOddsProgressFn& progress) {
+  return exact_odds(RunLimits(base_unit, initial_balance, goal, max_loss), options, progress);
+}
+
+}  // namespace orvanta

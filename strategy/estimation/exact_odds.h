@@ -1,0 +1,90 @@
+// Exact odds of a simulated run: the probability that one run reaches its
+// goal on a fair single-zero wheel (a won spin with chance 30/37), without
+// sampling noise, and what a run costs on average.
+//
+// The run is followed through its states (balance, initial_balance_1,
+// Level) with the very stakes, credits and continuation thresholds of
+// StakeLadder and the double arithmetic of play_simulated_run, and states
+// are told apart by the exact bits of their balances. So the probability is
+// the value to which the sampled percentage converges, not an approximation
+// of it (up to the rounding of the probability sums themselves).
+//
+// A series begins with Level 1 and the balance at its high-water mark, so a
+// series is named by that mark alone, and a won spin that leaves a series
+// always starts one with a strictly higher mark. The states are therefore
+// solved series by series, from the highest mark down; within a series the
+// states form a graph without cycles apart from a won spin whose stake and
+// credit are equal (stakes of 0.00, 0.01 and 0.02): such a spin leaves the
+// state as it was, which is solved in closed form. Every walk over states
+// uses an explicit stack.
+//
+// Memory held at once is one series' states plus one entry per series; the
+// time grows with the whole state count, which `max_states` bounds.
+
+#ifndef ORVANTA_STRATEGY_ESTIMATION_EXACT_ODDS_H_
+#define ORVANTA_STRATEGY_ESTIMATION_EXACT_ODDS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "strategy/estimation/simulated_run.h"
+
+namespace orvanta {
+
+// The chances of one spin on the single-zero wheel: pockets 4 to 33 win.
+inline constexpr double kWinChance = 30.0 / 37.0;
+inline constexpr double kLossChance = 7.0 / 37.0;
+
+// About ten seconds of work. The memory held is far smaller: one series at a
+// time (a few megabytes at this size).
+inline constexpr std::uint64_t kDefaultMaxStates = 100'000'000;
+
+struct ExactOddsOptions {
+  // The most states (balance, initial_balance_1, Level) from which a spin
+  // is played that the computation may visit before it refuses.
+  std::uint64_t max_states = kDefaultMaxStates;
+};
+
+struct ExactOdds {
+  double goal_probability;        // the run ends at or above its target
+  double floor_probability;       // the run stops because the next stake
+                                  // could take it below the loss floor
+  double expected_final_balance;  // mean balance at the end of a run
+  double expected_loss;           // initial_balance - expected_final_balance
+  double expected_spins;          // mean number of spins of a run
+  double largest_stake;           // the largest stake a run can play; 0 if none
+  std::size_t largest_level;      // its Level; 0 when no spin is played
+  std::uint64_t states;           // states from which a spin is played
+  std::uint64_t series;           // distinct high-water marks at a series start
+  std::uint64_t peak_bytes;       // most memory the tables held at once
+};
+
+struct ExactOddsProgress {
+  enum class Phase { kExploring, kSolving };
+  Phase phase;
+  std::uint64_t states;        // states found so far
+  std::uint64_t series_done;   // series explored (kExploring) or solved
+  std::uint64_t series_total;  // series known so far
+  double covered;              // share of the way from the starting
+                               // balance to the target that the marks
+                               // explored so far cover (kExploring)
+};
+
+using ExactOddsProgressFn = std::function<void(const ExactOddsProgress&)>;
+
+// The exact odds of a run with these amounts, rounded as a run rounds them.
+// Throws std::invalid_argument for the amounts RunLimits refuses, and
+// std::length_error, naming the limit and what would fit, when the run has
+// more than options.max_states states. `progress`, when set, is called now
+// and then from the calling thread.
+ExactOdds exact_odds(const RunLimits& limits, const ExactOddsOptions& options = {},
+                     const ExactOddsProgressFn& progress = {});
+
+ExactOdds exact_odds(double base_unit, double initial_balance, double goal, double max_loss,
+                     const ExactOddsOptions& options = {},
+                     const ExactOddsProgressFn& progress = {});
+
+}  // namespace orvanta
+
+#endif  // ORVANTA_STRATEGY_ESTIMATION_EXACT_ODDS_H_

@@ -1,0 +1,254 @@
+// The exact odds against formulas of 30/37 for runs small enough to follow
+// by hand, against every spin sequence of short runs played through the
+// simulated run itself, and against seeded sampling; the Wilson interval
+// against known values; and the refusal of state spaces over the limit.
+
+#include "strategy/estimation/exact_odds.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "simhost/wheel.h"
+#include "strategy/estimation/success_percentage.h"
+#include "strategy/estimation/wilson.h"
+
+namespace orvanta {
+namespace {
+
+constexpr double p = kWinChance;
+constexpr double q = kLossChance;
+
+TEST(WilsonInterval, KnownValues) {
+  const WilsonInterval half = wilson_interval(5, 10, kZ95);
+  EXPECT_NEAR(half.low, 0.2366, 5e-5);
+  EXPECT_NEAR(half.high, 0.7634, 5e-5);
+  // No success: the upper end is z^2 / (n + z^2).
+  const WilsonInterval none = wilson_interval(0, 10, kZ95);
+  EXPECT_EQ(none.low, 0.0);
+  EXPECT_NEAR(none.high, kZ95 * kZ95 / (10 + kZ95 * kZ95), 1e-15);
+  const WilsonInterval all = wilson_interval(10, 10, kZ95);
+  EXPECT_NEAR(all.low, 10 / (10 + kZ95 * kZ95), 1e-15);
+  EXPECT_EQ(all.high, 1.0);
+  EXPECT_LT(wilson_interval(5000, 10000, kZ999).low, wilson_interval(5000, 10000, kZ95).low);
+}
+
+TEST(WilsonInterval, RefusesImpossibleCounts) {
+  EXPECT_THROW(wilson_interval(1, 0, kZ95), std::invalid_argument);
+  EXPECT_THROW(wilson_interval(11, 10, kZ95), std::invalid_argument);
+  EXPECT_THROW(wilson_interval(-1, 10, kZ95), std::invalid_argument);
+}
+
+// Runs short enough to write their odds down: a stake of 10 that wins 2
+// net, a level-2 stake of 30 that wins 6 net, a level-3 stake of 60.
+TEST(ExactOdds, HandComputedRuns) {
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+    double goal_probability, expected_final_balance, expected_spins, largest_stake;
+  };
+  const Case kCases[] = {
+      // One won spin reaches 102; a lost one leaves 90, short of the 120
+      // that level 2 needs.
+      {"one spin decides", 1, 100, 2, 10, p, p * 102 + q * 90, 1, 10},
+      // Two won spins at level 1 reach 104; any loss stops the run.
+      {"two wins needed", 1, 100, 4, 10, p * p, p * (p * 104 + q * 92) + q * 90, 1 + p, 10},
+      // A loss leaves 90, from which level 2 may play (60 + 30); its win
+      // gives 96, below the mark, and one more win at level 2 gives 102.
+      {"level 2 wins back", 1, 100, 2, 40, p + q * p * p,
+       p * 102 + q * (p * (p * 102 + q * 66) + q * 60), 1 + q * (1 + p), 30},
+      {"goal already met", 1, 100, 0, 50, 1, 100, 0, 0},
+      {"loss limit below the first stake", 1, 100, 5, 9.99, 0, 100, 0, 0},
+      // Level 1 stakes 0.00: a won spin changes nothing and a lost one
+      // leads to a level the loss limit of 0 does not allow. The spins
+      // until the first loss are geometric: 1 / q on average.
+      {"stake rounding to zero", 0.0004, 10, 1, 0, 0, 10, 1 / q, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ExactOdds odds = exact_odds(c.base_unit, c.initial_balance, c.goal, c.max_loss);
+    EXPECT_NEAR(odds.goal_probability, c.goal_probability, 1e-15);
+    EXPECT_NEAR(odds.floor_probability, 1 - c.goal_probability, 1e-15);
+    EXPECT_NEAR(odds.expected_final_balance, c.expected_final_balance, 1e-12);
+    EXPECT_NEAR(odds.expected_loss, c.initial_balance - c.expected_final_balance, 1e-12);
+    EXPECT_NEAR(odds.expected_spins, c.expected_spins, 1e-13);
+    EXPECT_EQ(odds.largest_stake, c.largest_stake);
+  }
+}
+
+// Plays the pockets 4 (won) and 0 (lost) as the bits of a pattern say, and
+// throws Truncated when the run wants more spins than the pattern holds.
+class PatternSpins final : public SpinSource {
+ public:
+  struct Truncated {};
+
+  PatternSpins(std::uint32_t pattern, int length) : pattern_(pattern), length_(length) {}
+
+  double spin_wheel() override {
+    if (drawn_ == length_) throw Truncated{};
+    return ((pattern_ >> drawn_++) & 1) != 0 ? 4 : 0;
+  }
+
+  int drawn() const { return drawn_; }
+
+ private:
+  std::uint32_t pattern_;
+  int length_;
+  int drawn_ = 0;
+};
+
+// Every sequence of 18 spins, played through play_simulated_run and weighed
+// by its chance: the exact odds may differ from this sum only by the chance
+// of the sequences after which the run still goes on.
+TEST(ExactOdds, MatchesEverySpinSequenceOfShortRuns) {
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+  };
+  constexpr Case kCases[] = {
+      {"worked run 1", 1, 100, 3, 50},
+      {"worked run 3", 0.5, 50, 3, 20},
+      {"level 3 reachable", 1, 100, 6, 100},
+      {"small chip", 0.1, 20, 0.6, 4},
+  };
+  constexpr int kLength = 18;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RunLimits limits(c.base_unit, c.initial_balance, c.goal, c.max_loss);
+    StakeLadder ladder(limits);
+    double reached = 0;
+    double spins = 0;
+    double unfinished = 0;
+    for (std::uint32_t pattern = 0; pattern < (1u << kLength); ++pattern) {
+      const int wins = std::popcount(pattern);
+      const double chance = std::pow(p, wins) * std::pow(q, kLength - wins);
+      PatternSpins source(pattern, kLength);
+      try {
+        if (play_simulated_run(source, limits, ladder)) reached += chance;
+        spins += chance * source.drawn();
+      } catch (const PatternSpins::Truncated&) {
+        unfinished += chance;
+      }
+    }
+    ASSERT_LT(unfinished, 0.02);
+    const ExactOdds odds = exact_odds(limits);
+    EXPECT_GE(odds.goal_probability, reached - 1e-12);
+    EXPECT_LE(odds.goal_probability, reached + unfinished + 1e-12);
+    EXPECT_GE(odds.expected_spins, spins - 1e-9);
+  }
+}
+
+// Seeded samples of the simulated run: the exact chance lies within the
+// 99.9 % Wilson interval of 10000 runs and, for the runs that are cheap to
+// repeat, of a million runs. The mean number of spins of the million runs
+// is checked too.
+TEST(ExactOdds, AgreesWithSeededSampling) {
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+    bool million;
+  };
+  constexpr Case kCases[] = {
+      {"base unit 0.1, small loss limit", 0.1, 100, 10, 50, false},
+      {"base unit 0.1, large loss limit", 0.1, 1000, 100, 500, false},
+      {"base unit 1, goal reached often", 1, 100, 3, 50, true},
+      {"base unit 1, goal reached rarely", 1, 100, 60, 20, true},
+      {"base unit 0.1, goal reached rarely", 0.1, 100, 40, 5, true},
+      {"base unit 1, large loss limit", 1, 1000, 20, 800, false},
+      {"base unit 0.1, goal reached almost always", 0.1, 100, 1, 200, true},
+      {"stakes rounding to zero and to one cent", 0.0004, 10, 1, 5, false},
+  };
+  std::uint64_t seed = 20261222;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RunLimits limits(c.base_unit, c.initial_balance, c.goal, c.max_loss);
+    const ExactOdds odds = exact_odds(limits);
+    EXPECT_NEAR(odds.goal_probability + odds.floor_probability, 1, 1e-12);
+    {
+      simhost::SeededWheel wheel(++seed);
+      const int count = count_successful_runs(wheel, limits, kRepetitions);
+      const WilsonInterval interval = wilson_interval(count, kRepetitions, kZ999);
+      EXPECT_GE(odds.goal_probability, interval.low) << count;
+      EXPECT_LE(odds.goal_probability, interval.high) << count;
+    }
+    if (c.million) {
+      constexpr int kMillion = 1'000'000;
+      simhost::SeededWheel wheel(++seed);
+      simhost::CountingSpins<simhost::SeededWheel> spins(wheel);
+      const int count = count_successful_runs(spins, limits, kMillion);
+      const WilsonInterval interval = wilson_interval(count, kMillion, kZ999);
+      EXPECT_GE(odds.goal_probability, interval.low) << count;
+      EXPECT_LE(odds.goal_probability, interval.high) << count;
+      EXPECT_LT(interval.high - interval.low, 0.0035);
+      const double mean_spins = static_cast<double>(spins.count()) / kMillion;
+      EXPECT_NEAR(mean_spins, odds.expected_spins, 0.02 * odds.expected_spins);
+    }
+  }
+}
+
+TEST(ExactOdds, LargestStake) {
+  // Level 6 (48) would need a balance of 98 after losing 1 + 3 + 6 + 12 +
+  // 24 from a mark below 110; level 5 (24) needs 74 after losing 22.
+  const ExactOdds odds = exact_odds(0.1, 100, 10, 50);
+  EXPECT_EQ(odds.largest_level, 5u);
+  EXPECT_EQ(odds.largest_stake, 24.0);
+}
+
+TEST(ExactOdds, AmountsAreRoundedAsARunRoundsThem) {
+  const ExactOdds rounded = exact_odds(1, 100.004, 2.001, 39.996);
+  const ExactOdds plain = exact_odds(1, 100, 2, 40);
+  EXPECT_EQ(rounded.goal_probability, plain.goal_probability);
+  EXPECT_EQ(rounded.states, plain.states);
+  EXPECT_THROW(exact_odds(0, 100, 2, 40), std::invalid_argument);
+}
+
+TEST(ExactOdds, ReportsProgressUpToTheLastSeries) {
+  std::vector<ExactOddsProgress> reports;
+  const ExactOdds odds =
+      exact_odds(0.1, 1000, 100, 500, {},
+                 [&](const ExactOddsProgress& progress) { reports.push_back(progress); });
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.front().phase, ExactOddsProgress::Phase::kExploring);
+  EXPECT_EQ(reports.back().phase, ExactOddsProgress::Phase::kSolving);
+  EXPECT_EQ(reports.back().series_done, odds.series);
+  EXPECT_EQ(reports.back().states, odds.states);
+}
+
+TEST(ExactOdds, RefusesAStateSpaceOverTheLimit) {
+  const ExactOdds full = exact_odds(0.1, 1000, 100, 500);
+  ExactOddsOptions options;
+  options.max_states = full.states;
+  EXPECT_EQ(exact_odds(0.1, 1000, 100, 500, options).goal_probability, full.goal_probability);
+  options.max_states = full.states / 3;
+  try {
+    exact_odds(0.1, 1000, 100, 500, options);
+    FAIL() << "no refusal";
+  } catch (const std::length_error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("more than " + std::to_string(options.max_states) + " states"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("would fit: a state limit of about"), std::string::npos) << message;
+    EXPECT_NE(message.find("a goal of about"), std::string::npos) << message;
+  }
+  // A limit that the first series alone passes.
+  options.max_states = 10;
+  EXPECT_THROW(
+      {
+        try {
+          exact_odds(0.1, 100, 10, 50, options);
+        } catch (const std::length_error& error) {
+          EXPECT_NE(std::string(error.what()).find("first series"), std::string::npos);
+          throw;
+        }
+      },
+      std::length_error);
+}
+
+}  // namespace
+}  // namespace orvanta
