@@ -54,6 +54,7 @@ std::vector<Street> update_last_two(const std::vector<Street>& last_two_strts_hi
 }
 
 void choose_streets(RunState& state) {
+  state.previous_streets = state.streets;
   if (state.first_round || state.paused) {
     StreetChoice choice = bet_on_streets(state.tavrin(), state.clock(), 1);
     state.last_two_strts_hit = std::move(choice.last_two_strts_hit);
@@ -93,10 +94,14 @@ void double_bets(RunState& state, long long k) {
 
 void place_bet(RunState& state) {
   // A paused round on a table other than "Instant Roulette" cannot repeat:
-  // the pause cleared the table's memory of the last round.
-  const bool can_repeat = state.on_instant_roulette() || !state.paused;
+  // the pause cleared the table's memory of the last round. "Instant
+  // Roulette" remembers it, but the repeat button lays the last round's
+  // streets, and the pause observed the table afresh: it repeats only when
+  // the fresh streets are those, else the round is laid as elsewhere.
+  const bool can_repeat =
+      !state.paused || (state.on_instant_roulette() && state.streets == state.previous_streets);
   if (state.repeat && state.double_ && state.Level == 2) {
-    if (state.on_instant_roulette()) {
+    if (state.on_instant_roulette() && can_repeat) {
       repeat_and_double_to_prog(state, kInstantRepeatSeconds);
     } else if (can_repeat) {
       repeat_and_double_to_prog(state, kRepeatSeconds);

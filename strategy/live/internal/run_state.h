@@ -76,6 +76,8 @@ struct RunState {
   bool streets_chosen = false;
   std::vector<Street> streets;
   std::vector<Street> last_two_strts_hit;
+  // The streets of the round before, which the repeat button lays again.
+  std::vector<Street> previous_streets;
   int result = 0;
 
   TableServices& tavrin() { return host.table; }

@@ -60,10 +60,10 @@ double conservative_recovery(double bet_amount, double base_unit, double initial
                              double balance) {
   const double Delta = round2(initial_balance_1 - balance);
   if (!(Delta < round2((2 * bet_amount) / 10))) return bet_amount;
-  double bet_on_street =
+  const double bet_on_street =
       base_unit < 0.1 ? round_up((Delta * 100) / 2) / 100 : round_up((Delta * 10) / 2) / 10;
-  bet_on_street = std::max(bet_on_street, base_unit);
-  return 10 * bet_on_street;
+  const double units = std::max(1.0, round_up(round2(bet_on_street / base_unit)));
+  return 10 * round2(units * base_unit);
 }
 
 void settle_round(RunState& state) {

@@ -17,10 +17,12 @@ namespace orvanta::live_internal {
 // The "Conservative" stake after a won round below the high-water mark:
 // while the deficit is below what one more won round would gain (twice the
 // stake per street), ten times half the deficit, rounded up to a whole
-// hundredth per street (base units below 0.1) or tenth, but never below one
-// base unit per street: the table takes no smaller stake, and a smaller
-// stake would leave the run's account out of step with the chips on the
-// table. Otherwise the stake stays.
+// hundredth per street (base units below 0.1) or tenth. The table lays the
+// stake from one base unit per street, doublings and chips for the rest, so
+// the stake per street is then rounded up to a whole number of base units,
+// at least one: a stake that the chips cannot make would leave the run's
+// account out of step with what lies on the table. With the base units 0.1
+// and 0.01 that changes nothing but the floor. Otherwise the stake stays.
 double conservative_recovery(double bet_amount, double base_unit, double initial_balance_1,
                              double balance);
 

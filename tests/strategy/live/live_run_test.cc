@@ -279,23 +279,30 @@ TEST(LiveRunTest, APausedRoundObservesAfreshAndLaysItsStakeFromChips) {
   struct Case {
     const char* casino;
     const char* table;
+    std::vector<int> observed_after_the_pause;
     Texts placement;  // of the paused second round
   };
   const Case kCases[] = {
       // The table kept nothing to repeat: the whole stake from chips.
-      {"Simulated Casino", "Simulated Roulette", chips(0.3, 99)},
-      {"Stake_us", "Pragmatic Roulette Classic", chips(0.3, 99)},
-      // "Instant Roulette" repeats even after a pause.
+      {"Simulated Casino", "Simulated Roulette", {7, 10}, chips(0.3, 99)},
+      {"Stake_us", "Pragmatic Roulette Classic", {7, 10}, chips(0.3, 99)},
+      // "Instant Roulette" repeats after a pause when the fresh observation
+      // leaves out the streets that the repeated bets leave out...
       {"Stake_com",
        "Instant Roulette",
+       {20, 5},
        {"click_at_repeat(100)", "sleep(0.2)", "click_at_double(100)", "sleep(0.2)",
         "find_best_combination(0.1)", "click_at_base_unit(0.1,99,100)", "triples*10"}},
+      // ...and otherwise lays the stake from chips: repeating would lay
+      // the old streets while the round is settled against the new ones.
+      {"Stake_com", "Instant Roulette", {7, 10}, chips(0.3, 99)},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.casino);
     FakeHost host;
     host.table.max_street_value = 0.5;  // the second loss ends the run
-    host.table.results = {5, 20, 0, 7, 10, 0};
+    host.table.results = {5, 20, 0, c.observed_after_the_pause[0], c.observed_after_the_pause[1],
+                          0};
     Orvanta_Strategy(host.services, c.casino, c.table, 0.1, 100, 10, 50,
                      RunSettings{1, 5, 3, "Agressive"}, false);
     Texts second = {"can_I_bet()",       "click_at(683,384)", "sleep(0.01)",

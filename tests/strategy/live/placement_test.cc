@@ -125,6 +125,8 @@ TEST(PlaceBetTest, FollowsTheRuleOfTheProgressionState) {
     bool repeat, double_, paused;
     double bet_amount;
     std::vector<std::string> calls;
+    // The pause observed other streets than the last round bet on.
+    bool fresh_streets = false;
   };
   const std::vector<std::string> one_unit = {"find_best_combination(0.1)",
                                              "click_at_base_unit(0.1,97,100)", "triples*10"};
@@ -140,6 +142,17 @@ TEST(PlaceBetTest, FollowsTheRuleOfTheProgressionState) {
        true, true, 3.0,
        then({"click_at_repeat(100)", "sleep(0.2)", "click_at_double(100)", "sleep(0.2)"},
             one_unit)},
+      {"prog 3 on Instant Roulette after a pause that changed the streets",
+       "Stake_com",
+       "Instant Roulette",
+       3,
+       2,
+       true,
+       true,
+       true,
+       3.0,
+       {"find_best_combination(0.3)", "click_at_base_unit(0.3,97,100)", "triples*10"},
+       true},
       {"prog 4 on another table",
        "Simulated Casino",
        "Simulated Roulette",
@@ -213,6 +226,12 @@ TEST(PlaceBetTest, FollowsTheRuleOfTheProgressionState) {
        true,
        6.0,
        {"click_at_repeat(100)", "sleep(0.4)", "click_at_double(100)"}},
+      {"lost at level 3 on Instant Roulette after a pause that changed the streets", "Stake_com",
+       "Instant Roulette", 3, 3, true, true, true, 6.0,
+       then(then(one_unit,
+                 {"click_at_double(100)", "sleep(0.2)", "click_at_double(100)", "sleep(0.2)"}),
+            {"find_best_combination(0.2)", "click_at_base_unit(0.2,97,100)", "triples*10"}),
+       true},
       {"lost at level 3 on another table after a pause", "Simulated Casino", "Simulated Roulette",
        3, 3, true, true, true, 6.0,
        then(then(one_unit,
@@ -252,6 +271,8 @@ TEST(PlaceBetTest, FollowsTheRuleOfTheProgressionState) {
     state.double_ = c.double_;
     state.paused = c.paused;
     state.bet_amount = c.bet_amount;
+    state.previous_streets = state.streets;
+    if (c.fresh_streets) state.previous_streets = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     place_bet(state);
     EXPECT_EQ(fold_triples(host.log.texts()), c.calls);
   }

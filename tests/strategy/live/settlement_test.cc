@@ -166,7 +166,10 @@ TEST(ConservativeRecoveryTest, StakesWhatWinsTheDeficitBack) {
       {6.0, 0.1, 100, 98.8, 6.0},          // a deficit of exactly twice the stake per street
       {6.0, 0.1, 100, 97.2, 6.0},          // a deficit above it
       {0.9, 0.05, 100, 99.82, 0.9},        // exactly twice, in hundredths: 10 * 0.09 would differ
-      {2.0, 0.05, 100, 99.65, 10 * 0.18},  // hundredths; just below 1.8, not rounded
+      {2.0, 0.05, 100, 99.65, 2.0},        // 0.18 in hundredths: four 0.05 chips make 0.2
+      {2.0, 0.05, 100, 99.8, 1.0},         // 0.1: two base units exactly
+      {6.0, 0.2, 100, 99.4, 4.0},          // 0.3 in tenths: two 0.2 chips make 0.4
+      {6.0, 0.01, 100, 99.65, 10 * 0.18},  // hundredths are whole base units of 0.01
       {3.0, 0.1, 100, 99.9, 1.0},          // one base unit exactly
       {3.0, 0.5, 100, 99.6, 5.0},          // 0.2 per street is below one base unit
       {1.0, 0.05, 100, 99.98, 0.5},        // 0.01 per street is below one base unit
@@ -177,12 +180,11 @@ TEST(ConservativeRecoveryTest, StakesWhatWinsTheDeficitBack) {
     EXPECT_EQ(conservative_recovery(c.bet_amount, c.base_unit, c.initial_balance_1, c.balance),
               c.expected);
   }
-  EXPECT_NE(10 * 0.18, 1.8);
 }
 
 TEST(SettleRoundTest, TheUnroundedRecoveryStakeIsDebitedRounded) {
   FakeHost host;
-  RunState state(host.services, "BCGame", "BCGame Roulette", 0.05, false);
+  RunState state(host.services, "BCGame", "BCGame Roulette", 0.01, false);
   state.number = {0, 0, 3, "Conservative"};
   state.initial_balance = state.initial_balance_1 = 100;
   state.balance = 99.25;

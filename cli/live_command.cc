@@ -1,0 +1,193 @@
+// orvanta live: one live run on the embedded host's simulated table, on a
+// virtual clock (or, with --real-time, the machine's), with the records, the
+// report e-mail and the statistics chart written to an output folder.
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "cli/common.h"
+#include "simhost/catalogue.h"
+#include "simhost/recording_pointer.h"
+#include "simhost/simulated_table.h"
+#include "simhost/svg_live_graph.h"
+#include "simhost/virtual_clock.h"
+#include "strategy/host/clock.h"
+#include "strategy/host/env.h"
+#include "strategy/live/live_run.h"
+#include "strategy/rules/money.h"
+#include "strategy/rules/settings_file.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+struct LiveOptions {
+  double base_unit = 0;
+  double initial_balance = 0;
+  double goal = 0;
+  double max_loss = 0;
+  std::string casino = simhost::kDefaultCasino;
+  std::string table = simhost::kDefaultTable;
+  std::string currency = simhost::kDefaultCurrency;
+  long long pause = 0;
+  long long pause_time = 0;
+  std::optional<long long> prog;
+  std::string mode = "Agressive";
+  bool settings_file = false;
+  bool live_stats = false;
+  bool real_time = false;
+  long long light = 0;
+  std::string to_addr = "player@example.com";
+  std::string out = "orvanta-live";
+  WheelOptions wheel;
+};
+
+// Refuses, before anything starts, a settings file that a run on the
+// virtual clock would wait for for ever: nobody writes it while the clock
+// stands still.
+void check_settings_file_has_content() {
+  const auto file = settings_file_path(system_env());
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  if (error || size == 0) {
+    throw std::invalid_argument("the settings file " + file.string() +
+                                " is missing or empty; on the virtual clock the run would wait "
+                                "for it for ever (--real-time waits for the host to write it)");
+  }
+}
+
+void play(const LiveOptions& options, SpinSource& wheel) {
+  std::optional<RunSettings> number;
+  if (options.settings_file) {
+    if (!options.real_time) check_settings_file_has_content();
+  } else {
+    number = RunSettings{options.pause, options.pause_time, *options.prog, options.mode};
+  }
+
+  simhost::VirtualClock virtual_clock(0, system_clock().today());
+  Clock& clock = options.real_time ? system_clock() : static_cast<Clock&>(virtual_clock);
+
+  long long rounds_shown = 0;
+  simhost::SimulatedTableOptions table_options;
+  table_options.casino = options.casino;
+  table_options.table = options.table;
+  table_options.currency = options.currency;
+  table_options.to_addr = options.to_addr;
+  table_options.balance = options.initial_balance;
+  table_options.out_dir = options.out;
+  table_options.light = simhost::light_for_first(options.light);
+  // Flushed line by line, for a run on the real clock watched as it goes.
+  table_options.on_spin = [&rounds_shown](const simhost::SpinOutcome& spin) {
+    if (spin.staked == 0) return;  // a spin that the run watched without a bet
+    std::cout << "round " << ++rounds_shown << ": result " << spin.result << ", "
+              << (spin.returned > 0 ? "won" : "lost") << ", stake " << format_amount(spin.staked)
+              << ", balance " << format_amount(spin.balance) << std::endl;
+  };
+  simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, table_options);
+
+  const double start = round2(options.initial_balance);
+  simhost::SvgLiveGraphFactory graphs(options.out, {round2(start + round2(options.goal)),
+                                                    round2(start - round2(options.max_loss))});
+  simhost::RecordingPointer pointer(clock);
+  LiveServices host{table, graphs, pointer, clock, system_env()};
+
+  Orvanta_Strategy(host, options.casino, options.table, options.base_unit, options.initial_balance,
+                   options.goal, options.max_loss, number, options.live_stats);
+
+  for (const auto& refusal : table.refusals()) {
+    std::cerr << "orvanta: at " << format_amount(refusal.time) << " s the table refused "
+              << refusal.operation << ": " << refusal.reason << '\n';
+  }
+  if (table.records().empty()) throw std::logic_error("the run ended without its record");
+  const RunRecord& record = table.records().back();
+  const auto* duration = dynamic_cast<const simhost::DurationText*>(record.total_time.get());
+  const long long rounds = table.saved_spins().empty() || table.saved_spins().back().empty()
+                               ? 0
+                               : table.saved_spins().back().back() - 1;
+  std::cout << "final balance " << format_amount(record.balance) << " (the table's "
+            << format_amount(table.balance()) << ")\n";
+  std::cout << "rounds " << rounds << ", " << (options.real_time ? "" : "virtual ") << "duration "
+            << (duration != nullptr ? duration->text() : "?") << '\n';
+  for (const auto& file : table.files()) {
+    const auto name = file.filename().string();
+    const char* what = name == "runs.csv"       ? "record"
+                       : name == "balances.csv" ? "balances"
+                                                : "e-mail";
+    std::cout << what << ": " << file.string() << '\n';
+  }
+  for (const auto& window : graphs.windows()) {
+    if (!window->file.empty()) std::cout << "chart: " << window->file.string() << '\n';
+  }
+  std::cout << record.outcome << '\n';
+}
+
+}  // namespace
+
+void add_live_command(CLI::App& app, Action& run) {
+  auto* command = app.add_subcommand(
+      "live",
+      "Play one live run on the embedded host's simulated table: prints each round, "
+      "the records and, last, the outcome");
+  auto options = std::make_shared<LiveOptions>();
+  command->add_option("--base-unit", options->base_unit, "Chip value staked per street at level 1")
+      ->required();
+  command->add_option("--initial-balance", options->initial_balance, "Balance at the start")
+      ->required();
+  command->add_option("--goal", options->goal, "Profit at which the run stops")->required();
+  command->add_option("--max-loss", options->max_loss, "Loss limit of the run")->required();
+  command->add_option("--casino", options->casino, "Casino of the table")->capture_default_str();
+  command->add_option("--table", options->table, "Table to play")->capture_default_str();
+  command->add_option("--currency", options->currency, "Currency of the chips")
+      ->capture_default_str();
+  auto* settings_file = command->add_flag(
+      "--settings-file", options->settings_file,
+      "Read the settings from %APPDATA%/Drumlane_Roulette/form_data.txt (and empty it) instead "
+      "of --pause, --pause-time, --prog and --mode");
+  auto* pause =
+      command->add_option("--pause", options->pause, "Pause after every N-th lost round; 0: never")
+          ->capture_default_str();
+  auto* pause_time =
+      command->add_option("--pause-time", options->pause_time, "Length of a pause in minutes")
+          ->capture_default_str();
+  auto* prog = command->add_option("--prog", options->prog,
+                                   "Progression factor: base units per street at level 2");
+  auto* mode = command->add_option("--mode", options->mode, "Betting mode")
+                   ->check(CLI::IsMember({"Agressive", "Conservative"}))
+                   ->capture_default_str();
+  for (auto* setting : {pause, pause_time, prog, mode}) setting->excludes(settings_file);
+  options->wheel.add_to(*command);
+  command->add_flag("--live-stats", options->live_stats,
+                    "Show the live statistics: the balance chart goes to the output folder");
+  command->add_flag("--real-time", options->real_time,
+                    "Wait for real instead of on the virtual clock");
+  command
+      ->add_option("--light", options->light,
+                   "The table's is_light answers true to its first N questions")
+      ->capture_default_str();
+  command->add_option("--to-addr", options->to_addr, "The user's e-mail address")
+      ->capture_default_str();
+  command
+      ->add_option("--out", options->out,
+                   "Folder for runs.csv, balances.csv, the e-mail and the chart")
+      ->capture_default_str();
+  std::string known =
+      "\nThe first 13 pockets of --spins fill the table's history.\n"
+      "Tables of the embedded host:\n";
+  for (const auto& line : simhost::Catalogue::builtin().describe()) known += "  " + line + "\n";
+  command->footer(known);
+  command->callback([options, &run] {
+    if (!options->settings_file && !options->prog) {
+      throw CLI::RequiredError("--prog (or --settings-file)");
+    }
+    run = [options] {
+      options->wheel.with_source([&](simhost::SeededWheel& wheel) { play(*options, wheel); },
+                                 [&](simhost::ScriptedSpins& spins) { play(*options, spins); });
+    };
+  });
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,107 @@
+// Live runs played on the simulated table: whatever the mode, the pauses or
+// the table, the run's own account of the balance is what the table holds
+// at the start of every round and at the end.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simhost/catalogue.h"
+#include "simhost/recording_pointer.h"
+#include "simhost/simulated_table.h"
+#include "simhost/virtual_clock.h"
+#include "simhost/wheel.h"
+#include "strategy/host/env.h"
+#include "strategy/live/live_run.h"
+
+namespace orvanta::simhost {
+namespace {
+
+// A statistics window that compares the run's latest balance, shown at the
+// start of every round, with the table's.
+class AccountCheck final : public LiveGraphFactory {
+ public:
+  explicit AccountCheck(SimulatedTable& table) : table_(table) {}
+
+  std::unique_ptr<LiveGraph> create(std::string_view, std::string_view, std::string_view,
+                                    double) override {
+    return std::make_unique<Window>(*this);
+  }
+
+  std::vector<std::string> mismatches;  // the first round where the two differ
+  int rounds_seen = 0;
+
+ private:
+  class Window final : public LiveGraph {
+   public:
+    explicit Window(AccountCheck& check) : check_(check) {}
+    void update_graph(std::string_view label, const std::vector<long long>& spins,
+                      const std::vector<double>& balances, double) override {
+      ++check_.rounds_seen;
+      const double table = check_.table_.balance();
+      if (balances.back() != table && check_.mismatches.empty()) {  // the first tells the story
+        check_.mismatches.push_back(
+            std::string(label) + " at spin " + std::to_string(spins.back()) + ": run " +
+            std::to_string(balances.back()) + ", table " + std::to_string(table));
+      }
+    }
+    void keep_alive() override {}
+    void run() override {}
+
+   private:
+    AccountCheck& check_;
+  };
+
+  SimulatedTable& table_;
+};
+
+TEST(LiveRunOnTheSimulatedTable, TheRunsAccountIsTheTablesAfterEveryRound) {
+  struct Case {
+    const char* casino;
+    const char* table;
+    const char* currency;
+    double base_unit;
+    RunSettings settings;
+  };
+  const Case kCases[] = {
+      {"Simulated Casino", "Simulated Roulette", "USD", 0.1, {0, 0, 3, "Agressive"}},
+      {"Simulated Casino", "Simulated Roulette", "USD", 0.1, {0, 0, 2, "Conservative"}},
+      {"Simulated Casino", "Simulated Roulette", "USD", 0.5, {2, 1, 3, "Conservative"}},
+      {"Stake_us", "Pragmatic Roulette Classic", "SC", 0.1, {1, 1, 3, "Conservative"}},
+      {"Stake_us", "Pragmatic Roulette Classic", "SC", 0.1, {2, 1, 4, "Agressive"}},
+      {"Stake_com", "Instant Roulette", "USD", 0.1, {1, 1, 3, "Agressive"}},
+      {"Stake_com", "Instant Roulette", "BTC", 0.05, {2, 1, 3, "Conservative"}},
+      {"Stake_com", "Immersive Roulette", "USD", 0.2, {1, 1, 2, "Conservative"}},
+  };
+  const Catalogue& catalogue = Catalogue::builtin();
+  for (const Case& c : kCases) {
+    for (std::uint64_t seed = 1; seed <= 25; ++seed) {
+      SCOPED_TRACE(std::string(c.casino) + " / " + c.table + " " + c.settings.option + " pause " +
+                   std::to_string(c.settings.pause) + " seed " + std::to_string(seed));
+      VirtualClock clock;
+      SeededWheel wheel(seed);
+      SimulatedTableOptions options;
+      options.casino = c.casino;
+      options.table = c.table;
+      options.currency = c.currency;
+      options.balance = 100;
+      SimulatedTable table(catalogue, wheel, clock, options);
+      AccountCheck check(table);
+      RecordingPointer pointer(clock);
+      LiveServices host{table, check, pointer, clock, system_env()};
+      Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 10, 60, c.settings, true);
+
+      EXPECT_EQ(check.mismatches, std::vector<std::string>{});
+      EXPECT_GT(check.rounds_seen, 2);
+      ASSERT_EQ(table.records().size(), 1u);
+      EXPECT_EQ(table.records().front().balance, table.balance());
+      EXPECT_TRUE(table.refusals().empty())
+          << table.refusals().front().operation << ": " << table.refusals().front().reason;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanta::simhost

@@ -1,0 +1,420 @@
+// The embedded table: its cycle on the virtual clock, its chips, its money
+// and its records.
+
+#include "simhost/simulated_table.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "simhost/catalogue.h"
+#include "simhost/virtual_clock.h"
+#include "simhost/wheel.h"
+
+namespace orvanta::simhost {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// One table: chips 0.01, 0.1, 0.25 and 0.5, at most 1.0 on a street.
+const Catalogue& small_catalogue() {
+  static const Catalogue catalogue = Catalogue::parse(R"({"casinos": {"Small": {"Table": {
+      "max_bets": [0.01, 100, 1.0, 50], "chips": {"EUR": [0.01, 0.1, 0.25, 0.5]}}}}})");
+  return catalogue;
+}
+
+// A table on the clock with a known history and scripted spins.
+struct Fixture {
+  explicit Fixture(std::vector<double> spins, SimulatedTableOptions options = {})
+      : wheel(std::move(spins)) {
+    if (!options.history) options.history = std::vector<int>{7, 8, 9};
+    if (options.balance == 0) options.balance = 100;
+    table = std::make_unique<SimulatedTable>(Catalogue::builtin(), wheel, clock, options);
+  }
+
+  Fixture(const Catalogue& catalogue, std::vector<double> spins, SimulatedTableOptions options)
+      : wheel(std::move(spins)) {
+    table = std::make_unique<SimulatedTable>(catalogue, wheel, clock, options);
+  }
+
+  // Selects the chip worth `value` and lays one on each given street.
+  void lay(double value, const std::vector<int>& streets) {
+    table->click_at_base_unit(table->chip(value), table->balance(), 100);
+    for (const int street : streets) table->click_on_triple(street);
+  }
+
+  // Lets the current spin's result come.
+  void spin() {
+    table->bet_time_closed();
+    table->can_I_bet();
+  }
+
+  VirtualClock clock;
+  ScriptedSpins wheel;
+  std::unique_ptr<SimulatedTable> table;
+};
+
+SimulatedTableOptions small_options() {
+  SimulatedTableOptions options;
+  options.casino = "Small";
+  options.table = "Table";
+  options.currency = "EUR";
+  options.balance = 10;
+  options.history = std::vector<int>{1};
+  return options;
+}
+
+TEST(SimulatedTable, WaitsOnTheClockThroughTheCycle) {
+  Fixture f({20, 5});  // cycle: 25 s open, 10 s closed
+  EXPECT_TRUE(f.table->can_I_bet());
+  EXPECT_EQ(f.clock.now(), 0);
+  EXPECT_TRUE(f.table->betting_open());
+
+  EXPECT_TRUE(f.table->bet_time_closed());
+  EXPECT_DOUBLE_EQ(f.clock.now(), 25);
+  EXPECT_FALSE(f.table->betting_open());
+  EXPECT_TRUE(f.table->spins().empty());
+
+  f.clock.sleep(3);
+  EXPECT_TRUE(f.table->can_I_bet());
+  EXPECT_DOUBLE_EQ(f.clock.now(), 35);
+  ASSERT_EQ(f.table->spins().size(), 1u);
+  EXPECT_EQ(f.table->spins()[0].result, 20);
+  EXPECT_DOUBLE_EQ(f.table->spins()[0].time, 35);
+
+  // The table's waits are its own time: the clock records only the sleep
+  // that somebody else made.
+  EXPECT_THAT(f.clock.sleeps(), ElementsAre(3));
+  const auto& calls = f.table->calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1].operation, "bet_time_closed");
+  EXPECT_DOUBLE_EQ(calls[1].time, 0);
+  EXPECT_DOUBLE_EQ(calls[1].waited, 25);
+  EXPECT_DOUBLE_EQ(calls[2].waited, 7);
+
+  // Sleeping past a whole cycle settles the spin that came meanwhile.
+  f.clock.sleep(40);
+  EXPECT_EQ(f.table->spins().size(), 2u);
+  EXPECT_THAT(f.table->history(), ElementsAre(7, 8, 9, 20, 5));
+}
+
+TEST(SimulatedTable, AnswersAtOnceWhenToldNotToWait) {
+  SimulatedTableOptions options;
+  options.wait_for_phase = false;
+  Fixture f({20}, options);
+  EXPECT_FALSE(f.table->bet_time_closed());
+  f.clock.sleep(30);
+  EXPECT_FALSE(f.table->can_I_bet());
+  EXPECT_TRUE(f.table->bet_time_closed());
+  EXPECT_DOUBLE_EQ(f.clock.now(), 30);
+}
+
+TEST(SimulatedTable, ResultCheckCountsBackFromTheLatest) {
+  Fixture f({20});
+  EXPECT_EQ(f.table->result_check(1), 9);
+  EXPECT_EQ(f.table->result_check(3), 7);
+  EXPECT_THROW(f.table->result_check(4), std::out_of_range);
+  EXPECT_THROW(f.table->result_check(0), std::out_of_range);
+  f.spin();
+  EXPECT_EQ(f.table->result_check(1), 20);
+  EXPECT_EQ(f.table->result_check(2), 9);
+}
+
+TEST(SimulatedTable, WithoutAHistoryTheWheelFillsThirteenResults) {
+  std::vector<double> spins;
+  for (int i = 0; i < kOpeningHistory; ++i) spins.push_back(i + 1);
+  ScriptedSpins wheel(spins);
+  VirtualClock clock;
+  SimulatedTable table(Catalogue::builtin(), wheel, clock, {});
+  EXPECT_EQ(table.result_check(1), kOpeningHistory);
+  EXPECT_EQ(table.result_check(kOpeningHistory), 1);
+
+  ScriptedSpins bad({37});
+  SimulatedTableOptions options;
+  options.history = std::vector<int>{};
+  SimulatedTable strict(Catalogue::builtin(), bad, clock, options);
+  clock.sleep(35);
+  EXPECT_THROW(strict.balance(), std::out_of_range);
+}
+
+TEST(SimulatedTable, PaysElevenToOneOnAHitStreet) {
+  struct Case {
+    const char* name;
+    int result;
+    double balance_after;
+  };
+  // Ten streets 1 to 10 with 0.1 each: 1.0 staked from 100.
+  constexpr Case kCases[] = {
+      {"street 2 hit: 1.2 back", 5, 100.2},
+      {"street 10 hit", 30, 100.2},
+      {"street 11 not bet on", 31, 99.0},
+      {"zero", 0, 99.0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Fixture f({static_cast<double>(c.result)});
+    f.lay(0.1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    EXPECT_DOUBLE_EQ(f.table->balance(), 99.0);
+    EXPECT_DOUBLE_EQ(f.table->on_street(2), 0.1);
+    f.spin();
+    EXPECT_EQ(f.table->balance(), c.balance_after);
+    EXPECT_EQ(f.table->on_street(2), 0);
+    const SpinOutcome& outcome = f.table->spins().back();
+    EXPECT_DOUBLE_EQ(outcome.staked, 1.0);
+    EXPECT_EQ(outcome.balance, c.balance_after);
+  }
+}
+
+TEST(SimulatedTable, BlackPaysEvenMoney) {
+  Fixture black({2});
+  black.table->click_on_black();  // the smallest chip is selected at first
+  EXPECT_DOUBLE_EQ(black.table->on_black(), 0.1);
+  black.spin();
+  EXPECT_DOUBLE_EQ(black.table->balance(), 100.1);
+
+  Fixture red({1});
+  red.table->click_on_black();
+  red.spin();
+  EXPECT_DOUBLE_EQ(red.table->balance(), 99.9);
+}
+
+TEST(SimulatedTable, FindBestCombinationTakesTheFewestChips) {
+  Fixture f({});
+  SimulatedTableOptions options = small_options();
+  Fixture small(small_catalogue(), {}, options);
+  struct Case {
+    const char* name;
+    double amount;
+    std::vector<std::pair<double, long long>> want;
+  };
+  const Case kCases[] = {
+      {"0.3 is three tens, not 0.25 and five hundredths", 0.3, {{0.1, 3}}},
+      {"0.86", 0.86, {{0.5, 1}, {0.25, 1}, {0.1, 1}, {0.01, 1}}},
+      {"rounded to cents first", 0.2000001, {{0.1, 2}}},
+      {"zero", 0, {}},
+      {"negative", -0.2, {}},
+      {"more than the table counts", 1e300, {}},
+      {"not a number", std::nan(""), {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = small.table->find_best_combination(c.amount);
+    ASSERT_EQ(answer.size(), c.want.size());
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+      const auto* chip = dynamic_cast<const Chip*>(answer[i].chip.get());
+      ASSERT_NE(chip, nullptr);
+      EXPECT_EQ(chip->value(), c.want[i].first);
+      EXPECT_EQ(answer[i].count, c.want[i].second);
+    }
+  }
+  // The default table's smallest chip is 0.1: 0.05 cannot be made.
+  EXPECT_TRUE(f.table->find_best_combination(0.05).empty());
+  EXPECT_EQ(f.table->calls().back().operation, "find_best_combination");
+  EXPECT_EQ(f.table->calls().back().arguments, "0.05");
+
+  // The chips of the answer select themselves.
+  const auto answer = small.table->find_best_combination(0.25);
+  small.table->click_at_base_unit(answer[0].chip, 10, 10);
+  small.table->click_on_triple(12);
+  EXPECT_DOUBLE_EQ(small.table->on_street(12), 0.25);
+  EXPECT_THROW(small.table->click_at_base_unit(std::make_shared<DurationText>("0.25"), 10, 10),
+               std::invalid_argument);
+  EXPECT_THROW(small.table->chip(0.2), std::invalid_argument);
+}
+
+TEST(SimulatedTable, RepeatDoubleAndUndo) {
+  Fixture f({20, 20});
+  // Nothing settled yet: nothing to repeat, nothing to double.
+  f.table->click_at_repeat(100);
+  f.table->click_at_double(100);
+  ASSERT_EQ(f.table->refusals().size(), 2u);
+  EXPECT_EQ(f.table->balance(), 100);
+
+  f.lay(0.1, {1, 2});
+  f.lay(0.5, {1});
+  f.spin();  // 20 is street 7: lost
+  EXPECT_DOUBLE_EQ(f.table->balance(), 99.3);
+
+  f.table->click_at_repeat(100);
+  EXPECT_DOUBLE_EQ(f.table->on_street(1), 0.6);
+  EXPECT_DOUBLE_EQ(f.table->on_street(2), 0.1);
+  f.table->click_at_double(100);
+  EXPECT_DOUBLE_EQ(f.table->on_street(1), 1.2);
+  EXPECT_DOUBLE_EQ(f.table->on_street(2), 0.2);
+  EXPECT_DOUBLE_EQ(f.table->balance(), 97.9);
+  f.table->click_at_double(100);
+  EXPECT_DOUBLE_EQ(f.table->on_street(1), 2.4);
+  EXPECT_DOUBLE_EQ(f.table->balance(), 96.5);
+
+  // Undo takes back one action at a time: the second double, the first,
+  // then the repeat; then there is nothing left to take back.
+  f.table->click_at_undo(0, 100);
+  EXPECT_DOUBLE_EQ(f.table->on_street(1), 1.2);
+  f.table->click_at_undo(0, 100);
+  f.table->click_at_undo(0, 100);
+  EXPECT_EQ(f.table->on_street(1), 0);
+  EXPECT_DOUBLE_EQ(f.table->balance(), 99.3);
+  f.table->click_at_undo(0, 100);
+  EXPECT_EQ(f.table->refusals().back().reason, "nothing laid to take back");
+
+  // Repeat remembers the last spin that had bets, across spins without.
+  f.spin();
+  f.table->click_at_repeat(100);
+  EXPECT_DOUBLE_EQ(f.table->on_street(1), 0.6);
+}
+
+TEST(SimulatedTable, RefusesWhatPassesTheStreetLimitTheBalanceOrTheClosedBetting) {
+  SimulatedTableOptions options = small_options();
+  Fixture f(small_catalogue(), {4}, options);
+  EXPECT_EQ(f.table->max_street(), 1.0);
+  f.lay(0.5, {3, 3, 3});
+  EXPECT_DOUBLE_EQ(f.table->on_street(3), 1.0);
+  EXPECT_DOUBLE_EQ(f.table->balance(), 9.0);
+  ASSERT_EQ(f.table->refusals().size(), 1u);
+  EXPECT_EQ(f.table->refusals()[0].operation, "click_on_triple");
+  EXPECT_EQ(f.table->refusals()[0].reason, "street 3 would pass the table's limit of 1.0");
+
+  // A double that would pass the limit on one street is refused whole.
+  f.lay(0.25, {4});
+  f.table->click_at_double(10);
+  EXPECT_DOUBLE_EQ(f.table->on_street(4), 0.25);
+  EXPECT_DOUBLE_EQ(f.table->balance(), 8.75);
+  EXPECT_EQ(f.table->refusals().size(), 2u);
+
+  f.table->bet_time_closed();
+  f.table->click_on_triple(5);
+  f.table->click_at_undo(8.75, 10);
+  EXPECT_EQ(f.table->refusals().back().reason, "betting is closed");
+  EXPECT_EQ(f.table->on_street(5), 0);
+  EXPECT_DOUBLE_EQ(f.table->balance(), 8.75);
+
+  f.table->can_I_bet();  // 4 is on street 2: all lost
+  EXPECT_DOUBLE_EQ(f.table->balance(), 8.75);
+
+  SimulatedTableOptions poor = small_options();
+  poor.balance = 0.3;
+  Fixture g(small_catalogue(), {}, poor);
+  g.lay(0.25, {1, 2});
+  EXPECT_DOUBLE_EQ(g.table->balance(), 0.05);
+  EXPECT_THAT(g.table->refusals().back().reason, HasSubstr("does not cover"));
+  EXPECT_THROW(g.table->click_on_triple(13), std::out_of_range);
+  EXPECT_THROW(g.table->click_on_triple(0), std::out_of_range);
+}
+
+TEST(SimulatedTable, IsLightCanBeScriptedAndTheRestIsRecorded) {
+  SimulatedTableOptions options;
+  options.light = light_for_first(2);
+  Fixture f({}, options);
+  EXPECT_TRUE(f.table->is_light());
+  EXPECT_TRUE(f.table->is_light());
+  EXPECT_FALSE(f.table->is_light());
+  f.table->mute();
+  f.table->speak_message();
+  f.table->click_at(683, 384);
+  const auto& calls = f.table->calls();
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[0].answer, "true");
+  EXPECT_EQ(calls[2].answer, "false");
+  EXPECT_EQ(calls[3].operation, "mute");
+  EXPECT_EQ(calls[4].operation, "speak_message");
+  EXPECT_EQ(calls[5].operation, "click_at");
+  EXPECT_EQ(calls[5].arguments, "683.0, 384.0");
+}
+
+class TableRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("orvanta-table-records-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(std::random_device{}()));
+    std::filesystem::remove_all(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(TableRecords, FormatTimeGivesHoursMinutesAndSeconds) {
+  Fixture f({});
+  struct Case {
+    long long seconds;
+    const char* text;
+  };
+  constexpr Case kCases[] = {
+      {0, "00:00:00"}, {125, "00:02:05"}, {3600, "01:00:00"}, {360000 + 61, "100:01:01"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const auto value = f.table->format_time(c.seconds);
+    const auto* text = dynamic_cast<const DurationText*>(value.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), c.text);
+  }
+  EXPECT_THROW(f.table->format_time(-1), std::invalid_argument);
+}
+
+TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
+  SimulatedTableOptions options;
+  options.casino = "Stake_com";
+  options.table = "Instant Roulette";
+  options.to_addr = "user@example.org";
+  options.out_dir = dir_;
+  Fixture f({}, options);
+  const auto duration = f.table->format_time(125);
+  f.table->save_balance(std::vector<long long>{0, 1, 3});
+  f.table->save_balance(std::vector<double>{100, 99, 100.2});
+  f.table->save_data({"05/03/2026", 0.1, 100, 10, 100.2, "Table Limit", duration});
+  f.table->save_data({"06/03/2026", 0.1, 100, 10, 110.4, "Won", duration});
+  f.table->send_email({"Won", 0.1, 100, 110.4, 10, duration}, "support@example.net");
+  f.table->send_email({"Lost", 0.1, 100, 50.5, 10, duration}, "support@example.net");
+
+  EXPECT_EQ(read(dir_ / "runs.csv"),
+            "date,casino,strategy,base_unit,initial_balance,goal,balance,outcome,duration\n"
+            "05/03/2026,Stake_com,Orvanta,0.1,100.0,10.0,100.2,Table Limit,00:02:05\n"
+            "06/03/2026,Stake_com,Orvanta,0.1,100.0,10.0,110.4,Won,00:02:05\n");
+  EXPECT_EQ(read(dir_ / "balances.csv"), "spins,0,1,3\nbalances,100.0,99.0,100.2\n");
+  const std::string email = read(dir_ / "email-1.txt");
+  EXPECT_THAT(email, HasSubstr("From: support@example.net\nTo: user@example.org\n"));
+  EXPECT_THAT(email, HasSubstr("Subject: Orvanta on Stake_com / Instant Roulette: Won\n"));
+  EXPECT_THAT(email, HasSubstr("Final balance: 110.4\n"));
+  EXPECT_THAT(email, HasSubstr("Duration: 00:02:05\n"));
+  EXPECT_THAT(read(dir_ / "email-2.txt"), HasSubstr("Outcome: Lost\n"));
+  EXPECT_THAT(f.table->files(), ElementsAre(dir_ / "balances.csv", dir_ / "runs.csv",
+                                            dir_ / "email-1.txt", dir_ / "email-2.txt"));
+  EXPECT_EQ(f.table->records().size(), 2u);
+  EXPECT_THAT(f.table->saved_spins(), ElementsAre(ElementsAre(0, 1, 3)));
+
+  // A duration that this table did not make is refused.
+  EXPECT_THROW(
+      f.table->save_data({"05/03/2026", 0.1, 100, 10, 100, "Tied", std::make_shared<Chip>(0.1)}),
+      std::invalid_argument);
+}
+
+TEST_F(TableRecords, KeepsRecordsInMemoryWithoutAFolder) {
+  Fixture f({});
+  f.table->save_data({"05/03/2026", 0.1, 100, 10, 100, "Tied", f.table->format_time(1)});
+  EXPECT_THAT(
+      f.table->record_rows(),
+      ElementsAre("05/03/2026,Simulated Casino,Orvanta,0.1,100.0,10.0,100.0,Tied,00:00:01"));
+  EXPECT_TRUE(f.table->files().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_));
+}
+
+}  // namespace
+}  // namespace orvanta::simhost
