@@ -1,0 +1,159 @@
+// The host's Python services seen through the library's interfaces.
+//
+// Each adapter holds the host's objects and calls the host's functions by
+// name with the host's own values (casino, table, currency, version, the
+// e-mail address) exactly as the host gave them; only what the library
+// decides (a chip, a street number, a balance) is converted. Every call
+// runs with the GIL held; an exception of the host's crosses the core as
+// pybind11::error_already_set and reaches the caller as the same object.
+
+#ifndef ORVANTA_PYTHON_HOST_ADAPTERS_H_
+#define ORVANTA_PYTHON_HOST_ADAPTERS_H_
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "strategy/host/clock.h"
+#include "strategy/host/console.h"
+#include "strategy/host/host_value.h"
+#include "strategy/host/live_graph.h"
+#include "strategy/host/spin_source.h"
+#include "strategy/host/table_services.h"
+
+namespace orvanta::python {
+
+namespace py = pybind11;
+
+// A host object that the library only carries (a chip of
+// find_best_combination, the duration text of format_time).
+class PyHostValue final : public HostValue {
+ public:
+  explicit PyHostValue(py::object object) : object_(std::move(object)) {}
+  ~PyHostValue() override {
+    py::gil_scoped_acquire gil;
+    object_ = py::object();
+  }
+
+  const py::object& object() const { return object_; }
+
+  static HostValuePtr wrap(py::object object) {
+    return std::make_shared<const PyHostValue>(std::move(object));
+  }
+  // The host object behind `value`; None for a value that did not come
+  // from the host.
+  static py::object unwrap(const HostValuePtr& value);
+
+ private:
+  py::object object_;
+};
+
+// The value of a Python number as a real; TypeError naming `what` for
+// anything else.
+double to_real(py::handle value, const char* what);
+
+// A text of the host's as the library compares it: the text itself, or an
+// empty text (which matches none of the outside parties' names) for a value
+// that is not text.
+std::string as_text(py::handle value);
+
+// Percentages.spin_wheel, one call per spin.
+class PythonSpins final : public SpinSource {
+ public:
+  explicit PythonSpins(py::module_ percentages) : spin_wheel_(percentages.attr("spin_wheel")) {}
+  double spin_wheel() override { return to_real(spin_wheel_(), "spin_wheel's result"); }
+
+ private:
+  py::object spin_wheel_;
+};
+
+// Python's sys.stdout, looked up at every line, as print() does.
+class PythonConsole final : public Console {
+ public:
+  void print_line(std::string_view line) override;
+};
+
+// A clock whose sleeps release the GIL, as time.sleep does, so that the
+// host's other threads (its window) keep running.
+class GilReleasingClock final : public Clock {
+ public:
+  explicit GilReleasingClock(Clock& inner) : inner_(inner) {}
+  double now() override { return inner_.now(); }
+  void sleep(double seconds) override {
+    py::gil_scoped_release release;
+    inner_.sleep(seconds);
+  }
+  LocalDate today() override { return inner_.today(); }
+
+ private:
+  Clock& inner_;
+};
+
+// The host's Tavrin for one call of an entry operation. Values the caller
+// did not give (an estimate has no version or address) are None.
+class PythonTable final : public TableServices {
+ public:
+  struct Identity {
+    py::object casino = py::none();
+    py::object table = py::none();
+    py::object currency = py::none();
+    py::object version = py::none();
+    py::object to_addr = py::none();
+  };
+
+  PythonTable(py::module_ tavrin, Identity identity)
+      : tavrin_(std::move(tavrin)), id_(std::move(identity)) {}
+
+  // The host's own answer of the last get_base_units, so that a chosen
+  // chip can be handed back as the host's object.
+  const py::object& last_base_units() const { return base_units_; }
+
+  std::vector<double> get_base_units() override;
+  double max_street() override;
+  bool is_light() override;
+  void mute() override;
+  void speak_message() override;
+  bool can_I_bet() override;
+  bool bet_time_closed() override;
+  void click_at(double x, double y) override;
+  HostValuePtr base_unit_chip(std::size_t position) override;
+  void click_at_base_unit(const HostValuePtr& chip, double balance,
+                          double initial_balance) override;
+  std::vector<ChipCount> find_best_combination(double amount) override;
+  void click_on_triple(int street_number) override;
+  void click_at_repeat(double initial_balance) override;
+  void click_at_double(double initial_balance) override;
+  void click_on_black() override;
+  void click_at_undo(double balance, double initial_balance) override;
+  int result_check(int position) override;
+  HostValuePtr format_time(long long seconds) override;
+  void save_balance(const std::vector<long long>& values) override;
+  void save_balance(const std::vector<double>& values) override;
+  void save_data(const RunRecord& record) override;
+  void send_email(const RunReport& report, std::string_view from_addr) override;
+
+ private:
+  py::object call(const char* name) { return tavrin_.attr(name)(id_.casino, id_.table); }
+
+  py::module_ tavrin_;
+  Identity id_;
+  py::object base_units_ = py::none();
+};
+
+// Live_Graph.LiveGraph, one window per live run.
+class PythonLiveGraphFactory final : public LiveGraphFactory {
+ public:
+  explicit PythonLiveGraphFactory(py::module_ live_graph) : live_graph_(std::move(live_graph)) {}
+  std::unique_ptr<LiveGraph> create(std::string_view title, std::string_view name,
+                                    std::string_view icon_path, double initial_balance) override;
+
+ private:
+  py::module_ live_graph_;
+};
+
+}  // namespace orvanta::python
+
+#endif  // ORVANTA_PYTHON_HOST_ADAPTERS_H_

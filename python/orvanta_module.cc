@@ -1,0 +1,340 @@
+// The module `Orvanta` as the host imports it: a translator between the
+// host's Python values and the library's core.
+//
+// Importing binds the host's modules Tavrin, Percentages and Live_Graph, in
+// that order; a missing one fails the import with an error that names it,
+// and no operation is offered. Importing reads no file, opens no window and
+// starts no thread. Each operation converts its arguments, calls the core
+// and converts its result; the logic is the core's.
+//
+// The module init is written by hand rather than with PYBIND11_MODULE so
+// that the error of a missing host module reaches the host as itself.
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "python/host_adapters.h"
+#include "python/platform.h"
+#include "strategy/estimation/optimal_base_unit.h"
+#include "strategy/estimation/simulated_run.h"
+#include "strategy/estimation/success_percentage.h"
+#include "strategy/live/live_run.h"
+#include "strategy/live/opening_observation.h"
+#include "strategy/live/street_drag.h"
+#include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/errors.h"
+#include "strategy/rules/settings_file.h"
+#include "strategy/rules/streets.h"
+
+namespace orvanta::python {
+namespace {
+
+using namespace pybind11::literals;
+
+// The operations in the order the host knows them.
+constexpr const char* kOperations[] = {
+    "read_data_from_file", "process_pause_mins",  "find_two_smallest_with_indices",
+    "Least_Hit_Streets",   "find_street",         "last_two_streets_hit",
+    "find_bet_amount",     "power_and_remainder", "bet_on_streets",
+    "is_street_moved",     "move_street",         "Orvanta_Strategy",
+    "Orvanta_Simulator",   "Orvanta_Percentage",  "Orvanta_Optimal_Base_Unit",
+};
+
+std::vector<double> to_reals(py::handle values, const char* what) {
+  std::vector<double> reals;
+  for (py::handle value : py::iter(values)) reals.push_back(to_real(value, what));
+  return reals;
+}
+
+// A whole number given as an integer or as a real with a whole value.
+long long to_whole(py::handle value, const char* what) {
+  if (PyLong_Check(value.ptr())) return value.cast<long long>();
+  const double real = to_real(value, what);
+  if (!(std::isfinite(real) && real == std::trunc(real))) {
+    throw py::value_error(std::string(what) + " must be a whole number, not " +
+                          std::string(py::repr(value)));
+  }
+  return static_cast<long long>(real);
+}
+
+std::vector<Street> to_streets(py::handle values) {
+  std::vector<Street> streets;
+  for (py::handle value : py::iter(values)) {
+    streets.push_back(static_cast<Street>(to_whole(value, "a street")));
+  }
+  return streets;
+}
+
+// JSON values cross as JSON text: the document's numbers, texts and nesting
+// come back as the json module would give them.
+py::object to_python(const nlohmann::json& value) {
+  if (value.is_null()) return py::none();
+  return py::module_::import("json").attr("loads")(value.dump());
+}
+
+nlohmann::json to_json(py::handle value) {
+  return nlohmann::json::parse(
+      py::module_::import("json").attr("dumps")(value).cast<std::string>());
+}
+
+std::filesystem::path to_path(py::handle value) {
+  return std::filesystem::path(py::module_::import("os").attr("fspath")(value).cast<std::string>());
+}
+
+// `number` is 0, meaning "read the settings file", or the four settings.
+std::optional<RunSettings> to_run_settings(py::handle number) {
+  if (py::bool_(number.equal(py::int_(0)))) return std::nullopt;
+  const auto values = py::reinterpret_borrow<py::sequence>(number);
+  if (!PySequence_Check(number.ptr()) || py::len(values) != 4) {
+    throw py::value_error(
+        "number must be 0 or the four settings (pause, pause_time, prog, "
+        "option), not " +
+        std::string(py::repr(number)));
+  }
+  RunSettings settings;
+  settings.pause = to_whole(values[0], "number[0] (pause)");
+  settings.pause_time = to_whole(values[1], "number[1] (pause_time)");
+  settings.prog = to_whole(values[2], "number[2] (prog)");
+  settings.option = py::str(values[3]).cast<std::string>();
+  return settings;
+}
+
+// The remainder of power_and_remainder as the arguments' kind: a whole
+// number for whole-number arguments.
+py::object remainder_of(py::handle n, py::handle base, const PowerAndRemainder& answer) {
+  if (PyLong_Check(n.ptr()) && PyLong_Check(base.ptr())) {
+    return n - py::reinterpret_borrow<py::object>(base).attr("__pow__")(answer.exponent);
+  }
+  return py::float_(answer.remainder);
+}
+
+void translate_errors(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::filesystem::filesystem_error& e) {
+    const int code = e.code().value();
+    PyObject* type =
+        e.code() == std::errc::no_such_file_or_directory ? PyExc_FileNotFoundError : PyExc_OSError;
+    py::object args = py::make_tuple(code, e.code().message(), e.path1().string());
+    PyErr_SetObject(type, args.ptr());
+  } catch (const TypeMismatch& e) {
+    PyErr_SetString(PyExc_TypeError, e.what());
+  }
+}
+
+void define_operations(py::module_& m, const py::module_& tavrin, const py::module_& percentages,
+                       const py::module_& live_graph) {
+  m.def(
+      "read_data_from_file",
+      [](py::handle file_path) {
+        return to_python(read_data_from_file(platform().env(), to_path(file_path)));
+      },
+      "file_path"_a, "The parsed JSON value of a file, or None for an empty file.");
+
+  m.def(
+      "process_pause_mins",
+      [](py::handle data) {
+        const auto members = process_pause_mins(to_json(data));
+        return py::make_tuple(to_python(members[0]), to_python(members[1]), to_python(members[2]),
+                              to_python(members[3]));
+      },
+      "data"_a, "The members pause, mins, prog and option_menu_mode as parsed.");
+
+  m.def(
+      "find_two_smallest_with_indices",
+      [](py::handle numbers) {
+        const auto [index1, index2] =
+            find_two_smallest_with_indices(to_reals(numbers, "a number of the list"));
+        return py::make_tuple(index1, index2);
+      },
+      "numbers"_a, "Positions of the smallest and the next smallest number.");
+
+  m.def(
+      "Least_Hit_Streets",
+      [](py::handle results) {
+        const auto [index1, index2] = Least_Hit_Streets(to_reals(results, "a spin result"));
+        return py::make_tuple(index1, index2);
+      },
+      "results"_a, "The two least hit streets of the first thirteen results.");
+
+  m.def(
+      "find_street", [](py::handle result) { return find_street(to_real(result, "result")); },
+      "result"_a, "The street of a spin result; -1 for 0.");
+
+  m.def(
+      "last_two_streets_hit", [](py::handle lst) { return last_two_streets_hit(to_streets(lst)); },
+      "lst"_a, "The latest two different streets of a street history, the latest first.");
+
+  m.def(
+      "find_bet_amount",
+      [](py::handle Level, py::handle prog, py::handle base_unit, py::handle mode,
+         py::handle balance, py::handle initial_balance_1) {
+        return find_bet_amount(to_real(Level, "Level"), to_real(prog, "prog"),
+                               to_real(base_unit, "base_unit"), std::string(py::str(mode)),
+                               to_real(balance, "balance"),
+                               to_real(initial_balance_1, "initial_balance_1"));
+      },
+      "Level"_a, "prog"_a, "base_unit"_a, "mode"_a, "balance"_a, "initial_balance_1"_a,
+      "The total stake of a spin, rounded to two decimals.");
+
+  m.def(
+      "power_and_remainder",
+      [](py::handle n, py::handle base) {
+        const auto answer = power_and_remainder(to_real(n, "n"), to_real(base, "base"));
+        return py::make_tuple(answer.exponent, remainder_of(n, base, answer));
+      },
+      "n"_a, "base"_a = 2, "The largest exponent with base ** exponent <= n, and the rest.");
+
+  m.def(
+      "bet_on_streets",
+      [tavrin](py::object casino, py::object table, py::handle begin) {
+        PythonTable::Identity identity;
+        identity.casino = casino;
+        identity.table = table;
+        PythonTable services(tavrin, identity);
+        GilReleasingClock clock(platform().clock());
+        const StreetChoice choice =
+            bet_on_streets(services, clock, static_cast<int>(to_whole(begin, "begin")));
+        return py::make_tuple(py::cast(choice.last_two_strts_hit), py::cast(choice.streets));
+      },
+      "casino"_a, "table"_a, "begin"_a,
+      "Observes the table's latest results: (the two streets left out, the ten to bet on).");
+
+  m.def(
+      "is_street_moved",
+      [](py::handle casino, py::handle table, py::handle n, py::handle m_) {
+        is_street_moved(platform().pointer(), as_text(casino), as_text(table), to_real(n, "n"),
+                        to_real(m_, "m"));
+      },
+      "casino"_a, "table"_a, "n"_a, "m"_a, "The companion of move_street; changes nothing.");
+
+  m.def(
+      "move_street",
+      [](py::handle casino, py::handle table, py::handle n, py::handle m_) {
+        GilReleasingClock clock(platform().clock());
+        move_street(platform().pointer(), clock, as_text(casino), as_text(table), to_real(n, "n"),
+                    to_real(m_, "m"));
+      },
+      "casino"_a, "table"_a, "n"_a, "m"_a,
+      "Drags along the row of street bets from street position n to m.");
+
+  m.def(
+      "Orvanta_Strategy",
+      [tavrin, live_graph](py::object casino, py::object table, py::object currency,
+                           py::handle base_unit, py::handle initial_balance, py::handle goal,
+                           py::handle max_loss, py::handle number, py::object to_addr,
+                           py::object version, py::handle liveStats) {
+        PythonTable services(tavrin, {casino, table, currency, version, to_addr});
+        PythonLiveGraphFactory graphs(live_graph);
+        GilReleasingClock clock(platform().clock());
+        LiveServices host{services, graphs, platform().pointer(), clock, platform().env()};
+        Orvanta_Strategy(host, as_text(casino), as_text(table), to_real(base_unit, "base_unit"),
+                         to_real(initial_balance, "initial_balance"), to_real(goal, "goal"),
+                         to_real(max_loss, "max_loss"), to_run_settings(number),
+                         PyObject_IsTrue(liveStats.ptr()) == 1);
+      },
+      "casino"_a, "table"_a, "currency"_a, "base_unit"_a, "initial_balance"_a, "goal"_a,
+      "max_loss"_a, "number"_a, "to_addr"_a, "version"_a, "liveStats"_a,
+      "Plays one live run on the host's table.");
+
+  m.def(
+      "Orvanta_Simulator",
+      [percentages](py::handle base_unit, py::handle initial_balance, py::handle goal,
+                    py::handle max_loss) {
+        PythonSpins spins(percentages);
+        return std::string(Orvanta_Simulator(spins, to_real(base_unit, "base_unit"),
+                                             to_real(initial_balance, "initial_balance"),
+                                             to_real(goal, "goal"), to_real(max_loss, "max_loss")));
+      },
+      "base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a,
+      "One simulated run: \"yes\" when it reached its goal, else \"no\".");
+
+  m.def(
+      "Orvanta_Percentage",
+      [percentages](py::handle base_unit, py::handle initial_balance, py::handle goal,
+                    py::handle max_loss) {
+        PythonSpins spins(percentages);
+        PythonConsole console;
+        return Orvanta_Percentage(spins, console, to_real(base_unit, "base_unit"),
+                                  to_real(initial_balance, "initial_balance"),
+                                  to_real(goal, "goal"), to_real(max_loss, "max_loss"));
+      },
+      "base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a,
+      "The share of 10000 simulated runs that reach their goal, in percent.");
+
+  m.def(
+      "Orvanta_Optimal_Base_Unit",
+      [tavrin, percentages](py::object casino, py::object table, py::object currency,
+                            py::handle initial_balance, py::handle goal, py::handle max_loss) {
+        PythonTable::Identity identity;
+        identity.casino = casino;
+        identity.table = table;
+        identity.currency = currency;
+        PythonTable services(tavrin, identity);
+        PythonSpins spins(percentages);
+        PythonConsole console;
+        const OptimalBaseUnit best = Orvanta_Optimal_Base_Unit(
+            services, spins, console, to_real(initial_balance, "initial_balance"),
+            to_real(goal, "goal"), to_real(max_loss, "max_loss"));
+        const py::object chip = services.last_base_units()[py::int_(best.index)];
+        return py::make_tuple(chip, best.percentage);
+      },
+      "casino"_a, "table"_a, "currency"_a, "initial_balance"_a, "goal"_a, "max_loss"_a,
+      "The table's chip with the best success percentage, and that percentage.");
+
+  py::list all;
+  for (const char* name : kOperations) all.append(name);
+  m.attr("__all__") = all;
+}
+
+PyModuleDef module_definition;
+
+}  // namespace
+
+py::module_ create_module() {
+  // The host's services, bound by name in this order before anything is
+  // offered.
+  py::module_ services[3];
+  const char* names[3] = {"Tavrin", "Percentages", "Live_Graph"};
+  for (int i = 0; i < 3; ++i) {
+    try {
+      services[i] = py::module_::import(names[i]);
+    } catch (py::error_already_set& error) {
+      if (!error.matches(PyExc_ImportError)) throw;
+      py::raise_from(error, PyExc_ImportError,
+                     ("Orvanta needs the host's module '" + std::string(names[i]) +
+                      "', which cannot be imported")
+                         .c_str());
+      throw py::error_already_set();
+    }
+  }
+  py::module_ m = py::module_::create_extension_module(
+      "Orvanta", "The Orvanta roulette strategy: its rules, estimates and live run.",
+      &module_definition);
+  py::register_local_exception_translator(translate_errors);
+  define_operations(m, services[0], services[1], services[2]);
+  define_testing_module(m);
+  return m;
+}
+
+}  // namespace orvanta::python
+
+extern "C" PYBIND11_EXPORT PyObject* PyInit_Orvanta() {
+  try {
+    return orvanta::python::create_module().release().ptr();
+  } catch (pybind11::error_already_set& error) {
+    error.restore();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_ImportError, error.what());
+  }
+  return nullptr;
+}

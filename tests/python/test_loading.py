@@ -1,0 +1,73 @@
+"""Importing the module: the host's three services, bound by name."""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+from conftest import FAKES, MODULE_DIR
+
+SERVICES = ("Tavrin", "Percentages", "Live_Graph")
+OPERATIONS = [
+    "read_data_from_file", "process_pause_mins", "find_two_smallest_with_indices",
+    "Least_Hit_Streets", "find_street", "last_two_streets_hit", "find_bet_amount",
+    "power_and_remainder", "bet_on_streets", "is_street_moved", "move_street",
+    "Orvanta_Strategy", "Orvanta_Simulator", "Orvanta_Percentage", "Orvanta_Optimal_Base_Unit",
+]
+
+
+def run_python(code, fakes_dir):
+    """Runs `code` in a fresh interpreter that finds the module and the
+    fake services of `fakes_dir`."""
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(fakes_dir), MODULE_DIR]))
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], env=env,
+                          capture_output=True, text=True, timeout=60)
+
+
+@pytest.mark.parametrize("missing", SERVICES)
+def test_a_missing_service_fails_the_import_and_names_it(tmp_path, missing):
+    for service in SERVICES:
+        if service != missing:
+            shutil.copy(FAKES / f"{service}.py", tmp_path)
+    result = run_python("""
+        try:
+            import Orvanta
+        except ImportError as error:
+            print(type(error).__name__, error)
+        else:
+            print("imported", dir(Orvanta))
+    """, tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.startswith("ImportError"), result.stdout
+    assert f"'{missing}'" in result.stdout
+
+
+def test_services_are_bound_in_order_and_nothing_else_is_touched(tmp_path):
+    # Each fake service records its import; the module must import the
+    # three in order and open no file on the way.
+    for service in SERVICES:
+        (tmp_path / f"{service}.py").write_text(
+            "import sys\nsys.modules['__main__'].order.append(__name__)\n")
+    result = run_python("""
+        import builtins, threading
+        order = []
+        opened = []
+        real_open = builtins.open
+        builtins.open = lambda *a, **k: opened.append(a) or real_open(*a, **k)
+        threads = threading.active_count()
+        import Orvanta
+        print(order, opened, threading.active_count() == threads)
+    """, tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "['Tavrin', 'Percentages', 'Live_Graph'] [] True"
+
+
+def test_the_fifteen_operations_in_order_and_nothing_else_public(orvanta):
+    assert orvanta.__all__ == OPERATIONS
+    public = [name for name in dir(orvanta) if not name.startswith("_")]
+    assert sorted(public) == sorted(OPERATIONS)
+    assert all(callable(getattr(orvanta, name)) for name in OPERATIONS)
