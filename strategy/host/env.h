@@ -22,6 +22,10 @@ class Env {
   virtual ~Env() = default;
 
   // The value of an environment variable, or nothing when it is not set.
+  // On Windows the name and the value are UTF-8 (the environment itself is
+  // UTF-16); a path made from the value is built from its UTF-8 form
+  // (std::u8string), since a plain std::string means the ANSI code page
+  // there.
   virtual std::optional<std::string> get_variable(std::string_view name) = 0;
 
   // Creates `dir` and its missing parents; an existing folder is no error.
@@ -34,6 +38,8 @@ class Env {
   virtual std::string read_text(const std::filesystem::path& file) = 0;
 
   // Replaces the file's content with `text` (creating the file if needed).
+  // `text` breaks its lines with LF; each is written as the platform's line
+  // break: CR LF on Windows, where a CR LF already in `text` stays as it is.
   virtual void write_text(const std::filesystem::path& file, std::string_view text) = 0;
 };
 

@@ -11,6 +11,12 @@ namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A path as the messages show it: UTF-8 on every platform.
+std::string shown(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 using nlohmann::json;
 
 std::string describe(const std::string& source, const char* key) {
@@ -78,7 +84,7 @@ json read_data_from_file(Env& env, const fs::path& file_path) {
   try {
     return json::parse(text);
   } catch (const json::parse_error& error) {
-    throw std::invalid_argument(file_path.string() + " is not a JSON document: " + error.what());
+    throw std::invalid_argument(shown(file_path) + " is not a JSON document: " + error.what());
   }
 }
 
@@ -96,7 +102,10 @@ fs::path settings_file_path(Env& env) {
     throw std::runtime_error(
         "the environment variable APPDATA is not set: the settings file cannot be found");
   }
-  return fs::path(*app_data) / kSettingsFolder / kSettingsFileName;
+  // The variable is UTF-8; a plain std::string would be read in the ANSI
+  // code page on Windows and mangle a user name outside it.
+  return fs::path(std::u8string(app_data->begin(), app_data->end())) / kSettingsFolder /
+         kSettingsFileName;
 }
 
 RunSettings normalise_settings(const json& data, const std::string& source) {
@@ -124,7 +133,7 @@ RunSettings read_in_settings(Env& env, Clock& clock) {
     last_size = size;
     if (settled) data = read_data_from_file(env, file_path);
   }
-  return normalise_settings(data, file_path.string());
+  return normalise_settings(data, shown(file_path));
 }
 
 }  // namespace orvanta

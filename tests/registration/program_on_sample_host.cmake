@@ -24,13 +24,20 @@ function(run_tool label program)
   endif()
 endfunction()
 
+# A file's bytes as ";"-separated hex pairs: file(READ) as text drops CRs.
+function(read_bytes file out)
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "(..)" ";\\1" bytes "${hex}")
+  set(${out} "${bytes};" PARENT_SCOPE)
+endfunction()
+
 # The expected files hold LF breaks; a tool built for Windows writes CR LF.
 function(expect_registered label dir)
   foreach(name index.html scripts.js)
-    file(READ ${dir}/${name} got)
-    file(READ ${EXPECTED}/${name} want)
+    read_bytes(${dir}/${name} got)
+    read_bytes(${EXPECTED}/${name} want)
     if(WINDOWS_TOOL)
-      string(REPLACE "\n" "\r\n" want "${want}")
+      string(REPLACE ";0a" ";0d;0a" want "${want}")
     endif()
     if(NOT got STREQUAL want)
       message(FATAL_ERROR "${label}: ${dir}/${name} differs from ${EXPECTED}/${name}")

@@ -131,10 +131,12 @@ TEST(SvgLiveGraph, KeepsEveryUpdateAndDrawsTheLatestCurveWithItsLines) {
   EXPECT_EQ(window.keep_alives, 2);
   EXPECT_EQ(window.runs, 1);
   ASSERT_EQ(window.file, dir / "live-stats-1.svg");
-  std::ifstream in(window.file);
-  std::stringstream file_text;
-  file_text << in.rdbuf();
-  EXPECT_EQ(file_text.str(), window.svg);
+  {
+    std::ifstream in(window.file);  // closed before the folder goes: Windows refuses otherwise
+    std::stringstream file_text;
+    file_text << in.rdbuf();
+    EXPECT_EQ(file_text.str(), window.svg);
+  }
   std::filesystem::remove_all(dir);
 
   const auto elements = parse_xml(window.svg);
