@@ -37,6 +37,8 @@ std::string format_amount(double value);
 // of the subcommand that the command line chose.
 using Action = std::function<void()>;
 void add_estimate_commands(CLI::App& app, Action& run);
+void add_odds_command(CLI::App& app, Action& run);
+void add_live_command(CLI::App& app, Action& run);
 
 }  // namespace orvanta::cli
 

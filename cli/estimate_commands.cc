@@ -1,11 +1,16 @@
 // orvanta simulate, percentage and optimal-base-unit: the estimates on the
 // embedded host's wheel and table catalogue.
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cli/common.h"
+#include "cli/odds_command.h"
 #include "simhost/catalogue.h"
 #include "strategy/estimation/optimal_base_unit.h"
 #include "strategy/estimation/simulated_run.h"
@@ -56,6 +61,63 @@ void on_chosen_source(const WheelOptions& wheel, Estimate&& estimate) {
                     [&](simhost::ScriptedSpins& source) { estimate(source); });
 }
 
+struct ExactChoice {
+  bool exact = false;
+  std::uint64_t max_states = kDefaultMaxStates;
+};
+
+// The table's chips ranked by their exact chance of reaching the goal, each
+// with its expected loss; the last line is the first chip with the highest
+// chance and that chance in percent.
+void rank_chips_exactly(ChipValues& table, const Amounts& amounts, std::uint64_t max_states) {
+  standard_output().print_line(kOptimalBaseUnitNotice);
+  const std::vector<double> base_units = table.get_base_units();
+  struct Ranked {
+    double base_unit;
+    bool allowed;
+    ExactOdds odds;
+  };
+  std::vector<Ranked> ranked;
+  std::vector<double> chances;
+  for (const double base_unit : base_units) {
+    Ranked chip{base_unit,
+                is_allowed_base_unit(base_unit, amounts.initial_balance, amounts.goal,
+                                     amounts.max_loss),
+                {}};
+    if (chip.allowed) {
+      const std::string name = "base unit " + format_amount(base_unit);
+      try {
+        chip.odds = exact_odds_with_progress(
+            RunLimits(base_unit, amounts.initial_balance, amounts.goal, amounts.max_loss),
+            max_states, name);
+      } catch (const std::length_error& error) {
+        throw std::length_error(name + ": " + error.what());
+      }
+    }
+    chances.push_back(chip.allowed ? chip.odds.goal_probability : 0.0);
+    ranked.push_back(chip);
+  }
+  const OptimalBaseUnit best = pick_optimal_base_unit(base_units, chances);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+    return (a.allowed ? a.odds.goal_probability : 0.0) >
+           (b.allowed ? b.odds.goal_probability : 0.0);
+  });
+  int rank = 0;
+  for (const Ranked& chip : ranked) {
+    if (!chip.allowed) {
+      std::cout << "  -. base unit " << format_amount(chip.base_unit) << ": not allowed\n";
+      continue;
+    }
+    char loss[32];
+    std::snprintf(loss, sizeof loss, "%.2f", chip.odds.expected_loss);
+    std::cout << "  " << ++rank << ". base unit " << format_amount(chip.base_unit)
+              << ": goal reached " << format_percent(chip.odds.goal_probability)
+              << " %, expected loss " << loss << '\n';
+  }
+  std::cout << format_amount(best.base_unit) << ' ' << format_amount(100 * best.percentage)
+            << '\n';
+}
+
 }  // namespace
 
 void add_estimate_commands(CLI::App& app, Action& run) {
@@ -88,7 +150,9 @@ void add_estimate_commands(CLI::App& app, Action& run) {
           const double percentage =
               Orvanta_Percentage(source, standard_output(), amounts->base_unit,
                                  amounts->initial_balance, amounts->goal, amounts->max_loss);
-          std::cout << format_amount(percentage) << '\n';
+          std::cout << "95% confidence interval: " << sampled_interval(percentage)
+                    << " (Wilson, " << kRepetitions << " runs)\n"
+                    << format_amount(percentage) << '\n';
         });
       };
     });
@@ -101,21 +165,42 @@ void add_estimate_commands(CLI::App& app, Action& run) {
     auto amounts = std::make_shared<Amounts>();
     auto wheel = std::make_shared<WheelOptions>();
     auto choice = std::make_shared<TableChoice>();
+    auto exact = std::make_shared<ExactChoice>();
     amounts->add_to(*command, false);
     choice->add_to(*command);
     wheel->add_to(*command);
+    command->add_flag("--exact", exact->exact,
+                      "Rank the chips by their exact chance on a fair wheel instead of sampling, "
+                      "with each chip's expected loss");
+    command
+        ->add_option("--max-states", exact->max_states,
+                     "With --exact: refuse a chip whose run has more states than this")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     command->callback([=, &run] {
       run = [=] {
         simhost::CatalogueTable table(simhost::Catalogue::builtin(), choice->casino,
                                       choice->table, choice->currency);
+        if (exact->exact) {
+          rank_chips_exactly(table, *amounts, exact->max_states);
+          return;
+        }
         on_chosen_source(*wheel, [&](auto& source) {
           const auto best = Orvanta_Optimal_Base_Unit(
               table, source, standard_output(), amounts->initial_balance, amounts->goal,
               amounts->max_loss,
               [](std::size_t, double base_unit, double percentage, bool allowed) {
                 std::cerr << "  base unit " << format_amount(base_unit) << ": "
-                          << (allowed ? format_amount(percentage) + " %" : "not allowed") << '\n';
+                          << (allowed ? format_amount(percentage) + " % (95% confidence interval " +
+                                            sampled_interval(percentage) + ")"
+                                      : "not allowed")
+                          << '\n';
               });
+          if (is_allowed_base_unit(best.base_unit, amounts->initial_balance, amounts->goal,
+                                   amounts->max_loss)) {
+            std::cout << "95% confidence interval: " << sampled_interval(best.percentage)
+                      << " (Wilson, " << kRepetitions << " runs)\n";
+          }
           std::cout << format_amount(best.base_unit) << ' ' << format_amount(best.percentage)
                     << '\n';
         });

@@ -147,6 +147,12 @@ void add_live_command(CLI::App& app, Action& run) {
       "--settings-file", options->settings_file,
       "Read the settings from %APPDATA%/Drumlane_Roulette/form_data.txt (and empty it) instead "
       "of --pause, --pause-time, --prog and --mode");
+  auto* number = command
+                     ->add_option_function<int>(
+                         "--number", [options](int) { options->settings_file = true; },
+                         "0, as the host passes it: the same as --settings-file")
+                     ->check(CLI::Range(0, 0))
+                     ->excludes(settings_file);
   auto* pause =
       command->add_option("--pause", options->pause, "Pause after every N-th lost round; 0: never")
           ->capture_default_str();
@@ -158,7 +164,9 @@ void add_live_command(CLI::App& app, Action& run) {
   auto* mode = command->add_option("--mode", options->mode, "Betting mode")
                    ->check(CLI::IsMember({"Agressive", "Conservative"}))
                    ->capture_default_str();
-  for (auto* setting : {pause, pause_time, prog, mode}) setting->excludes(settings_file);
+  for (auto* setting : {pause, pause_time, prog, mode}) {
+    setting->excludes(settings_file)->excludes(number);
+  }
   options->wheel.add_to(*command);
   command->add_flag("--live-stats", options->live_stats,
                     "Show the live statistics: the balance chart goes to the output folder");
@@ -181,7 +189,7 @@ void add_live_command(CLI::App& app, Action& run) {
   command->footer(known);
   command->callback([options, &run] {
     if (!options->settings_file && !options->prog) {
-      throw CLI::RequiredError("--prog (or --settings-file)");
+      throw CLI::RequiredError("--prog (or --number 0 or --settings-file)");
     }
     run = [options] {
       options->wheel.with_source([&](simhost::SeededWheel& wheel) { play(*options, wheel); },

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   orvanta::cli::Action run;
   orvanta::cli::add_estimate_commands(app, run);
+  orvanta::cli::add_odds_command(app, run);
+  orvanta::cli::add_live_command(app, run);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

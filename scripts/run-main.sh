@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the main job on the embedded default host.
+# Sets everything up and runs the main job on the embedded default host: one
+# live run of the strategy on the simulated table, with a pause after every
+# second lost round and the statistics chart, its records in build/live-run.
 # Extra arguments go to the orvanta command instead of the default job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,5 +9,6 @@ scripts/setup.sh default >/dev/null
 if (($#)); then
   exec build/default/cli/orvanta "$@"
 fi
-exec build/default/cli/orvanta percentage --base-unit 0.1 --initial-balance 100 --goal 10 \
-  --max-loss 50
+exec build/default/cli/orvanta live --base-unit 0.1 --initial-balance 100 --goal 10 \
+  --max-loss 50 --prog 3 --mode Conservative --pause 2 --pause-time 1 --live-stats \
+  --out build/live-run

@@ -11,6 +11,10 @@ shift 2
 out=$("$@" 2>/tmp/orvanta-cli-stderr.$$)
 status=$?
 err=$(cat /tmp/orvanta-cli-stderr.$$)
+# A Windows build, run under Wine, ends its lines with CR LF.
+if [[ ${1##*/} == wine* ]]; then
+  out=${out//$'\r'/} err=${err//$'\r'/}
+fi
 rm -f /tmp/orvanta-cli-stderr.$$
 if [[ $status -ne $want_status ]]; then
   printf 'exit status %s, want %s\nstdout:\n%s\nstderr:\n%s\n' "$status" "$want_status" "$out" "$err"
