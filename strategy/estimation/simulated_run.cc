@@ -1,6 +1,5 @@
 #include "strategy/estimation/simulated_run.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -18,16 +17,6 @@ double finite_amount(double value, const char* name) {
   return value;
 }
 
-double positive_base_unit(double base_unit) {
-  if (!(base_unit > 0) || !std::isfinite(base_unit)) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, base_unit).ptr;
-    throw std::invalid_argument("base_unit must be a finite amount above zero, got " +
-                                std::string(text, end));
-  }
-  return base_unit;
-}
-
 long long to_cents(double amount) {
   constexpr double kCap = 1e15;
   return std::llround(std::fmin(amount, kCap) * 100);
@@ -37,7 +26,7 @@ long long to_cents(double amount) {
 
 RunLimits::RunLimits(double base_unit_in, double initial_balance_in, double goal_in,
                      double max_loss_in)
-    : base_unit(positive_base_unit(base_unit_in)),
+    : base_unit(checked_base_unit(base_unit_in)),
       initial_balance(round2(finite_amount(initial_balance_in, "initial_balance"))),
       goal(round2(finite_amount(goal_in, "goal"))),
       max_loss(round2(finite_amount(max_loss_in, "max_loss"))) {}

@@ -8,6 +8,7 @@
 #include "strategy/live/internal/run_end.h"
 #include "strategy/live/internal/run_state.h"
 #include "strategy/live/internal/settlement.h"
+#include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta {
@@ -105,7 +106,7 @@ void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_v
                       double base_unit, double initial_balance, double goal, double max_loss,
                       const std::optional<RunSettings>& number, bool liveStats) {
   using namespace live_internal;
-  RunState state(host, casino, table, base_unit, liveStats);
+  RunState state(host, casino, table, checked_base_unit(base_unit), liveStats);
   start_up(state, initial_balance, goal, max_loss, number);
   pre_play_hold(state);
   if (state.liveStats) open_window(state);

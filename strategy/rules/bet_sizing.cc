@@ -1,5 +1,6 @@
 #include "strategy/rules/bet_sizing.h"
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -44,12 +45,23 @@ double find_bet_amount(double Level, double prog, double base_unit, std::string_
   return round2(10 * bet_on_street);
 }
 
+double checked_base_unit(double base_unit) {
+  if (!(base_unit > 0) || !std::isfinite(base_unit)) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, base_unit).ptr;
+    throw std::invalid_argument("base_unit must be a finite amount above zero, got " +
+                                std::string(text, end));
+  }
+  return base_unit;
+}
+
 PowerAndRemainder power_and_remainder(double n, double base) {
   if (n < 0 || base <= 1 || std::isnan(n) || std::isnan(base)) {
     throw std::invalid_argument("Number must be non-negative and base must be greater than 1.");
   }
   long long exponent = 0;
-  for (double next = std::pow(base, 1); next <= n; next = std::pow(base, static_cast<double>(exponent + 1))) {
+  for (double next = std::pow(base, 1); next <= n;
+       next = std::pow(base, static_cast<double>(exponent + 1))) {
     if (std::isinf(next)) throw std::overflow_error("power_and_remainder: the power overflows");
     ++exponent;
   }

@@ -31,6 +31,11 @@ inline constexpr std::string_view kConservative = "Conservative";
 double find_bet_amount(double Level, double prog, double base_unit, std::string_view mode,
                        double balance, double initial_balance_1);
 
+// `base_unit` itself, when it is finite and above zero. Otherwise throws
+// std::invalid_argument: every stake is a multiple of it, so a run with a
+// zero stake would never end, and a negative or infinite one makes no sense.
+double checked_base_unit(double base_unit);
+
 struct PowerAndRemainder {
   long long exponent;
   double remainder;

@@ -322,6 +322,17 @@ TEST(LiveRunTest, APausedRoundObservesAfreshAndLaysItsStakeFromChips) {
   }
 }
 
+TEST(LiveRunTest, ABaseUnitThatWouldNeverEndTheRunIsRefusedBeforeTheHostIsAsked) {
+  for (const double base_unit : {0.0, -0.1, std::nan(""), HUGE_VAL}) {
+    SCOPED_TRACE(base_unit);
+    FakeHost host;
+    EXPECT_THROW(Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette",
+                                  base_unit, 100, 10, 50, kAgressive3, true),
+                 std::invalid_argument);
+    EXPECT_EQ(host.log.texts(), Texts{});
+  }
+}
+
 TEST(LiveRunTest, SettingsGivenDirectlyLeaveTheSettingsFileAlone) {
   FakeHost host;
   Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
