@@ -27,11 +27,12 @@ void BM_SuccessPercentage(benchmark::State& state) {
     benchmark::DoNotOptimize(
         orvanta::success_percentage(spins, 0.1, initial_balance, goal, max_loss));
   }
-  state.counters["spins"] = benchmark::Counter(static_cast<double>(spins.count()),
-                                               benchmark::Counter::kAvgIterations);
+  state.counters["spins"] =
+      benchmark::Counter(static_cast<double>(spins.count()), benchmark::Counter::kAvgIterations);
   // Seconds per spin, shown with an SI prefix (n for nanoseconds).
-  state.counters["time_per_spin"] = benchmark::Counter(
-      static_cast<double>(spins.count()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_spin"] =
+      benchmark::Counter(static_cast<double>(spins.count()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SuccessPercentage)
     ->Args({100, 10, 50})

@@ -16,8 +16,9 @@ void WheelOptions::add_to(CLI::App& command) {
       ->excludes("--seed");
 }
 
-void WheelOptions::with_source(const std::function<void(simhost::SeededWheel&)>& use_wheel,
-                               const std::function<void(simhost::ScriptedSpins&)>& use_script) const {
+void WheelOptions::with_source(
+    const std::function<void(simhost::SeededWheel&)>& use_wheel,
+    const std::function<void(simhost::ScriptedSpins&)>& use_script) const {
   if (!spins.empty()) {
     simhost::ScriptedSpins script(std::vector<double>(spins.begin(), spins.end()));
     use_script(script);

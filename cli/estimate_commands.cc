@@ -80,10 +80,10 @@ void rank_chips_exactly(ChipValues& table, const Amounts& amounts, std::uint64_t
   std::vector<Ranked> ranked;
   std::vector<double> chances;
   for (const double base_unit : base_units) {
-    Ranked chip{base_unit,
-                is_allowed_base_unit(base_unit, amounts.initial_balance, amounts.goal,
-                                     amounts.max_loss),
-                {}};
+    Ranked chip{
+        base_unit,
+        is_allowed_base_unit(base_unit, amounts.initial_balance, amounts.goal, amounts.max_loss),
+        {}};
     if (chip.allowed) {
       const std::string name = "base unit " + format_amount(base_unit);
       try {
@@ -114,8 +114,7 @@ void rank_chips_exactly(ChipValues& table, const Amounts& amounts, std::uint64_t
               << ": goal reached " << format_percent(chip.odds.goal_probability)
               << " %, expected loss " << loss << '\n';
   }
-  std::cout << format_amount(best.base_unit) << ' ' << format_amount(100 * best.percentage)
-            << '\n';
+  std::cout << format_amount(best.base_unit) << ' ' << format_amount(100 * best.percentage) << '\n';
 }
 
 }  // namespace
@@ -138,8 +137,8 @@ void add_estimate_commands(CLI::App& app, Action& run) {
     });
   }
   {
-    auto* command = app.add_subcommand(
-        "percentage", "Estimate the success percentage of 10000 simulated runs");
+    auto* command =
+        app.add_subcommand("percentage", "Estimate the success percentage of 10000 simulated runs");
     auto amounts = std::make_shared<Amounts>();
     auto wheel = std::make_shared<WheelOptions>();
     amounts->add_to(*command, true);
@@ -150,8 +149,8 @@ void add_estimate_commands(CLI::App& app, Action& run) {
           const double percentage =
               Orvanta_Percentage(source, standard_output(), amounts->base_unit,
                                  amounts->initial_balance, amounts->goal, amounts->max_loss);
-          std::cout << "95% confidence interval: " << sampled_interval(percentage)
-                    << " (Wilson, " << kRepetitions << " runs)\n"
+          std::cout << "95% confidence interval: " << sampled_interval(percentage) << " (Wilson, "
+                    << kRepetitions << " runs)\n"
                     << format_amount(percentage) << '\n';
         });
       };
@@ -179,8 +178,8 @@ void add_estimate_commands(CLI::App& app, Action& run) {
         ->check(CLI::PositiveNumber);
     command->callback([=, &run] {
       run = [=] {
-        simhost::CatalogueTable table(simhost::Catalogue::builtin(), choice->casino,
-                                      choice->table, choice->currency);
+        simhost::CatalogueTable table(simhost::Catalogue::builtin(), choice->casino, choice->table,
+                                      choice->currency);
         if (exact->exact) {
           rank_chips_exactly(table, *amounts, exact->max_states);
           return;

@@ -49,6 +49,7 @@ class GilReleasingPointer final : public Pointer {
 // What _testing installed; kept for the life of the process.
 struct TestSeams {
   std::unique_ptr<simhost::VirtualClock> clock;
+  std::vector<bool> gil_held_in_sleeps;  // for every sleep on the virtual clock
   std::unique_ptr<simhost::RecordingPointer> pointer;
 };
 
@@ -99,6 +100,9 @@ void define_testing_module(py::module_& module) {
       "use_virtual_clock",
       [](double start, int year, int month, int day) {
         seams().clock = std::make_unique<simhost::VirtualClock>(start, LocalDate{year, month, day});
+        seams().gil_held_in_sleeps.clear();
+        seams().clock->on_sleep(
+            [](double) { seams().gil_held_in_sleeps.push_back(PyGILState_Check() == 1); });
         platform().set_clock(seams().clock.get());
       },
       "start"_a = 0.0, "year"_a = 2026, "month"_a = 1, "day"_a = 1,
@@ -110,6 +114,9 @@ void define_testing_module(py::module_& module) {
       "The waits made on the virtual clock so far, in seconds.");
   testing.def(
       "now", [] { return platform().clock().now(); }, "The clock's time in seconds.");
+  testing.def(
+      "gil_held_in_sleeps", [] { return seams().gil_held_in_sleeps; },
+      "For every wait on the virtual clock so far, whether the thread held the GIL.");
 
   testing.def(
       "use_recording_pointer",

@@ -70,9 +70,9 @@ OptimalBaseUnit Orvanta_Optimal_Base_Unit(ChipValues& table, Source& spins, Cons
                                           Progress&& progress = {}) {
   console.print_line(kOptimalBaseUnitNotice);
   const std::vector<double> base_units = table.get_base_units();
-  return pick_optimal_base_unit(base_units,
-                                base_unit_percentages(spins, base_units, initial_balance, goal,
-                                                      max_loss, progress));
+  return pick_optimal_base_unit(
+      base_units,
+      base_unit_percentages(spins, base_units, initial_balance, goal, max_loss, progress));
 }
 
 }  // namespace orvanta

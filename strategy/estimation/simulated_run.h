@@ -67,16 +67,17 @@ class StakeLadder {
   explicit StakeLadder(const RunLimits& limits);
 
   struct Step {
-    double stake;      // find_bet_amount at this level
-    double credit;     // (12 * stake) / 10, rounded: what a won spin adds back
-    double threshold;  // (initial_balance - max_loss) + stake: the lowest
-                       // balance that may play this level
+    double stake;            // find_bet_amount at this level
+    double credit;           // (12 * stake) / 10, rounded: what a won spin adds back
+    double threshold;        // (initial_balance - max_loss) + stake: the lowest
+                             // balance that may play this level
     long long stake_cents;   // stake * 100 (meaningful below kWholeCentsLimit)
     long long credit_cents;  // credit * 100 (likewise)
   };
 
   const Step& at(std::size_t level) {
-    if (level >= steps_.size()) [[unlikely]] extend(level);
+    if (level >= steps_.size()) [[unlikely]]
+      extend(level);
     return steps_[level];
   }
 

@@ -43,8 +43,8 @@ double success_percentage(Source& source, double base_unit, double initial_balan
 
 // The estimate as the host calls it: writes kProbabilityNotice first.
 template <class Source>
-double Orvanta_Percentage(Source& spins, Console& console, double base_unit,
-                          double initial_balance, double goal, double max_loss) {
+double Orvanta_Percentage(Source& spins, Console& console, double base_unit, double initial_balance,
+                          double goal, double max_loss) {
   console.print_line(kProbabilityNotice);
   return success_percentage(spins, base_unit, initial_balance, goal, max_loss);
 }

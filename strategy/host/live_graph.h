@@ -29,8 +29,7 @@ class LiveGraphFactory {
   virtual ~LiveGraphFactory() = default;
 
   virtual std::unique_ptr<LiveGraph> create(std::string_view title, std::string_view name,
-                                            std::string_view icon_path,
-                                            double initial_balance) = 0;
+                                            std::string_view icon_path, double initial_balance) = 0;
 };
 
 }  // namespace orvanta

@@ -37,7 +37,7 @@ struct RunRecord {
   double initial_balance;
   double goal;
   double balance;
-  std::string outcome;     // "Won", "Lost", "Tied" or "Table Limit"
+  std::string outcome;      // "Won", "Lost", "Tied" or "Table Limit"
   HostValuePtr total_time;  // format_time's answer, as it came
 };
 
@@ -67,7 +67,6 @@ class ChipValues {
 
 class TableServices : public ChipValues {
  public:
-
   // Element 2 of the host's max_bets: the largest stake one street takes.
   virtual double max_street() = 0;
 

@@ -61,9 +61,8 @@ std::pair<std::size_t, std::size_t> find_two_smallest_with_indices(
 
 std::pair<Street, Street> Least_Hit_Streets(std::span<const double> results) {
   if (results.size() < kLeastHitWindow) {
-    throw std::out_of_range("Least_Hit_Streets needs at least " +
-                            std::to_string(kLeastHitWindow) + " results, got " +
-                            std::to_string(results.size()));
+    throw std::out_of_range("Least_Hit_Streets needs at least " + std::to_string(kLeastHitWindow) +
+                            " results, got " + std::to_string(results.size()));
   }
   std::array<double, kStreetCount> streets_hit{};
   for (int street = 0; street < kStreetCount; ++street) {

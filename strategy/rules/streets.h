@@ -41,8 +41,7 @@ std::vector<Street> last_two_streets_hit(std::span<const Street> lst);
 // Positions of the smallest and the next smallest value, ties going to the
 // lower position. Throws std::invalid_argument("List must contain at least
 // two numbers") for fewer than two values.
-std::pair<std::size_t, std::size_t> find_two_smallest_with_indices(
-    std::span<const double> numbers);
+std::pair<std::size_t, std::size_t> find_two_smallest_with_indices(std::span<const double> numbers);
 
 // The street hit least often among the first thirteen results and the next
 // least hit one, ties going to the lower street. Results after the

@@ -126,6 +126,7 @@ def test_a_lost_then_won_series_through_the_module(run, virtual_clock):
     ]
 
     chips = [0.1] * 10
+    assert not any(virtual_clock.gil_held_in_sleeps())  # every wait lets the host's threads run
     assert virtual_clock.sleeps() == (
         [0.01, 0.5, 0.5] + chips                       # round 1: observe, lay one unit each
         + [0.01, 0.2, 0.2] + chips                     # round 2: repeat, double, one more unit

@@ -49,12 +49,12 @@ Search search(const std::vector<double>& chips, double initial_balance, double g
   AlwaysWins spins;
   SilentConsole console;
   Search result{};
-  result.best = Orvanta_Optimal_Base_Unit(
-      table, spins, console, initial_balance, goal, max_loss,
-      [&](std::size_t, double, double percentage, bool allowed) {
-        result.allowed.push_back(allowed);
-        result.percentages.push_back(percentage);
-      });
+  result.best =
+      Orvanta_Optimal_Base_Unit(table, spins, console, initial_balance, goal, max_loss,
+                                [&](std::size_t, double, double percentage, bool allowed) {
+                                  result.allowed.push_back(allowed);
+                                  result.percentages.push_back(percentage);
+                                });
   EXPECT_EQ(table.calls, 1);
   EXPECT_EQ(console.lines, std::vector<std::string>{kOptimalBaseUnitNotice});
   return result;
@@ -71,7 +71,13 @@ TEST(OptimalBaseUnit, PicksTheFirstChipWithTheBestPercentage) {
   };
   const Case kCases[] = {
       {"all reach the goal: the first wins", {1, 2, 5}, 100, 5, 50, {true, true, true}, 0, 100},
-      {"an allowed chip whose stake does not fit loses", {6, 5}, 100, 100, 50, {true, true}, 1,
+      {"an allowed chip whose stake does not fit loses",
+       {6, 5},
+       100,
+       100,
+       50,
+       {true, true},
+       1,
        100},
       {"equal to the goal, the balance and the loss limit is allowed",
        {10, 50, 5},
@@ -84,8 +90,14 @@ TEST(OptimalBaseUnit, PicksTheFirstChipWithTheBestPercentage) {
       {"a chip above the goal", {20, 1}, 100, 10, 50, {false, true}, 1, 100},
       {"a chip above the balance", {0.5, 1}, 0.9, 10, 50, {true, false}, 0, 100},
       {"nothing allowed: the first chip with 0.0", {25, 100}, 100, 10, 50, {false, false}, 0, 0},
-      {"an estimate of 0.0 ties with the chips not allowed", {60, 5.5}, 100, 50, 50,
-       {false, true}, 0, 0},
+      {"an estimate of 0.0 ties with the chips not allowed",
+       {60, 5.5},
+       100,
+       50,
+       50,
+       {false, true},
+       0,
+       0},
       {"a single chip", {1}, 100, 10, 50, {true}, 0, 100},
   };
   for (const auto& c : kCases) {
@@ -99,8 +111,8 @@ TEST(OptimalBaseUnit, PicksTheFirstChipWithTheBestPercentage) {
 }
 
 TEST(OptimalBaseUnit, AChipEqualToEachLimitIsEstimated) {
-  EXPECT_EQ(search({10}, 100, 10, 100).best.percentage, 100);  // equal to the goal
-  EXPECT_EQ(search({50}, 50, 100, 500).best.percentage, 100);  // equal to the balance
+  EXPECT_EQ(search({10}, 100, 10, 100).best.percentage, 100);           // equal to the goal
+  EXPECT_EQ(search({50}, 50, 100, 500).best.percentage, 100);           // equal to the balance
   EXPECT_EQ(search({5}, 100, 10, 5).allowed, std::vector<bool>{true});  // equal to the loss limit
 }
 

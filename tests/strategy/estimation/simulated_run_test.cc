@@ -52,7 +52,8 @@ PlayedRun play_step_by_step(SpinSource& spins, double base_unit, double initial_
         find_bet_amount(Level, 3, base_unit, "Agressive", balance, initial_balance_1);
     balance = round2(balance - bet_amount);
     if (4 <= result && result <= 33) {
-      const double A = find_bet_amount(Level, 3, base_unit, "Agressive", balance, initial_balance_1);
+      const double A =
+          find_bet_amount(Level, 3, base_unit, "Agressive", balance, initial_balance_1);
       balance = balance + round2((12 * A) / 10);
       if (balance > initial_balance_1) {
         Level = 1;
@@ -76,17 +77,20 @@ TEST(SimulatedRun, WorkedRuns) {
   };
   const Case kCases[] = {
       {"run 1",
-       1, 100, 3, 50,
+       1,
+       100,
+       3,
+       50,
        {{0, 10, 90, 2, 100}, {20, 30, 96, 2, 100}, {5, 30, 102, 1, 102}, {8, 10, 104, 1, 104}},
        kYes},
       {"run 2",
-       1, 100, 5, 50,
+       1,
+       100,
+       5,
+       50,
        {{17, 10, 102, 1, 102}, {0, 10, 92, 2, 102}, {35, 30, 62, 3, 102}},
        kNo},
-      {"run 3",
-       0.5, 50, 3, 20,
-       {{2, 5, 45, 2, 50}, {10, 15, 48, 2, 50}, {36, 15, 33, 3, 50}},
-       kNo},
+      {"run 3", 0.5, 50, 3, 20, {{2, 5, 45, 2, 50}, {10, 15, 48, 2, 50}, {36, 15, 33, 3, 50}}, kNo},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -229,11 +233,18 @@ TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
     double base_unit, initial_balance, goal, max_loss;
   };
   constexpr Case kCases[] = {
-      {0.1, 100, 10, 50},  {1, 100, 3, 50},      {0.5, 50, 3, 20},   {0.1, 1000, 100, 500},
-      {0.0001, 10, 1, 5},  {0.03, 12.345, 0.5, 7.777}, {0.07, 20, 5, 19.99}, {2.5, 500, 40, 500},
+      {0.1, 100, 10, 50},
+      {1, 100, 3, 50},
+      {0.5, 50, 3, 20},
+      {0.1, 1000, 100, 500},
+      {0.0001, 10, 1, 5},
+      {0.03, 12.345, 0.5, 7.777},
+      {0.07, 20, 5, 19.99},
+      {2.5, 500, 40, 500},
       // Amounts beyond whole-cent counting, played with the rounding of
       // every debit.
-      {1e6, 2e9, 1e8, 1e9}, {0.37, 1e9, 0.5, 3.3},
+      {1e6, 2e9, 1e8, 1e9},
+      {0.37, 1e9, 0.5, 3.3},
   };
   for (const auto& c : kCases) {
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {

@@ -60,8 +60,7 @@ TEST(SuccessPercentage, ArgumentsThatPlayNoSpinGiveFixedAnswers) {
     SCOPED_TRACE(c.name);
     RecordingConsole console;
     simhost::ScriptedSpins none({});
-    EXPECT_EQ(Orvanta_Percentage(none, console, c.base_unit, c.initial_balance, c.goal,
-                                 c.max_loss),
+    EXPECT_EQ(Orvanta_Percentage(none, console, c.base_unit, c.initial_balance, c.goal, c.max_loss),
               c.expected);
   }
 }
@@ -87,8 +86,8 @@ TEST(SuccessPercentage, CountsBecomeHundredthsOfAPercent) {
     int count;
     double percentage;
   };
-  constexpr Case kCases[] = {{0, 0.0}, {1, 0.01}, {431, 4.31}, {9999, 99.99}, {10000, 100.0},
-                             {5005, 50.05}};
+  constexpr Case kCases[] = {{0, 0.0},      {1, 0.01},      {431, 4.31},
+                             {9999, 99.99}, {10000, 100.0}, {5005, 50.05}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.count);
     EXPECT_EQ(to_percentage(c.count, kRepetitions), c.percentage);

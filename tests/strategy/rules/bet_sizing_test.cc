@@ -2,9 +2,9 @@
 
 #include "strategy/rules/bet_sizing.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -31,7 +31,7 @@ TEST(FindBetAmount, WorkedValues) {
       {5, 2, 0.1, "Conservative", 90, 100, 16.0},
       {5, 2, 0.1, "Conservative", 97.5, 100, 13.0},
       {3, 2, 0.5, "Conservative", 97, 100, 15.0},
-      {2, 2, 1, "Conservative", 96, 100, 20.0},   // deficit equal to the threshold recovers
+      {2, 2, 1, "Conservative", 96, 100, 20.0},     // deficit equal to the threshold recovers
       {2, 2, 1, "Conservative", 95.99, 100, 20.0},  // a hundredth above: not 21
       {2, 2, 0.05, "Conservative", 99.83, 100, 0.9},
       {2, 3, 0.05, "Conservative", 99.86, 100, 0.8},  // 0.14 * 100 / 2 lies above 7
@@ -43,11 +43,10 @@ TEST(FindBetAmount, WorkedValues) {
       {1.0, 3, 0.3, "Agressive", 0, 0, 3.0},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE("Level " + std::to_string(c.Level) + " prog " + std::to_string(c.prog) +
-                 " base " + std::to_string(c.base_unit) + " " + c.mode + " balance " +
+    SCOPED_TRACE("Level " + std::to_string(c.Level) + " prog " + std::to_string(c.prog) + " base " +
+                 std::to_string(c.base_unit) + " " + c.mode + " balance " +
                  std::to_string(c.balance));
-    EXPECT_EQ(find_bet_amount(c.Level, c.prog, c.base_unit, c.mode, c.balance,
-                              c.initial_balance_1),
+    EXPECT_EQ(find_bet_amount(c.Level, c.prog, c.base_unit, c.mode, c.balance, c.initial_balance_1),
               c.expected);
   }
 }
@@ -67,9 +66,9 @@ TEST(PowerAndRemainder, WorkedValues) {
     double remainder;
   };
   constexpr Case kCases[] = {
-      {0, 2, 0, -1},  {1, 2, 0, 0},  {2, 2, 1, 0},    {3, 2, 1, 1},    {5, 2, 2, 1},
-      {10, 2, 3, 2},  {16, 2, 4, 0}, {100, 2, 6, 36}, {2.5, 2, 1, 0.5}, {27, 3, 3, 0},
-      {0.5, 2, 0, -0.5},
+      {0, 2, 0, -1},    {1, 2, 0, 0},  {2, 2, 1, 0},      {3, 2, 1, 1},
+      {5, 2, 2, 1},     {10, 2, 3, 2}, {16, 2, 4, 0},     {100, 2, 6, 36},
+      {2.5, 2, 1, 0.5}, {27, 3, 3, 0}, {0.5, 2, 0, -0.5},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE("n " + std::to_string(c.n) + " base " + std::to_string(c.base));
@@ -79,9 +78,7 @@ TEST(PowerAndRemainder, WorkedValues) {
   }
 }
 
-TEST(PowerAndRemainder, DefaultBaseIsTwo) {
-  EXPECT_EQ(power_and_remainder(10).exponent, 3);
-}
+TEST(PowerAndRemainder, DefaultBaseIsTwo) { EXPECT_EQ(power_and_remainder(10).exponent, 3); }
 
 TEST(PowerAndRemainder, RefusesNegativeNumbersAndSmallBases) {
   struct Case {

@@ -47,7 +47,9 @@ class TempAppData final : public Env {
 
   void unset_app_data() { app_data_set_ = false; }
 
-  fs::path settings_file() { return root_ / "AppData" / "Roaming" / kSettingsFolder / kSettingsFileName; }
+  fs::path settings_file() {
+    return root_ / "AppData" / "Roaming" / kSettingsFolder / kSettingsFileName;
+  }
 
   void write_settings(const std::string& text) {
     fs::create_directories(settings_file().parent_path());
@@ -100,9 +102,9 @@ TEST_F(SettingsFileTest, ReadsTheFourSettingsAndEmptiesTheFile) {
 }
 
 TEST_F(SettingsFileTest, ValuesThatMeanNoPauseLeaveMinsUnread) {
-  for (const char* pause : {R"("pause": 0,)", R"("pause": 0.0,)", R"("pause": false,)",
-                            R"("pause": " ",)", R"("pause": "",)", R"("pause": null,)", "",
-                            R"("pause": "0",)", R"("pause": "00",)"}) {
+  for (const char* pause :
+       {R"("pause": 0,)", R"("pause": 0.0,)", R"("pause": false,)", R"("pause": " ",)",
+        R"("pause": "",)", R"("pause": null,)", "", R"("pause": "0",)", R"("pause": "00",)"}) {
     SCOPED_TRACE(pause);
     env_.write_settings(std::string("{") + pause + R"("mins": "never read", "prog": 3})");
     const RunSettings settings = read_in();
@@ -180,10 +182,12 @@ TEST_F(SettingsFileTest, AnEmptyFileIsPolledUntilTheHostHasFinishedWritingIt) {
   env_.write_settings("");
   // The host starts writing after two seconds and needs half a second; a
   // read in between would see half a document.
-  const std::string full = R"({"pause": "1", "mins": "2", "prog": "4", "option_menu_mode": "Agressive"})";
+  const std::string full =
+      R"({"pause": "1", "mins": "2", "prog": "4", "option_menu_mode": "Agressive"})";
   clock_.on_sleep([&](double) {
     if (clock_.now() >= 2.0 && clock_.now() < 2.5) {
-      env_.write_settings(full.substr(0, full.size() * static_cast<std::size_t>(clock_.now() * 4 - 7) / 3));
+      env_.write_settings(
+          full.substr(0, full.size() * static_cast<std::size_t>(clock_.now() * 4 - 7) / 3));
     } else if (clock_.now() >= 2.5) {
       env_.write_settings(full);
     }

@@ -19,9 +19,8 @@ TEST(FindStreet, MapsResultsToStreets) {
     double result;
     Street street;
   };
-  constexpr Case kCases[] = {{0, -1},  {1, 0},   {2, 0},    {3, 0},   {4, 1},
-                             {6, 1},   {7, 2},   {33, 10},  {34, 11}, {36, 11},
-                             {20.0, 6}, {4.5, 1}, {-3, -2}};
+  constexpr Case kCases[] = {{0, -1},  {1, 0},   {2, 0},   {3, 0},    {4, 1},   {6, 1},  {7, 2},
+                             {33, 10}, {34, 11}, {36, 11}, {20.0, 6}, {4.5, 1}, {-3, -2}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.result);
     EXPECT_EQ(find_street(c.result), c.street);
