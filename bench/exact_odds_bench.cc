@@ -42,8 +42,9 @@ void BM_ExactOdds(benchmark::State& state) {
                          benchmark::Counter::kIs1024);
   state.counters["max_rss"] = benchmark::Counter(
       max_resident_bytes(), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
-  state.counters["ns_per_state"] = benchmark::Counter(
-      states / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Seconds per state, shown with an SI prefix (n for nanoseconds).
+  state.counters["time_per_state"] = benchmark::Counter(
+      states, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ExactOdds)
     ->Args({100, 10, 50})
