@@ -88,21 +88,30 @@ class StakeLadder {
   std::vector<Step> steps_;  // index 0 unused: levels start at 1
 };
 
-// Plays one run with the rounding of every debit; true when it ended at or
-// above its target.
-template <class Source>
-bool play_simulated_run_rounding(Source& source, const RunLimits& limits, StakeLadder& ladder) {
+namespace simulated_run_internal {
+
+// One run. kWholeCents: the debit is taken in whole cents (exact for amounts
+// below kWholeCentsLimit); otherwise it is rounded as the rule states it.
+template <bool kWholeCents, class Source>
+bool play(Source& source, const RunLimits& limits, StakeLadder& ladder) {
   const double initial_balance = limits.initial_balance;
   const double target = initial_balance + limits.goal;
+  long long cents = kWholeCents ? std::llround(initial_balance * 100) : 0;
   double balance = initial_balance;
   double initial_balance_1 = initial_balance;
   std::size_t level = 1;
   const StakeLadder::Step* step = &ladder.at(level);
   while (balance >= step->threshold && balance < target) {
     const auto result = source.spin_wheel();
-    balance = round2(balance - step->stake);
+    if constexpr (kWholeCents) {
+      cents -= step->stake_cents;
+      balance = static_cast<double>(cents) / 100.0;  // round2(balance - stake) lands here
+    } else {
+      balance = round2(balance - step->stake);
+    }
     if (result >= 4 && result <= 33) {
       balance = balance + step->credit;
+      if constexpr (kWholeCents) cents += step->credit_cents;
       if (balance > initial_balance_1) {
         initial_balance_1 = balance;
         level = 1;
@@ -115,6 +124,15 @@ bool play_simulated_run_rounding(Source& source, const RunLimits& limits, StakeL
   return balance >= target;
 }
 
+}  // namespace simulated_run_internal
+
+// Plays one run with the rounding of every debit, as the rule states it;
+// true when it ended at or above its target.
+template <class Source>
+bool play_simulated_run_rounding(Source& source, const RunLimits& limits, StakeLadder& ladder) {
+  return simulated_run_internal::play<false>(source, limits, ladder);
+}
+
 // Plays one run; true when it ended at or above its target. The same run as
 // play_simulated_run_rounding, counted in whole cents where that is exact.
 template <class Source>
@@ -122,31 +140,7 @@ bool play_simulated_run(Source& source, const RunLimits& limits, StakeLadder& la
   if (!limits.whole_cents_exact()) [[unlikely]] {
     return play_simulated_run_rounding(source, limits, ladder);
   }
-  const double initial_balance = limits.initial_balance;
-  const double target = initial_balance + limits.goal;
-  long long cents = std::llround(initial_balance * 100);
-  double balance = initial_balance;
-  double initial_balance_1 = initial_balance;
-  std::size_t level = 1;
-  const StakeLadder::Step* step = &ladder.at(level);
-  while (balance >= step->threshold && balance < target) {
-    const auto result = source.spin_wheel();
-    cents -= step->stake_cents;
-    // round2(balance - stake), which lands on these whole cents.
-    balance = static_cast<double>(cents) / 100.0;
-    if (result >= 4 && result <= 33) {
-      balance = balance + step->credit;
-      cents += step->credit_cents;
-      if (balance > initial_balance_1) {
-        initial_balance_1 = balance;
-        level = 1;
-        step = &ladder.at(level);
-      }
-    } else {
-      step = &ladder.at(++level);
-    }
-  }
-  return balance >= target;
+  return simulated_run_internal::play<true>(source, limits, ladder);
 }
 
 // One simulated run: "yes" or "no". Errors of the spin source reach the
