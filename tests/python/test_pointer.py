@@ -101,7 +101,10 @@ def test_move_street_drives_the_real_pointer(xvfb):
     assert result.returncode == 0, result.stderr
     assert pointer.position() == (5, 7)  # the companion moves nothing
 
+    # The library's waits on the virtual clock; the drag itself is the real
+    # pointer's half-second movement.
     result = run_python("import Orvanta\n"
+                        "Orvanta._testing.use_virtual_clock()\n"
                         "Orvanta.move_street('Shuffle', 'Instant Roulette', 2, 3)\n", display)
     assert result.returncode == 0, result.stderr
     assert pointer.position() == (width // 2, height // 2)  # back in the middle after the drag
