@@ -1,8 +1,10 @@
 #include "cli/common.h"
 
-#include <charconv>
 #include <iostream>
 #include <random>
+
+#include "simhost/catalogue.h"
+#include "simhost/text.h"
 
 namespace orvanta::cli {
 
@@ -36,12 +38,31 @@ void WheelOptions::with_source(
   use_wheel(wheel);
 }
 
-std::string format_amount(double value) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  std::string text(buffer, end);
-  if (text.find_first_of(".eni") == std::string::npos) text += ".0";
-  return text;
+void Amounts::add_to(CLI::App& command, bool with_base_unit) {
+  if (with_base_unit) {
+    command.add_option("--base-unit", base_unit, "Chip value staked per street at level 1")
+        ->required();
+  }
+  command.add_option("--initial-balance", initial_balance, "Balance at the start of a run")
+      ->required();
+  command.add_option("--goal", goal, "Profit at which a run has succeeded")->required();
+  command.add_option("--max-loss", max_loss, "Loss limit of a run")->required();
 }
+
+TableChoice::TableChoice()
+    : casino(simhost::kDefaultCasino),
+      table(simhost::kDefaultTable),
+      currency(simhost::kDefaultCurrency) {}
+
+void TableChoice::add_to(CLI::App& command) {
+  command.add_option("--casino", casino, "Casino of the table")->capture_default_str();
+  command.add_option("--table", table, "Table of the casino")->capture_default_str();
+  command.add_option("--currency", currency, "Currency of the chips")->capture_default_str();
+  std::string known = "\nTables of the embedded host:\n";
+  for (const auto& line : simhost::Catalogue::builtin().describe()) known += "  " + line + "\n";
+  command.footer(known);
+}
+
+std::string format_amount(double value) { return simhost::amount_text(value); }
 
 }  // namespace orvanta::cli

@@ -1,5 +1,6 @@
-// What the orvanta command's subcommands share: the wheel options, the way
-// amounts are printed and the registration hooks of the subcommands.
+// What the orvanta command's subcommands share: the wheel, amount and table
+// options, the way amounts are printed and the registration hooks of the
+// subcommands.
 
 #ifndef ORVANTA_CLI_COMMON_H_
 #define ORVANTA_CLI_COMMON_H_
@@ -27,6 +28,27 @@ struct WheelOptions {
   // that the answer can be repeated.
   void with_source(const std::function<void(simhost::SeededWheel&)>& use_wheel,
                    const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+};
+
+// --base-unit, --initial-balance, --goal and --max-loss: the amounts of a run.
+struct Amounts {
+  double base_unit = 0;
+  double initial_balance = 0;
+  double goal = 0;
+  double max_loss = 0;
+
+  void add_to(CLI::App& command, bool with_base_unit = true);
+};
+
+// --casino, --table and --currency: a table of the embedded host's
+// catalogue, which the command's help lists.
+struct TableChoice {
+  std::string casino;
+  std::string table;
+  std::string currency;
+
+  TableChoice();
+  void add_to(CLI::App& command);
 };
 
 // An amount as the host's scripting language prints a real: the shortest

@@ -21,39 +21,6 @@ namespace orvanta::cli {
 
 namespace {
 
-struct Amounts {
-  double base_unit = 0;
-  double initial_balance = 0;
-  double goal = 0;
-  double max_loss = 0;
-
-  void add_to(CLI::App& command, bool with_base_unit) {
-    if (with_base_unit) {
-      command.add_option("--base-unit", base_unit, "Chip value staked per street at level 1")
-          ->required();
-    }
-    command.add_option("--initial-balance", initial_balance, "Balance at the start of a run")
-        ->required();
-    command.add_option("--goal", goal, "Profit at which a run has succeeded")->required();
-    command.add_option("--max-loss", max_loss, "Loss limit of a run")->required();
-  }
-};
-
-struct TableChoice {
-  std::string casino = simhost::kDefaultCasino;
-  std::string table = simhost::kDefaultTable;
-  std::string currency = simhost::kDefaultCurrency;
-
-  void add_to(CLI::App& command) {
-    command.add_option("--casino", casino, "Casino of the table")->capture_default_str();
-    command.add_option("--table", table, "Table whose chips are tried")->capture_default_str();
-    command.add_option("--currency", currency, "Currency of the chips")->capture_default_str();
-    std::string known = "\nTables of the embedded host:\n";
-    for (const auto& line : simhost::Catalogue::builtin().describe()) known += "  " + line + "\n";
-    command.footer(known);
-  }
-};
-
 // Runs `estimate` on the chosen spin source, whichever kind it is.
 template <class Estimate>
 void on_chosen_source(const WheelOptions& wheel, Estimate&& estimate) {

@@ -26,13 +26,8 @@ namespace orvanta::cli {
 namespace {
 
 struct LiveOptions {
-  double base_unit = 0;
-  double initial_balance = 0;
-  double goal = 0;
-  double max_loss = 0;
-  std::string casino = simhost::kDefaultCasino;
-  std::string table = simhost::kDefaultTable;
-  std::string currency = simhost::kDefaultCurrency;
+  Amounts amounts;
+  TableChoice choice;
   long long pause = 0;
   long long pause_time = 0;
   std::optional<long long> prog;
@@ -73,11 +68,11 @@ void play(const LiveOptions& options, SpinSource& wheel) {
 
   long long rounds_shown = 0;
   simhost::SimulatedTableOptions table_options;
-  table_options.casino = options.casino;
-  table_options.table = options.table;
-  table_options.currency = options.currency;
+  table_options.casino = options.choice.casino;
+  table_options.table = options.choice.table;
+  table_options.currency = options.choice.currency;
   table_options.to_addr = options.to_addr;
-  table_options.balance = options.initial_balance;
+  table_options.balance = options.amounts.initial_balance;
   table_options.out_dir = options.out;
   table_options.light = simhost::light_for_first(options.light);
   // Flushed line by line, for a run on the real clock watched as it goes.
@@ -89,14 +84,16 @@ void play(const LiveOptions& options, SpinSource& wheel) {
   };
   simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, table_options);
 
-  const double start = round2(options.initial_balance);
-  simhost::SvgLiveGraphFactory graphs(options.out, {round2(start + round2(options.goal)),
-                                                    round2(start - round2(options.max_loss))});
+  const double start = round2(options.amounts.initial_balance);
+  simhost::SvgLiveGraphFactory graphs(options.out,
+                                      {round2(start + round2(options.amounts.goal)),
+                                       round2(start - round2(options.amounts.max_loss))});
   simhost::RecordingPointer pointer(clock);
   LiveServices host{table, graphs, pointer, clock, system_env()};
 
-  Orvanta_Strategy(host, options.casino, options.table, options.base_unit, options.initial_balance,
-                   options.goal, options.max_loss, number, options.live_stats);
+  Orvanta_Strategy(host, options.choice.casino, options.choice.table, options.amounts.base_unit,
+                   options.amounts.initial_balance, options.amounts.goal, options.amounts.max_loss,
+                   number, options.live_stats);
 
   for (const auto& refusal : table.refusals()) {
     std::cerr << "orvanta: at " << format_amount(refusal.time) << " s the table refused "
@@ -133,16 +130,8 @@ void add_live_command(CLI::App& app, Action& run) {
       "Play one live run on the embedded host's simulated table: prints each round, "
       "the records and, last, the outcome");
   auto options = std::make_shared<LiveOptions>();
-  command->add_option("--base-unit", options->base_unit, "Chip value staked per street at level 1")
-      ->required();
-  command->add_option("--initial-balance", options->initial_balance, "Balance at the start")
-      ->required();
-  command->add_option("--goal", options->goal, "Profit at which the run stops")->required();
-  command->add_option("--max-loss", options->max_loss, "Loss limit of the run")->required();
-  command->add_option("--casino", options->casino, "Casino of the table")->capture_default_str();
-  command->add_option("--table", options->table, "Table to play")->capture_default_str();
-  command->add_option("--currency", options->currency, "Currency of the chips")
-      ->capture_default_str();
+  options->amounts.add_to(*command);
+  options->choice.add_to(*command);
   auto* settings_file = command->add_flag(
       "--settings-file", options->settings_file,
       "Read the settings from %APPDATA%/Drumlane_Roulette/form_data.txt (and empty it) instead "
@@ -182,11 +171,8 @@ void add_live_command(CLI::App& app, Action& run) {
       ->add_option("--out", options->out,
                    "Folder for runs.csv, balances.csv, the e-mail and the chart")
       ->capture_default_str();
-  std::string known =
-      "\nThe first 13 pockets of --spins fill the table's history.\n"
-      "Tables of the embedded host:\n";
-  for (const auto& line : simhost::Catalogue::builtin().describe()) known += "  " + line + "\n";
-  command->footer(known);
+  command->footer("\nThe first 13 pockets of --spins fill the table's history." +
+                  command->get_footer());
   command->callback([options, &run] {
     if (!options->settings_file && !options->prog) {
       throw CLI::RequiredError("--prog (or --number 0 or --settings-file)");

@@ -23,10 +23,7 @@ constexpr std::chrono::milliseconds kQuietFor{700};
 constexpr std::chrono::milliseconds kEvery{250};
 
 struct OddsOptions {
-  double base_unit = 0;
-  double initial_balance = 0;
-  double goal = 0;
-  double max_loss = 0;
+  Amounts amounts;
   std::uint64_t max_states = kDefaultMaxStates;
 };
 
@@ -88,13 +85,7 @@ void add_odds_command(CLI::App& app, Action& run) {
       "wheel, with the expected loss and the expected number of spins: prints the chance in "
       "percent last");
   auto options = std::make_shared<OddsOptions>();
-  command->add_option("--base-unit", options->base_unit, "Chip value staked per street at level 1")
-      ->required();
-  command
-      ->add_option("--initial-balance", options->initial_balance, "Balance at the start of a run")
-      ->required();
-  command->add_option("--goal", options->goal, "Profit at which a run has succeeded")->required();
-  command->add_option("--max-loss", options->max_loss, "Loss limit of a run")->required();
+  options->amounts.add_to(*command);
   command
       ->add_option("--max-states", options->max_states,
                    "Refuse runs with more states (balance, high-water mark, level) than this")
@@ -102,8 +93,9 @@ void add_odds_command(CLI::App& app, Action& run) {
       ->check(CLI::PositiveNumber);
   command->callback([=, &run] {
     run = [=] {
-      const RunLimits limits(options->base_unit, options->initial_balance, options->goal,
-                             options->max_loss);
+      const Amounts& amounts = options->amounts;
+      const RunLimits limits(amounts.base_unit, amounts.initial_balance, amounts.goal,
+                             amounts.max_loss);
       const ExactOdds odds = exact_odds_with_progress(limits, options->max_states, "");
       std::cout << "goal reached:              " << format_percent(odds.goal_probability) << " %\n"
                 << "stopped by the loss floor: " << format_percent(odds.floor_probability) << " %\n"
