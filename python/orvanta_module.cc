@@ -92,14 +92,14 @@ std::filesystem::path to_path(py::handle value) {
 
 // `number` is 0, meaning "read the settings file", or the four settings.
 std::optional<RunSettings> to_run_settings(py::handle number) {
-  if (py::bool_(number.equal(py::int_(0)))) return std::nullopt;
-  const auto values = py::reinterpret_borrow<py::sequence>(number);
-  if (!PySequence_Check(number.ptr()) || py::len(values) != 4) {
+  if (number.equal(py::int_(0))) return std::nullopt;
+  if (!PySequence_Check(number.ptr()) || PySequence_Size(number.ptr()) != 4) {
     throw py::value_error(
         "number must be 0 or the four settings (pause, pause_time, prog, "
         "option), not " +
         std::string(py::repr(number)));
   }
+  const auto values = py::reinterpret_borrow<py::sequence>(number);
   RunSettings settings;
   settings.pause = to_whole(values[0], "number[0] (pause)");
   settings.pause_time = to_whole(values[1], "number[1] (pause_time)");
