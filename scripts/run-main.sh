@@ -3,9 +3,13 @@
 # live run of the strategy on the simulated table, with a pause after every
 # second lost round and the statistics chart, its records in build/live-run.
 # Extra arguments go to the orvanta command instead of the default job.
+#
+# Installing and building report their progress on standard error; standard
+# output carries the run alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh default >/dev/null
+scripts/install-packages.sh
+scripts/build.sh default
 if (($#)); then
   exec build/default/cli/orvanta "$@"
 fi

@@ -1,19 +1,39 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test suite: the default build, then the
-# Windows build under Wine (scripts/run-windows-tests.sh, which says so and
-# skips where its packages cannot be installed).
+# Sets everything up and runs every test suite: the default build (C++,
+# Python, the command, the browser test), then the Windows build under Wine
+# (scripts/run-windows-tests.sh).
 #
 #   scripts/run-tests.sh             every suite
-#   scripts/run-tests.sh <preset>    one build: default, sanitize or windows
-set -euo pipefail
+#   scripts/run-tests.sh <preset>    those builds only: default, sanitize, windows
+#
+# Every suite runs even when an earlier one failed; the result of each is
+# reported at the end, and the exit status is non-zero if any failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
+
 presets=("$@")
 ((${#presets[@]})) || presets=(default windows)
+
+results=()
+failed=0
 for preset in "${presets[@]}"; do
+  echo "run-tests: $preset suite" >&2
   if [[ $preset == windows ]]; then
     scripts/run-windows-tests.sh
   else
-    scripts/setup.sh "$preset"
-    ctest --preset "$preset"
+    scripts/install-packages.sh && scripts/build.sh "$preset" && ctest --preset "$preset"
+  fi
+  status=$?
+  if ((status == 0)); then
+    results+=("$preset: passed")
+  elif [[ $preset == windows ]] && ((status == 77)); then
+    results+=("$preset: skipped (its packages cannot be installed here)")
+  else
+    results+=("$preset: FAILED (exit status $status)")
+    failed=1
   fi
 done
+
+echo "run-tests: results" >&2
+printf '  %s\n' "${results[@]}" >&2
+exit $failed
