@@ -43,7 +43,8 @@ struct LiveOptions {
 
 // Refuses, before anything starts, a settings file that a run on the
 // virtual clock would wait for for ever: nobody writes it while the clock
-// stands still.
+// stands still. That is a missing or empty file, or one whose document is
+// null; one that cannot be read fails here as the run would.
 void check_settings_file_has_content() {
   const auto file = settings_file_path(system_env());
   std::error_code error;
@@ -52,6 +53,12 @@ void check_settings_file_has_content() {
     throw std::invalid_argument("the settings file " + file.string() +
                                 " is missing or empty; on the virtual clock the run would wait "
                                 "for it for ever (--real-time waits for the host to write it)");
+  }
+  if (read_data_from_file(system_env(), file).is_null()) {
+    throw std::invalid_argument("the settings file " + file.string() +
+                                " holds only null, which means no settings yet; on the virtual "
+                                "clock the run would wait for them for ever (--real-time waits "
+                                "for the host to write them)");
   }
 }
 

@@ -24,6 +24,7 @@
 
 #include "python/host_adapters.h"
 #include "python/platform.h"
+#include "python/settings_values.h"
 #include "strategy/estimation/optimal_base_unit.h"
 #include "strategy/estimation/simulated_run.h"
 #include "strategy/estimation/success_percentage.h"
@@ -72,18 +73,6 @@ std::vector<Street> to_streets(py::handle values) {
     streets.push_back(static_cast<Street>(to_whole(value, "a street")));
   }
   return streets;
-}
-
-// JSON values cross as JSON text: the document's numbers, texts and nesting
-// come back as the json module would give them.
-py::object to_python(const nlohmann::json& value) {
-  if (value.is_null()) return py::none();
-  return py::module_::import("json").attr("loads")(value.dump());
-}
-
-nlohmann::json to_json(py::handle value) {
-  return nlohmann::json::parse(
-      py::module_::import("json").attr("dumps")(value).cast<std::string>());
 }
 
 std::filesystem::path to_path(py::handle value) {
@@ -141,13 +130,8 @@ void define_operations(py::module_& m, const py::module_& tavrin, const py::modu
       "file_path"_a, "The parsed JSON value of a file, or None for an empty file.");
 
   m.def(
-      "process_pause_mins",
-      [](py::handle data) {
-        const auto members = process_pause_mins(to_json(data));
-        return py::make_tuple(to_python(members[0]), to_python(members[1]), to_python(members[2]),
-                              to_python(members[3]));
-      },
-      "data"_a, "The members pause, mins, prog and option_menu_mode as parsed.");
+      "process_pause_mins", [](py::handle data) { return pause_mins_members(data); }, "data"_a,
+      "The members pause, mins, prog and option_menu_mode as parsed.");
 
   m.def(
       "find_two_smallest_with_indices",

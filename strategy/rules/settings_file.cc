@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "strategy/rules/errors.h"
+#include "strategy/rules/settings_reader.h"
 
 namespace orvanta {
 
@@ -17,10 +18,24 @@ std::string shown(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
-using nlohmann::json;
 
 std::string describe(const std::string& source, const char* key) {
   return source + ": \"" + key + "\"";
+}
+
+// A value for a message: its JSON text, cut short when it is long (an
+// integer may have thousands of digits).
+std::string for_message(const SettingsValue& value) {
+  constexpr std::size_t kShown = 40;
+  std::string text = to_json_text(value);
+  if (text.size() > kShown) {
+    text = text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
+  }
+  return text;
+}
+
+[[noreturn]] void too_large(const std::string& where, const std::string& value) {
+  throw std::overflow_error(where + " does not fit a whole number of the settings: " + value);
 }
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -36,63 +51,65 @@ long long text_to_integer(const std::string& text, const std::string& where) {
   if (signed_plus) ++begin;
   long long value = 0;
   const auto [stop, error] = std::from_chars(begin, end, value);
-  if (begin == end || error != std::errc() || stop != end || (signed_plus && *begin == '-')) {
+  if (begin == end || stop != end || (signed_plus && *begin == '-') ||
+      (error != std::errc() && error != std::errc::result_out_of_range)) {
     throw std::invalid_argument(where + " must hold a whole number, got \"" + text + "\"");
   }
+  if (error == std::errc::result_out_of_range) too_large(where, for_message(SettingsValue(text)));
   return value;
 }
 
 // A settings value as a whole number: a text holding a decimal integer
 // (blanks around it allowed), a number truncated toward zero, or a boolean.
-long long to_integer(const json& value, const std::string& where) {
-  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_number_integer()) {
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX) {
-      throw std::invalid_argument(where + " is too large: " + value.dump());
-    }
-    return value.get<long long>();
+long long to_integer(const SettingsValue& value, const std::string& where) {
+  if (const auto* boolean = value.get_if<bool>()) return *boolean ? 1 : 0;
+  if (const auto* integer = value.get_if<SettingsValue::Integer>()) {
+    const std::string& digits = integer->digits;
+    long long number = 0;
+    const auto [stop, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc()) too_large(where, for_message(value));
+    return number;
   }
-  if (value.is_number_float()) {
-    const double number = std::trunc(value.get<double>());
-    if (!(std::fabs(number) < 9.2e18)) {
-      throw std::invalid_argument(where + " is too large: " + value.dump());
-    }
+  if (const auto* real = value.get_if<double>()) {
+    if (std::isnan(*real)) throw std::invalid_argument(where + " must be a number, got NaN");
+    const double number = std::trunc(*real);
+    // Both bounds are powers of two, exact as doubles: the range of long long.
+    if (!(number >= -0x1p63 && number < 0x1p63)) too_large(where, for_message(value));
     return static_cast<long long>(number);
   }
-  if (value.is_string()) return text_to_integer(value.get<std::string>(), where);
+  if (const auto* text = value.get_if<std::string>()) return text_to_integer(*text, where);
   if (value.is_null()) throw TypeMismatch(where + " is missing");
-  throw TypeMismatch(where + " must be a number or a text, got " + value.dump());
+  throw TypeMismatch(where + " must be a number or a text, got " + for_message(value));
 }
 
 // The values of "pause" that mean no pauses.
-bool means_no_pause(const json& pause) {
+bool means_no_pause(const SettingsValue& pause) {
   if (pause.is_null()) return true;
-  if (pause.is_boolean()) return !pause.get<bool>();
-  if (pause.is_number()) return pause.get<double>() == 0;
-  if (pause.is_string()) {
-    const auto& text = pause.get_ref<const std::string&>();
-    return text.empty() || text == " " || text == "0";
+  if (const auto* boolean = pause.get_if<bool>()) return !*boolean;
+  if (const auto* integer = pause.get_if<SettingsValue::Integer>()) return integer->digits == "0";
+  if (const auto* real = pause.get_if<double>()) return *real == 0;
+  if (const auto* text = pause.get_if<std::string>()) {
+    return text->empty() || *text == " " || *text == "0";
   }
   return false;
 }
 
 }  // namespace
 
-json read_data_from_file(Env& env, const fs::path& file_path) {
+SettingsValue read_data_from_file(Env& env, const fs::path& file_path) {
   if (env.file_size(file_path) == 0) return nullptr;
-  const std::string text = env.read_text(file_path);
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& error) {
-    throw std::invalid_argument(shown(file_path) + " is not a JSON document: " + error.what());
-  }
+  return read_settings_document(env.read_text(file_path), shown(file_path));
 }
 
-std::array<json, 4> process_pause_mins(const json& data) {
-  if (!data.is_object()) {
-    throw TypeMismatch("the settings must be a JSON object, got " + std::string(data.type_name()));
+std::array<SettingsValue, 4> process_pause_mins(const SettingsValue& data) {
+  if (data.get_if<SettingsValue::Object>() == nullptr) {
+    throw TypeMismatch("the settings must be a JSON object, got " + for_message(data));
   }
-  auto member = [&](const char* key) { return data.contains(key) ? data.at(key) : json(); };
+  auto member = [&](const char* key) {
+    const SettingsValue* value = data.find(key);
+    return value != nullptr ? *value : SettingsValue();
+  };
   return {member("pause"), member("mins"), member("prog"), member("option_menu_mode")};
 }
 
@@ -108,7 +125,7 @@ fs::path settings_file_path(Env& env) {
          kSettingsFileName;
 }
 
-RunSettings normalise_settings(const json& data, const std::string& source) {
+RunSettings normalise_settings(const SettingsValue& data, const std::string& source) {
   const auto [pause, mins, prog, mode] = process_pause_mins(data);
   RunSettings settings;
   if (!means_no_pause(pause)) {
@@ -116,14 +133,15 @@ RunSettings normalise_settings(const json& data, const std::string& source) {
   }
   if (settings.pause != 0) settings.pause_time = to_integer(mins, describe(source, "mins"));
   settings.prog = to_integer(prog, describe(source, "prog"));
-  settings.option = mode.is_string() ? mode.get<std::string>() : mode.dump();
+  const auto* text = mode.get_if<std::string>();
+  settings.option = text != nullptr ? *text : to_json_text(mode);
   return settings;
 }
 
 RunSettings read_in_settings(Env& env, Clock& clock) {
   const fs::path file_path = settings_file_path(env);
   env.create_directories(file_path.parent_path());
-  json data = read_data_from_file(env, file_path);
+  SettingsValue data = read_data_from_file(env, file_path);
   env.write_text(file_path, "");
   std::uintmax_t last_size = 0;
   while (data.is_null()) {

@@ -11,11 +11,11 @@
 
 #include <array>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "strategy/host/clock.h"
 #include "strategy/host/env.h"
+#include "strategy/rules/settings_value.h"
 
 namespace orvanta {
 
@@ -36,16 +36,16 @@ struct RunSettings {
   friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };
 
-// The parsed JSON document of a settings file, or null for a file of zero
-// bytes. A missing file fails with a filesystem_error (no such file); text
-// that is not one JSON document fails with std::invalid_argument naming the
-// file.
-nlohmann::json read_data_from_file(Env& env, const std::filesystem::path& file_path);
+// The parsed document of a settings file (see settings_reader.h), or null
+// for a file of zero bytes. A missing file fails with a filesystem_error (no
+// such file); bytes that are not one document fail with
+// std::invalid_argument naming the file.
+SettingsValue read_data_from_file(Env& env, const std::filesystem::path& file_path);
 
 // The members "pause", "mins", "prog" and "option_menu_mode" exactly as
 // parsed, each null when absent. A document that is not an object fails
 // with TypeMismatch.
-std::array<nlohmann::json, 4> process_pause_mins(const nlohmann::json& data);
+std::array<SettingsValue, 4> process_pause_mins(const SettingsValue& data);
 
 // The settings file of this user: APPDATA/Drumlane_Roulette/form_data.txt.
 // Fails with std::runtime_error when APPDATA is not set.
@@ -60,8 +60,11 @@ std::filesystem::path settings_file_path(Env& env);
 RunSettings read_in_settings(Env& env, Clock& clock);
 
 // The settings of an already parsed object, normalised as read_in_settings
-// does; `source` names where the object came from, for error messages.
-RunSettings normalise_settings(const nlohmann::json& data, const std::string& source);
+// does; `source` names where the object came from, for error messages. A
+// whole number beyond the range of RunSettings (an integer, a real or a
+// text) fails with std::overflow_error naming `source` and the key; it is
+// never cut down to fit.
+RunSettings normalise_settings(const SettingsValue& data, const std::string& source);
 
 }  // namespace orvanta
 

@@ -13,6 +13,7 @@
 
 #include "simhost/virtual_clock.h"
 #include "strategy/rules/errors.h"
+#include "strategy/rules/settings_reader.h"
 
 namespace orvanta {
 namespace {
@@ -208,7 +209,7 @@ TEST_F(SettingsFileTest, AJsonNullCountsAsNoSettingsYet) {
 }
 
 TEST(ProcessPauseMins, GivesTheFourMembersAsParsed) {
-  const auto data = nlohmann::json::parse(R"({"pause": "2", "prog": 3, "other": 1})");
+  const auto data = read_settings_document(R"({"pause": "2", "prog": 3, "other": 1})", "test");
   const auto [pause, mins, prog, mode] = process_pause_mins(data);
   EXPECT_EQ(pause, "2");
   EXPECT_TRUE(mins.is_null());
