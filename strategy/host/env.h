@@ -43,6 +43,35 @@ class Env {
   virtual void write_text(const std::filesystem::path& file, std::string_view text) = 0;
 };
 
+// An Env that forwards every call to a target Env, so that a test (or a
+// decorator) overrides only the calls it changes. The target must outlive
+// the wrapper.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env& target) : target_(target) {}
+
+  Env& target() const { return target_; }
+
+  std::optional<std::string> get_variable(std::string_view name) override {
+    return target_.get_variable(name);
+  }
+  void create_directories(const std::filesystem::path& dir) override {
+    target_.create_directories(dir);
+  }
+  std::uintmax_t file_size(const std::filesystem::path& file) override {
+    return target_.file_size(file);
+  }
+  std::string read_text(const std::filesystem::path& file) override {
+    return target_.read_text(file);
+  }
+  void write_text(const std::filesystem::path& file, std::string_view text) override {
+    target_.write_text(file, text);
+  }
+
+ private:
+  Env& target_;
+};
+
 // The real environment and file system of the process.
 Env& system_env();
 

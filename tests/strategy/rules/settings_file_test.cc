@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -206,6 +207,145 @@ TEST_F(SettingsFileTest, AJsonNullCountsAsNoSettingsYet) {
   });
   EXPECT_EQ(read_in().prog, 2);
   EXPECT_GE(clock_.now(), 1.0);
+}
+
+TEST_F(SettingsFileTest, WholeNumbersBeyondTheSettingsRangeOverflowNamingTheFileAndTheKey) {
+  struct Case {
+    const char* content;
+    const char* key;
+  };
+  constexpr Case kCases[] = {
+      {R"({"prog": 1000000000000000000000000000000})", "\"prog\""},
+      {R"({"prog": 9223372036854775808})", "\"prog\""},
+      {R"({"prog": -9223372036854775809})", "\"prog\""},
+      {R"({"prog": 9223372036854775808.0})", "\"prog\""},
+      {R"({"prog": 1e30})", "\"prog\""},
+      {R"({"prog": -1E400})", "\"prog\""},
+      {R"({"prog": Infinity})", "\"prog\""},
+      {R"({"prog": " 99999999999999999999 "})", "\"prog\""},
+      {R"({"pause": 1e300, "prog": 2})", "\"pause\""},
+      {R"({"pause": 1, "mins": -99999999999999999999, "prog": 2})", "\"mins\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.content);
+    env_.write_settings(c.content);
+    try {
+      read_in();
+      ADD_FAILURE() << "no error";
+    } catch (const std::overflow_error& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(kSettingsFileName), std::string::npos) << message;
+      EXPECT_NE(message.find(c.key), std::string::npos) << message;
+    }
+  }
+}
+
+TEST_F(SettingsFileTest, TheLargestWholeNumbersAndNaN) {
+  env_.write_settings(
+      R"({"pause": -9223372036854775808, "mins": 9223372036854775807, "prog": -9.2e18})");
+  EXPECT_EQ(read_in(), (RunSettings{INT64_MIN, INT64_MAX, -9'200'000'000'000'000'000, "null"}));
+  env_.write_settings(R"({"prog": NaN})");
+  EXPECT_THROW(read_in(), std::invalid_argument);
+}
+
+TEST_F(SettingsFileTest, AModeThatIsNoTextIsTakenAsItsJsonText) {
+  for (const auto& [mode, option] :
+       {std::pair{"5.0", "5.0"}, std::pair{"1e400", "Infinity"},
+        std::pair{"[1, {\"a\": null}]", "[1,{\"a\":null}]"},
+        std::pair{"123456789012345678901234567890", "123456789012345678901234567890"}}) {
+    SCOPED_TRACE(mode);
+    env_.write_settings(std::string(R"({"prog": 2, "option_menu_mode": )") + mode + "}");
+    EXPECT_EQ(read_in().option, option);
+  }
+}
+
+// A failure of a file operation, injected.
+class InjectedFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Forwards to the temporary folder but fails the n-th file operation, before
+// it starts or after it has done its work.
+class FailingEnv final : public EnvWrapper {
+ public:
+  FailingEnv(Env& target, int fail_at, bool after)
+      : EnvWrapper(target), fail_at_(fail_at), after_(after) {}
+
+  void create_directories(const fs::path& dir) override {
+    operation("create_directories", [&] { EnvWrapper::create_directories(dir); });
+  }
+  std::uintmax_t file_size(const fs::path& file) override {
+    std::uintmax_t size = 0;
+    operation("file_size", [&] { size = EnvWrapper::file_size(file); });
+    return size;
+  }
+  std::string read_text(const fs::path& file) override {
+    std::string text;
+    operation("read_text", [&] { text = EnvWrapper::read_text(file); });
+    return text;
+  }
+  void write_text(const fs::path& file, std::string_view text) override {
+    operation("write_text", [&] { EnvWrapper::write_text(file, text); });
+  }
+
+  const std::string& failed() const { return failed_; }
+
+ private:
+  template <typename Call>
+  void operation(const char* name, Call call) {
+    const bool fails = ++count_ == fail_at_;
+    if (fails) failed_ = name;
+    if (fails && !after_) throw InjectedFailure(name);
+    call();
+    if (fails) throw InjectedFailure(name);
+  }
+
+  int count_ = 0;
+  int fail_at_;
+  bool after_;
+  std::string failed_;
+};
+
+TEST_F(SettingsFileTest, AFailingFileOperationReachesTheCallerAndNeverTearsTheFile) {
+  const std::string settings = R"({"pause": "1", "mins": "2", "prog": "4"})";
+  struct Case {
+    const char* name;
+    bool written_at_start;  // else the host writes it while the run waits
+    bool after;
+  };
+  constexpr Case kCases[] = {
+      {"settings waiting, failure before the operation", true, false},
+      {"settings waiting, failure after the operation", true, true},
+      {"settings written later, failure before the operation", false, false},
+      {"settings written later, failure after the operation", false, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::set<std::string> failed;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("failing operation " + std::to_string(n));
+      ASSERT_LT(n, 100) << "the read-in never succeeded";
+      env_.write_settings(c.written_at_start ? settings : "");
+      simhost::VirtualClock clock;
+      clock.on_sleep([&](double) {
+        if (clock.now() >= 1.0 && env_.settings_text().empty()) env_.write_settings(settings);
+      });
+      FailingEnv failing(env_, n, c.after);
+      try {
+        EXPECT_EQ(read_in_settings(failing, clock), (RunSettings{1, 2, 4, "null"}));
+        break;
+      } catch (const InjectedFailure& error) {
+        EXPECT_EQ(error.what(), failing.failed());
+        failed.insert(failing.failed());
+      }
+      ASSERT_TRUE(fs::exists(env_.settings_file()));
+      const std::string left = env_.settings_text();
+      EXPECT_TRUE(left == settings || left.empty()) << left;
+    }
+    EXPECT_EQ(failed, (std::set<std::string>{"create_directories", "file_size", "read_text",
+                                             "write_text"}));
+  }
 }
 
 TEST(ProcessPauseMins, GivesTheFourMembersAsParsed) {
