@@ -41,6 +41,8 @@ class SettingsValue {
   explicit SettingsValue(Integer value) : data_(std::move(value)) {}
   explicit SettingsValue(double value) : data_(value) {}
   explicit SettingsValue(std::string value) : data_(std::move(value)) {}
+  // Not a boolean, which a character pointer would otherwise become.
+  explicit SettingsValue(const char*) = delete;
   explicit SettingsValue(Array value) : data_(std::move(value)) {}
   explicit SettingsValue(Object value) : data_(std::move(value)) {}
 
