@@ -42,6 +42,10 @@ endfunction()
 
 orvanta_cross_header_package(nlohmann_json nlohmann/json.hpp nlohmann nlohmann_json::nlohmann_json)
 orvanta_cross_header_package(CLI11 CLI/CLI.hpp CLI CLI11::CLI11)
+if(ORVANTA_BUILD_PYTHON)
+  # pybind11 is header-only too; it is used with the Windows Python's headers.
+  orvanta_cross_header_package(pybind11 pybind11/pybind11.h pybind11 pybind11::headers)
+endif()
 
 if(ORVANTA_BUILD_TESTS)
   find_package(GTest CONFIG QUIET)
