@@ -9,6 +9,8 @@
 # from ORVANTA_WINDOWS_PYTHON_HEADERS (a folder with Include/ and
 # PC/pyconfig.h).
 #
+# Included by cmake/cross_dependencies.cmake.
+#
 # orvanta_windows_python_module(<target> <output name> SOURCES <files...> LIBS <targets...>)
 # builds <output name>.pyd. Its objects are compiled first; the Python
 # symbols that they import are written to a .def file for pythonXY.dll, and
@@ -54,9 +56,14 @@ set(ORVANTA_WINDOWS_PYTHON_INCLUDE_DIRS ${windows_python_headers}/Include
     ${windows_python_headers}/PC)
 
 # Imported, so that the headers are system headers: our warnings are not theirs.
+# PC/pyconfig.h derives MS_WIN64 from _WIN64 for MSVC alone; without it a
+# GCC build would take the 32-bit sizes (SIZEOF_VOID_P 4, a 32-bit
+# Py_ssize_t in places) and disagree with the 64-bit DLL.
+# tests/windows/python_abi_check.cc holds the sizes to the compiler's.
 add_library(orvanta_windows_python_headers INTERFACE IMPORTED)
 set_target_properties(orvanta_windows_python_headers PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${ORVANTA_WINDOWS_PYTHON_INCLUDE_DIRS}")
+  INTERFACE_INCLUDE_DIRECTORIES "${ORVANTA_WINDOWS_PYTHON_INCLUDE_DIRS}"
+  INTERFACE_COMPILE_DEFINITIONS MS_WIN64)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)  # the build machine's, for the tools
 find_program(ORVANTA_MINGW_NM NAMES ${ORVANTA_MINGW_TRIPLET}-nm REQUIRED)
@@ -70,6 +77,9 @@ function(orvanta_windows_python_module target output_name)
   add_library(${target}_objects OBJECT ${ARG_SOURCES})
   target_link_libraries(${target}_objects PRIVATE pybind11::headers
     orvanta_windows_python_headers ${ARG_LIBS})
+  # pybind11's many template instances can pass the 32768 sections of a
+  # plain COFF object (unoptimised builds do).
+  target_compile_options(${target}_objects PRIVATE -Wa,-mbig-obj)
   # Only PyInit_<name> is exported, as pybind11 does on every platform.
   set_target_properties(${target}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
