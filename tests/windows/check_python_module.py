@@ -120,7 +120,7 @@ def main():
 
     headers = header_text(args.include_dirs)
     if re.search(r"\blong\s+double\b", headers):
-        failures.append("the Python headers use long double (10 bytes with mingw, 8 with MSVC)")
+        failures.append("the Python headers use long double (16 bytes with mingw, 8 with MSVC)")
     for name in imports.get(python_dll, []) if python_dll else []:
         declared = declaration(headers, name)
         if declared is None:
