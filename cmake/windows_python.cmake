@@ -108,5 +108,5 @@ function(orvanta_windows_python_module target output_name)
   # -static): beside the module the host needs nothing but its Python.
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${import_library})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name} PREFIX "" SUFFIX ".pyd"
-    LINK_DEPENDS ${import_library})
+    LINK_DEPENDS ${import_library} ORVANTA_PYTHON_DEF ${dir}/${dll_stem}.def)
 endfunction()
