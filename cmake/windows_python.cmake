@@ -7,7 +7,7 @@
 # from Debian's source package pythonX.Y by
 # scripts/fetch-windows-python-headers.sh into the build folder, or taken
 # from ORVANTA_WINDOWS_PYTHON_HEADERS (a folder with Include/ and
-# PC/pyconfig.h).
+# PC/pyconfig.h, or the include/ folder of an installed Python for Windows).
 #
 # Included by cmake/cross_dependencies.cmake.
 #
@@ -20,7 +20,7 @@
 set(ORVANTA_WINDOWS_PYTHON_VERSION 3.11 CACHE STRING
     "CPython version X.Y of the Windows host that loads the module")
 set(ORVANTA_WINDOWS_PYTHON_HEADERS "" CACHE PATH
-    "Headers of CPython for Windows (Include/ and PC/pyconfig.h); empty: fetched from Debian")
+    "Headers of CPython for Windows (Include/ and PC/pyconfig.h, or an installed Python's include/); empty: fetched from Debian")
 
 if(NOT ORVANTA_WINDOWS_PYTHON_VERSION MATCHES "^3\\.([0-9]+)$")
   message(FATAL_ERROR "ORVANTA_WINDOWS_PYTHON_VERSION must be 3.Y, not "
@@ -41,19 +41,30 @@ else()
                         "could not be fetched (see the messages above)")
   endif()
 endif()
-foreach(header Include/Python.h Include/patchlevel.h PC/pyconfig.h)
-  if(NOT EXISTS ${windows_python_headers}/${header})
-    message(FATAL_ERROR "${windows_python_headers}/${header} is missing")
+# The layout of CPython's sources (Include/, PC/pyconfig.h), or that of an
+# installed Python for Windows (include/ with pyconfig.h in it).
+if(EXISTS ${windows_python_headers}/Python.h AND EXISTS ${windows_python_headers}/pyconfig.h)
+  set(ORVANTA_WINDOWS_PYTHON_INCLUDE_DIRS ${windows_python_headers})
+else()
+  set(ORVANTA_WINDOWS_PYTHON_INCLUDE_DIRS ${windows_python_headers}/Include
+      ${windows_python_headers}/PC)
+endif()
+foreach(header Python.h patchlevel.h pyconfig.h)
+  find_file(header_path ${header} PATHS ${ORVANTA_WINDOWS_PYTHON_INCLUDE_DIRS}
+            NO_DEFAULT_PATH NO_CACHE NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT header_path)
+    message(FATAL_ERROR "${header} is missing in ${windows_python_headers} (Include/ and "
+                        "PC/pyconfig.h, or the include/ folder of a Python for Windows)")
   endif()
+  if(header STREQUAL "patchlevel.h")
+    file(STRINGS ${header_path} headers_version REGEX "^#define PY_VERSION[ \t]+\"")
+  endif()
+  unset(header_path)
 endforeach()
-file(STRINGS ${windows_python_headers}/Include/patchlevel.h headers_version
-     REGEX "^#define PY_VERSION[ \t]+\"")
 if(NOT headers_version MATCHES "\"${ORVANTA_WINDOWS_PYTHON_VERSION}\\.")
   message(FATAL_ERROR "The headers in ${windows_python_headers} are not those of CPython "
                       "${ORVANTA_WINDOWS_PYTHON_VERSION}: ${headers_version}")
 endif()
-set(ORVANTA_WINDOWS_PYTHON_INCLUDE_DIRS ${windows_python_headers}/Include
-    ${windows_python_headers}/PC)
 
 # Imported, so that the headers are system headers: our warnings are not theirs.
 # PC/pyconfig.h derives MS_WIN64 from _WIN64 for MSVC alone; without it a

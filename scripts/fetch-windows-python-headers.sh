@@ -104,6 +104,6 @@ tar -xf "${tarballs[0]}" -C "$staging" --strip-components=1 --wildcards '*/Inclu
 mkdir -p "$destination/PC"
 mv "$staging/Include" "$destination/Include"
 mv "$staging/PC/pyconfig.h" "$destination/PC/pyconfig.h"
-rm -rf "$staging" "$apt_dir/download" "$apt_dir/lists"
+rm -rf "$staging" "$apt_dir/download" "$apt_dir/lists" "$apt_dir"/*.bin
 echo "$package $fetched ($(basename "${tarballs[0]}"))" >"$destination/SOURCE"
 say "headers of CPython $version for Windows in $destination (from $(cat "$destination/SOURCE"))"
