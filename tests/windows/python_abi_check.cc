@@ -1,7 +1,7 @@
 // Compiled with the module's compiler and flags against the Windows
 // Python's headers: the build fails where mingw lays out a type that the
 // headers share with python3XY.dll (built with MSVC) otherwise than the
-// headers say.
+// headers say, or where they are configured for another build of the DLL.
 
 #include <Python.h>
 
@@ -28,3 +28,10 @@ struct MixedBitFields {
 };
 static_assert(sizeof(MixedBitFields) == 2 * sizeof(int),
               "bit fields are not laid out as MSVC does (-mms-bitfields)");
+
+// python3XY.dll of a Windows release exports no debug-build API
+// (_Py_RefTotal, _Py_NegativeRefcount, ...); a module that saw those
+// declarations would import what the DLL lacks.
+#if defined(Py_DEBUG) || defined(Py_REF_DEBUG) || defined(Py_TRACE_REFS)
+#error "built against the headers of a debug build of Python"
+#endif
