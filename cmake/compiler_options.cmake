@@ -1,11 +1,31 @@
-# Compiler settings shared by every target of the project.
+# Compiler settings shared by every target of the project, chosen by
+# compiler: GCC and Clang (Linux, and mingw-w64 for Windows), or MSVC
+# (the native Windows build, preset "windows-msvc").
 #
 # Floating-point contraction is turned off everywhere: the money rule is
 # specified step by step in double precision, and a fused multiply-add would
-# change the result of a step.
+# change the result of a step. GCC and Clang need -ffp-contract=off; MSVC's
+# /fp:precise contracts nothing since Visual Studio 2022 (contraction takes
+# /fp:contract there), and /fp:fast is kept out.
 
 add_library(orvanta_compiler_options INTERFACE)
 add_library(Orvanta::compiler_options ALIAS orvanta_compiler_options)
+
+if(MSVC)
+  target_compile_options(orvanta_compiler_options INTERFACE
+    /W4 /permissive- /utf-8 /Zc:__cplusplus /fp:precise /bigobj)
+  # The C runtime's portable functions (getenv, strerror, ...) are not
+  # deprecated for us; <windows.h> must not define min and max.
+  target_compile_definitions(orvanta_compiler_options INTERFACE
+    _CRT_SECURE_NO_WARNINGS NOMINMAX)
+  if(ORVANTA_WARNINGS_AS_ERRORS)
+    target_compile_options(orvanta_compiler_options INTERFACE /WX)
+  endif()
+  if(ORVANTA_SANITIZE)
+    message(FATAL_ERROR "ORVANTA_SANITIZE needs GCC or Clang (UndefinedBehaviorSanitizer)")
+  endif()
+  return()
+endif()
 
 target_compile_options(orvanta_compiler_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion

@@ -42,6 +42,12 @@ endfunction()
 
 orvanta_cross_header_package(nlohmann_json nlohmann/json.hpp nlohmann nlohmann_json::nlohmann_json)
 orvanta_cross_header_package(CLI11 CLI/CLI.hpp CLI CLI11::CLI11)
+if(ORVANTA_BUILD_PYTHON)
+  # pybind11 is header-only too; it is used with the Windows Python's headers.
+  orvanta_cross_header_package(pybind11 pybind11/pybind11.h pybind11 pybind11::headers)
+  # The Windows host's Python: its headers, and orvanta_windows_python_module().
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_python.cmake)
+endif()
 
 if(ORVANTA_BUILD_TESTS)
   find_package(GTest CONFIG QUIET)

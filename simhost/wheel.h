@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>  // _umul128: MSVC has no 128-bit integer type
+#endif
+
 #include "strategy/host/spin_source.h"
 
 namespace orvanta::simhost {
@@ -40,20 +44,30 @@ class Xoshiro256pp {
   // A whole number from 0 to bound - 1, every value equally likely.
   // REQUIRES: bound > 0.
   std::uint64_t below(std::uint64_t bound) {
-    __extension__ using Wide = unsigned __int128;
-    Wide product = static_cast<Wide>(next()) * bound;
-    auto low = static_cast<std::uint64_t>(product);
+    std::uint64_t low = 0;
+    std::uint64_t high = multiply(next(), bound, low);
     if (low < bound) [[unlikely]] {
       const std::uint64_t threshold = (0 - bound) % bound;
-      while (low < threshold) {
-        product = static_cast<Wide>(next()) * bound;
-        low = static_cast<std::uint64_t>(product);
-      }
+      while (low < threshold) high = multiply(next(), bound, low);
     }
-    return static_cast<std::uint64_t>(product >> 64);
+    return high;
   }
 
  private:
+  // The 128-bit product a * b: returns its high half, stores its low half.
+  static std::uint64_t multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& low) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    std::uint64_t high = 0;
+    low = _umul128(a, b, &high);
+    return high;
+#else
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a) * b;
+    low = static_cast<std::uint64_t>(product);
+    return static_cast<std::uint64_t>(product >> 64);
+#endif
+  }
+
   static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
   std::array<std::uint64_t, 4> s_;
