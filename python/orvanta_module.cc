@@ -78,8 +78,13 @@ std::vector<PythonNumber> to_numbers(py::handle values, const char* operation, c
 std::vector<double> leading_reals(py::handle values, std::size_t count, const char* operation,
                                   const char* name) {
   std::vector<double> reals;
-  for (py::handle value : py::iter(values)) {
-    if (reals.size() == count) break;
+  const py::object iterator = py::iter(values);
+  while (reals.size() < count) {
+    const auto value = py::reinterpret_steal<py::object>(PyIter_Next(iterator.ptr()));
+    if (!value) {
+      if (PyErr_Occurred() != nullptr) throw py::error_already_set();
+      break;
+    }
     reals.push_back(to_real(value, element(operation, name, reals.size())));
   }
   return reals;
