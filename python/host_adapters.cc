@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace orvanta::python {
 
@@ -41,19 +42,22 @@ std::string answered(const char* service, py::handle answer) {
 // A real of a host's answer (the answer itself or an element of it, as
 // `whose` says: "which", "whose element 2"): a number other than NaN.
 double real_in_answer(const char* service, py::handle answer, py::handle value,
-                      const std::string& whose) {
+                      std::string_view whose) {
   const double real = PyFloat_AsDouble(value.ptr());
   if (real == -1.0 && PyErr_Occurred() != nullptr) {
     if (take_error(PyExc_TypeError)) {
-      throw py::type_error(answered(service, answer) + whose + " is not a real number");
+      throw py::type_error(answered(service, answer) + std::string(whose) +
+                           " is not a real number");
     }
     if (take_error(PyExc_OverflowError)) {
-      throw std::overflow_error(answered(service, answer) + whose +
+      throw std::overflow_error(answered(service, answer) + std::string(whose) +
                                 " is too large for a real number");
     }
     throw py::error_already_set();
   }
-  if (std::isnan(real)) throw std::invalid_argument(answered(service, answer) + whose + " is NaN");
+  if (std::isnan(real)) {
+    throw std::invalid_argument(answered(service, answer) + std::string(whose) + " is NaN");
+  }
   return real;
 }
 
@@ -128,7 +132,27 @@ int to_int(py::handle value, const std::string& what) {
 }
 
 std::string as_text(py::handle value) {
-  return py::isinstance<py::str>(value) ? value.cast<std::string>() : std::string();
+  if (!PyUnicode_Check(value.ptr())) return std::string();
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (text == nullptr) {
+    // A text that UTF-8 cannot hold (a lone surrogate) is none of the
+    // outside parties' names either.
+    if (take_error(PyExc_UnicodeError)) return std::string();
+    throw py::error_already_set();
+  }
+  return std::string(text, static_cast<std::size_t>(size));
+}
+
+std::string to_text(py::handle value, const std::string& what) {
+  const py::str text(value);
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (utf8 == nullptr) {
+    if (!take_error(PyExc_UnicodeError)) throw py::error_already_set();
+    throw py::value_error(what + " must be a text that UTF-8 can hold, not " + describe(value));
+  }
+  return std::string(utf8, static_cast<std::size_t>(size));
 }
 
 double PythonSpins::spin_wheel() {

@@ -76,6 +76,10 @@ int to_int(py::handle value, const std::string& what);
 // that is not text.
 std::string as_text(py::handle value);
 
+// str(value) as UTF-8 text; ValueError naming `what` for a text that UTF-8
+// cannot hold (a lone surrogate).
+std::string to_text(py::handle value, const std::string& what);
+
 // Percentages.spin_wheel, one call per spin.
 class PythonSpins final : public SpinSource {
  public:

@@ -117,11 +117,13 @@ std::filesystem::path to_path(py::handle value) {
 // `number` is 0, meaning "read the settings file", or the four settings.
 std::optional<RunSettings> to_run_settings(py::handle number) {
   if (number.equal(py::int_(0))) return std::nullopt;
-  if (!PySequence_Check(number.ptr()) || PySequence_Size(number.ptr()) != 4) {
+  const Py_ssize_t size = PySequence_Check(number.ptr()) ? PySequence_Size(number.ptr()) : 0;
+  if (size < 0) throw py::error_already_set();
+  if (size != 4) {
     throw py::value_error(
-        "number must be 0 or the four settings (pause, pause_time, prog, "
+        "Orvanta_Strategy: number must be 0 or the four settings (pause, pause_time, prog, "
         "option), not " +
-        std::string(py::repr(number)));
+        describe(number));
   }
   const auto values = py::reinterpret_borrow<py::sequence>(number);
   const char* operation = "Orvanta_Strategy";
@@ -129,7 +131,7 @@ std::optional<RunSettings> to_run_settings(py::handle number) {
   settings.pause = to_long_long(values[0], argument(operation, "number[0] (pause)"));
   settings.pause_time = to_long_long(values[1], argument(operation, "number[1] (pause_time)"));
   settings.prog = to_long_long(values[2], argument(operation, "number[2] (prog)"));
-  settings.option = py::str(values[3]).cast<std::string>();
+  settings.option = to_text(values[3], argument(operation, "number[3] (option)"));
   return settings;
 }
 
@@ -226,7 +228,8 @@ void define_operations(py::module_& m, const py::module_& tavrin, const py::modu
             to_real(Level, argument(operation, "Level")),
             to_real(base_unit, argument(operation, "base_unit")), [&] {
               return SeriesArguments{
-                  to_real(prog, argument(operation, "prog")), std::string(py::str(mode)),
+                  to_real(prog, argument(operation, "prog")),
+                  to_text(mode, argument(operation, "mode")),
                   to_real(balance, argument(operation, "balance")),
                   to_real(initial_balance_1, argument(operation, "initial_balance_1"))};
             });

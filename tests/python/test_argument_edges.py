@@ -1,7 +1,7 @@
-"""Whole numbers of any size through the module: computed and compared
-exactly as Python does, or refused with an OverflowError that names the
-operation and the argument; and arguments that a rule does not look at are
-not converted."""
+"""Arguments at their edges through the module: whole numbers of any size,
+computed and compared exactly as Python does or refused with an
+OverflowError that names the operation and the argument; arguments that a
+rule does not look at, never converted; texts that UTF-8 cannot hold."""
 
 import pytest
 
@@ -107,3 +107,26 @@ def test_least_hit_streets_does_not_look_past_the_thirteenth_result(orvanta):
 
     assert orvanta.Least_Hit_Streets(results()) == (5, 6)
     assert orvanta.Least_Hit_Streets(list(range(1, 14)) + ["x", None, Unconvertible()]) == (5, 6)
+
+
+@pytest.mark.parametrize("call, words", [
+    (lambda o: o.find_bet_amount(2, 3, 0.2, "Agressive\ud800", 0, 0), "find_bet_amount: mode"),
+    (lambda o: o.Orvanta_Strategy("C", "T", "USD", 0.1, 100, 10, 50, (0, 0, 3, "\udc00"), "me",
+                                  None, False), r"Orvanta_Strategy: number\[3\] \(option\)"),
+])
+def test_a_text_that_utf8_cannot_hold_is_a_value_error_naming_it(orvanta, virtual_clock, call,
+                                                                 words):
+    with pytest.raises(ValueError, match=words):
+        call(orvanta)
+    assert Tavrin.calls == []
+
+
+def test_a_casino_that_utf8_cannot_hold_reaches_the_host_as_itself(orvanta, virtual_clock):
+    class Results:
+        def result_check(self, casino, table, position):
+            return [5, 20][position - 1]
+
+    Tavrin.table = Results()
+    casino = "Shuffle\ud800"
+    assert orvanta.bet_on_streets(casino, "T", 1) == ([6, 1], [0, 2, 3, 4, 5, 7, 8, 9, 10, 11])
+    assert all(args[0] is casino for _, args, _ in Tavrin.calls)
