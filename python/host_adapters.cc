@@ -233,12 +233,15 @@ std::vector<ChipCount> PythonTable::find_best_combination(double amount) {
   const py::object items = steal(PyMapping_Items(answer.ptr()));
   std::vector<ChipCount> combination;
   for (py::handle item : items) {
-    if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2) {
+    // A pair as a for loop unpacks it: a tuple or a list of two.
+    const bool pair = (PyTuple_Check(item.ptr()) || PyList_Check(item.ptr())) &&
+                      PySequence_Fast_GET_SIZE(item.ptr()) == 2;
+    if (!pair) {
       throw py::type_error(answered(service, answer) + "whose item " + describe(item) +
                            " is not a (chip, count) pair");
     }
-    const py::handle chip = PyTuple_GET_ITEM(item.ptr(), 0);
-    const py::handle count = PyTuple_GET_ITEM(item.ptr(), 1);
+    const py::handle chip = PySequence_Fast_GET_ITEM(item.ptr(), 0);
+    const py::handle count = PySequence_Fast_GET_ITEM(item.ptr(), 1);
     const std::string whose = "whose count for the chip " + describe(chip);
     if (PyIndex_Check(count.ptr()) != 1) {
       throw py::type_error(answered(service, answer) + whose + " is " + describe(count) +

@@ -209,7 +209,9 @@ void define_operations(py::module_& m, const py::module_& tavrin, const py::modu
 
   m.def(
       "find_street",
-      [](py::handle result) { return find_street(to_real(result, "find_street: result")); },
+      [](py::handle result) {
+        return find_street(to_real(result, argument("find_street", "result")));
+      },
       "result"_a, "The street of a spin result; -1 for 0.");
 
   m.def(

@@ -245,14 +245,25 @@ def test_a_wrong_value_inside_an_answer_names_the_service_and_the_fault(run, ser
 
 
 class Items(dict):
+    def __init__(self, items):
+        super().__init__({0.1: 1})
+        self.given = items
+
     def items(self):
-        return [(Chip(0.1), 1, "surplus")]
+        return self.given
 
 
 def test_a_mapping_whose_items_are_not_pairs_is_a_type_error(run):
     with pytest.raises(TypeError, match="^Tavrin.find_best_combination answered .*not a .chip, "
                                         "count. pair"):
-        run(Host("find_best_combination", 1, lambda: Items({0.1: 1})))
+        run(Host("find_best_combination", 1, lambda: Items([(Chip(0.1), 1, "surplus")])))
+
+
+def test_a_mapping_whose_items_are_lists_of_two_places_its_chips(run):
+    host = Host("find_best_combination", 1, lambda: Items([[host.table.chips[0], 1]]))
+    run(host)
+    chips = [args[3] for name, args, _ in Tavrin.calls if name == "click_at_base_unit"]
+    assert chips[0] is host.table.chips[0]
 
 
 def test_a_window_that_is_not_one_names_the_service(run):
