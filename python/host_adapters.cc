@@ -3,8 +3,10 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace orvanta::python {
 
@@ -13,18 +15,149 @@ py::object PyHostValue::unwrap(const HostValuePtr& value) {
   return host != nullptr ? host->object() : py::none();
 }
 
-double to_real(py::handle value, const char* what) {
+namespace {
+
+std::string type_name(py::handle value) {
+  return py::str(py::type::handle_of(value).attr("__name__"));
+}
+
+py::object steal(PyObject* result) {
+  if (result == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(result);
+}
+
+// Whether the pending Python error is `type`; if so it is cleared, so that
+// the caller can raise its own error in its place. Any other error stays.
+bool take_error(PyObject* type) {
+  if (PyErr_ExceptionMatches(type) == 0) return false;
+  PyErr_Clear();
+  return true;
+}
+
+// The first part of every refusal of a host's answer.
+std::string answered(const char* service, py::handle answer) {
+  return std::string(service) + " answered " + describe(answer) + ", ";
+}
+
+// A real of a host's answer (the answer itself or an element of it, as
+// `whose` says: "which", "whose element 2"): a number other than NaN.
+double real_in_answer(const char* service, py::handle answer, py::handle value,
+                      std::string_view whose) {
   const double real = PyFloat_AsDouble(value.ptr());
   if (real == -1.0 && PyErr_Occurred() != nullptr) {
-    PyErr_Clear();
-    throw py::type_error(std::string(what) + " must be a real number, not " +
-                         std::string(py::str(py::type::handle_of(value).attr("__name__"))));
+    if (take_error(PyExc_TypeError)) {
+      throw py::type_error(answered(service, answer) + std::string(whose) +
+                           " is not a real number");
+    }
+    if (take_error(PyExc_OverflowError)) {
+      throw std::overflow_error(answered(service, answer) + std::string(whose) +
+                                " is too large for a real number");
+    }
+    throw py::error_already_set();
+  }
+  if (std::isnan(real)) {
+    throw std::invalid_argument(answered(service, answer) + std::string(whose) + " is NaN");
   }
   return real;
 }
 
+// Whether `value` can be walked by a for loop. Asked of its type, so that an
+// exception of the host's own __iter__ is never taken for a wrong kind.
+bool is_iterable(py::handle value) {
+  return Py_TYPE(value.ptr())->tp_iter != nullptr || PySequence_Check(value.ptr()) == 1;
+}
+
+}  // namespace
+
+std::string describe(py::handle value) {
+  constexpr std::size_t kLongest = 80;
+  if (PyLong_Check(value.ptr())) {
+    const auto bits = value.attr("bit_length")().cast<unsigned long long>();
+    if (bits > 256) return "an integer of " + std::to_string(bits) + " bits";
+  }
+  std::string text = py::repr(value);
+  if (text.size() > kLongest) text = text.substr(0, kLongest - 3) + "...";
+  return text;
+}
+
+double to_real(py::handle value, const std::string& what) {
+  const double real = PyFloat_AsDouble(value.ptr());
+  if (real == -1.0 && PyErr_Occurred() != nullptr) {
+    if (take_error(PyExc_TypeError)) {
+      throw py::type_error(what + " must be a real number, not " + type_name(value));
+    }
+    if (take_error(PyExc_OverflowError)) {
+      throw std::overflow_error(what + " is too large: " + describe(value) +
+                                " is beyond the range of a real number");
+    }
+    throw py::error_already_set();
+  }
+  return real;
+}
+
+py::int_ to_whole_number(py::handle value, const std::string& what) {
+  if (PyIndex_Check(value.ptr()) == 1) {
+    return py::reinterpret_steal<py::int_>(steal(PyNumber_Index(value.ptr())).release());
+  }
+  const double real = to_real(value, what);
+  if (!(std::isfinite(real) && real == std::trunc(real))) {
+    throw py::value_error(what + " must be a whole number, not " + describe(value));
+  }
+  return py::reinterpret_steal<py::int_>(steal(PyLong_FromDouble(real)).release());
+}
+
+long long to_long_long(py::handle value, const std::string& what) {
+  const py::int_ whole = to_whole_number(value, what);
+  int overflow = 0;
+  const long long result = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+  if (overflow != 0) {
+    throw std::overflow_error(what + " is too large: " + describe(value) +
+                              " does not fit a 64-bit whole number");
+  }
+  if (result == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+  return result;
+}
+
+int to_int(py::handle value, const std::string& what) {
+  const py::int_ whole = to_whole_number(value, what);
+  int overflow = 0;
+  const long result = PyLong_AsLongAndOverflow(whole.ptr(), &overflow);
+  if (result == -1 && overflow == 0 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+  if (overflow != 0 || result < std::numeric_limits<int>::min() ||
+      result > std::numeric_limits<int>::max()) {
+    throw std::overflow_error(what + " is too large: " + describe(value) +
+                              " does not fit a 32-bit whole number");
+  }
+  return static_cast<int>(result);
+}
+
 std::string as_text(py::handle value) {
-  return py::isinstance<py::str>(value) ? value.cast<std::string>() : std::string();
+  if (!PyUnicode_Check(value.ptr())) return std::string();
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (text == nullptr) {
+    // A text that UTF-8 cannot hold (a lone surrogate) is none of the
+    // outside parties' names either.
+    if (take_error(PyExc_UnicodeError)) return std::string();
+    throw py::error_already_set();
+  }
+  return std::string(text, static_cast<std::size_t>(size));
+}
+
+std::string to_text(py::handle value, const std::string& what) {
+  const py::str text(value);
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (utf8 == nullptr) {
+    if (!take_error(PyExc_UnicodeError)) throw py::error_already_set();
+    throw py::value_error(what + " must be a text that UTF-8 can hold, not " + describe(value));
+  }
+  return std::string(utf8, static_cast<std::size_t>(size));
+}
+
+double PythonSpins::spin_wheel() {
+  const py::object answer = spin_wheel_();
+  return real_in_answer("Percentages.spin_wheel", answer, answer, "which");
 }
 
 void PythonConsole::print_line(std::string_view line) {
@@ -35,13 +168,34 @@ void PythonConsole::print_line(std::string_view line) {
 }
 
 std::vector<double> PythonTable::get_base_units() {
-  base_units_ = tavrin_.attr("get_base_units")(id_.casino, id_.table, id_.currency);
+  const char* service = "Tavrin.get_base_units";
+  const py::object answer = tavrin_.attr("get_base_units")(id_.casino, id_.table, id_.currency);
+  if (!is_iterable(answer) || PyUnicode_Check(answer.ptr())) {
+    throw py::type_error(answered(service, answer) + "which is not a sequence of chip values");
+  }
+  // The chips themselves, so that a chosen one goes back as the host's own
+  // object, whatever kind of sequence held them.
+  base_units_ = steal(PySequence_List(answer.ptr()));
   std::vector<double> values;
-  for (py::handle chip : base_units_) values.push_back(to_real(chip, "a chip value"));
+  for (py::handle chip : base_units_) {
+    values.push_back(
+        real_in_answer(service, answer, chip, "whose element " + std::to_string(values.size())));
+  }
   return values;
 }
 
-double PythonTable::max_street() { return to_real(call("max_bets")[py::int_(2)], "max_bets()[2]"); }
+double PythonTable::max_street() {
+  const char* service = "Tavrin.max_bets";
+  const py::object answer = call("max_bets");
+  if (PySequence_Check(answer.ptr()) != 1 || PyUnicode_Check(answer.ptr())) {
+    throw py::type_error(answered(service, answer) + "which is not a sequence of limits");
+  }
+  const Py_ssize_t size = PySequence_Size(answer.ptr());
+  if (size < 0) throw py::error_already_set();
+  if (size < 3) throw std::invalid_argument(answered(service, answer) + "which has no element 2");
+  const py::object limit = steal(PySequence_GetItem(answer.ptr(), 2));
+  return real_in_answer(service, answer, limit, "whose element 2");
+}
 
 bool PythonTable::is_light() { return py::bool_(call("is_light")); }
 
@@ -70,14 +224,39 @@ void PythonTable::click_at_base_unit(const HostValuePtr& chip, double balance,
 }
 
 std::vector<ChipCount> PythonTable::find_best_combination(double amount) {
-  const py::object counts = tavrin_.attr("find_best_combination")(
+  const char* service = "Tavrin.find_best_combination";
+  const py::object answer = tavrin_.attr("find_best_combination")(
       id_.casino, id_.table, id_.currency, amount, id_.version);
+  if (PyMapping_Check(answer.ptr()) != 1 || !py::hasattr(answer, "items")) {
+    throw py::type_error(answered(service, answer) + "which is not a mapping of chip to count");
+  }
+  const py::object items = steal(PyMapping_Items(answer.ptr()));
   std::vector<ChipCount> combination;
-  for (py::handle item : counts.attr("items")()) {
-    const auto pair = py::reinterpret_borrow<py::tuple>(item);
-    const py::object count = py::reinterpret_steal<py::object>(PyNumber_Index(pair[1].ptr()));
-    if (!count) throw py::error_already_set();
-    combination.push_back({PyHostValue::wrap(pair[0]), count.cast<long long>()});
+  for (py::handle item : items) {
+    // A pair as a for loop unpacks it: a tuple or a list of two.
+    const bool pair = (PyTuple_Check(item.ptr()) || PyList_Check(item.ptr())) &&
+                      PySequence_Fast_GET_SIZE(item.ptr()) == 2;
+    if (!pair) {
+      throw py::type_error(answered(service, answer) + "whose item " + describe(item) +
+                           " is not a (chip, count) pair");
+    }
+    const py::handle chip = PySequence_Fast_GET_ITEM(item.ptr(), 0);
+    const py::handle count = PySequence_Fast_GET_ITEM(item.ptr(), 1);
+    const std::string whose = "whose count for the chip " + describe(chip);
+    if (PyIndex_Check(count.ptr()) != 1) {
+      throw py::type_error(answered(service, answer) + whose + " is " + describe(count) +
+                           ", not a whole number");
+    }
+    const py::object whole = steal(PyNumber_Index(count.ptr()));
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+    if (overflow > 0)
+      throw std::overflow_error(answered(service, answer) + whose + " is too large");
+    if (overflow < 0 || value < 0) {
+      throw std::invalid_argument(answered(service, answer) + whose + " is below zero");
+    }
+    if (value == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+    combination.push_back({PyHostValue::wrap(py::reinterpret_borrow<py::object>(chip)), value});
   }
   return combination;
 }
@@ -101,12 +280,26 @@ void PythonTable::click_at_undo(double balance, double initial_balance) {
 }
 
 int PythonTable::result_check(int position) {
+  const char* service = "Tavrin.result_check";
   const py::object answer = tavrin_.attr("result_check")(id_.casino, id_.table, position);
-  const double result = to_real(answer, "result_check's answer");
-  if (!(result >= 0 && result <= 36 && result == std::trunc(result))) {
-    throw std::invalid_argument("result_check answered " + std::string(py::repr(answer)) +
-                                ", which is not a pocket from 0 to 36");
+  const auto refuse = [&] {
+    throw std::invalid_argument(answered(service, answer) + "which is not a pocket from 0 to 36");
+  };
+  if (PyIndex_Check(answer.ptr()) == 1) {
+    // Compared as a whole number of any size: a huge one is no pocket either.
+    const py::object whole = steal(PyNumber_Index(answer.ptr()));
+    int overflow = 0;
+    const long long result = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+    if (result == -1 && overflow == 0 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+    if (overflow != 0 || result < 0 || result > 36) refuse();
+    return static_cast<int>(result);
   }
+  const double result = PyFloat_AsDouble(answer.ptr());
+  if (result == -1.0 && PyErr_Occurred() != nullptr) {
+    if (!take_error(PyExc_TypeError)) throw py::error_already_set();
+    throw py::type_error(answered(service, answer) + "which is not a spin result");
+  }
+  if (!(result >= 0 && result <= 36 && result == std::trunc(result))) refuse();
   return static_cast<int>(result);
 }
 
@@ -176,6 +369,12 @@ std::unique_ptr<LiveGraph> PythonLiveGraphFactory::create(std::string_view title
   py::object window = live_graph_.attr("LiveGraph")(
       py::str(title.data(), title.size()), py::str(name.data(), name.size()),
       py::str(icon_path.data(), icon_path.size()), initial_balance);
+  for (const char* operation : {"update_graph", "keep_alive", "run"}) {
+    if (!py::hasattr(window, operation)) {
+      throw py::type_error(answered("Live_Graph.LiveGraph", window) + "which has no " + operation +
+                           ": not a statistics window");
+    }
+  }
   return std::make_unique<PythonLiveGraph>(std::move(window));
 }
 

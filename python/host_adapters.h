@@ -51,20 +51,40 @@ class PyHostValue final : public HostValue {
   py::object object_;
 };
 
-// The value of a Python number as a real; TypeError naming `what` for
-// anything else.
-double to_real(py::handle value, const char* what);
+// How a message shows a Python value: its repr, cut short, or the size of an
+// integer too long to write out.
+std::string describe(py::handle value);
+
+// The value of a Python number as a real. `what` names the operation and
+// the argument ("find_street: result"): TypeError for what is not a number,
+// OverflowError for an integer beyond the range of a double. An exception
+// that the number itself raises passes through as it is.
+double to_real(py::handle value, const std::string& what);
+
+// A whole number given as an integer, an object with __index__ or a real
+// with a whole value, as a Python int of any size: TypeError for what is not
+// a number, ValueError for a real that is not whole.
+py::int_ to_whole_number(py::handle value, const std::string& what);
+
+// The same, refused with OverflowError when it does not fit a long long
+// (or an int).
+long long to_long_long(py::handle value, const std::string& what);
+int to_int(py::handle value, const std::string& what);
 
 // A text of the host's as the library compares it: the text itself, or an
 // empty text (which matches none of the outside parties' names) for a value
 // that is not text.
 std::string as_text(py::handle value);
 
+// str(value) as UTF-8 text; ValueError naming `what` for a text that UTF-8
+// cannot hold (a lone surrogate).
+std::string to_text(py::handle value, const std::string& what);
+
 // Percentages.spin_wheel, one call per spin.
 class PythonSpins final : public SpinSource {
  public:
   explicit PythonSpins(py::module_ percentages) : spin_wheel_(percentages.attr("spin_wheel")) {}
-  double spin_wheel() override { return to_real(spin_wheel_(), "spin_wheel's result"); }
+  double spin_wheel() override;
 
  private:
   py::object spin_wheel_;

@@ -1,6 +1,5 @@
 #include "strategy/live/opening_observation.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "strategy/live/internal/street_list.h"
@@ -8,11 +7,7 @@
 namespace orvanta {
 
 StreetChoice bet_on_streets(TableServices& table, Clock& clock, int begin) {
-  if (begin > kLastObservation) {
-    throw std::invalid_argument("bet_on_streets: begin must be at most " +
-                                std::to_string(kLastObservation) + ", got " +
-                                std::to_string(begin));
-  }
+  checked_begin(begin, std::to_string(begin));
   StreetChoice choice;
   std::vector<Street> history;
   for (int i = begin; i <= kLastObservation; ++i) {

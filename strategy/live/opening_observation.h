@@ -9,6 +9,10 @@
 #ifndef ORVANTA_STRATEGY_LIVE_OPENING_OBSERVATION_H_
 #define ORVANTA_STRATEGY_LIVE_OPENING_OBSERVATION_H_
 
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "strategy/host/clock.h"
@@ -37,6 +41,25 @@ struct StreetChoice {
 // 0 and 1. Throws std::invalid_argument when begin > kLastObservation (no
 // observation is possible); host failures pass through.
 StreetChoice bet_on_streets(TableServices& table, Clock& clock, int begin);
+
+// `begin` as an observation index, for a caller whose whole numbers may be
+// of any size: `Whole` needs construction from an int, < and > and an
+// explicit conversion to long long; `shown` is how the caller writes the
+// value. Throws std::invalid_argument as bet_on_streets does when begin >
+// kLastObservation, however large, and std::overflow_error when it is below
+// the smallest int.
+template <class Whole>
+int checked_begin(const Whole& begin, std::string_view shown) {
+  if (begin > Whole(kLastObservation)) {
+    throw std::invalid_argument("bet_on_streets: begin must be at most " +
+                                std::to_string(kLastObservation) + ", got " + std::string(shown));
+  }
+  if (begin < Whole(std::numeric_limits<int>::min())) {
+    throw std::overflow_error("bet_on_streets: begin " + std::string(shown) +
+                              " is too small to count observations from");
+  }
+  return static_cast<int>(static_cast<long long>(begin));
+}
 
 }  // namespace orvanta
 

@@ -12,7 +12,12 @@
 #ifndef ORVANTA_STRATEGY_RULES_BET_SIZING_H_
 #define ORVANTA_STRATEGY_RULES_BET_SIZING_H_
 
+#include <cstddef>
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvanta {
 
@@ -27,9 +32,35 @@ inline constexpr std::string_view kConservative = "Conservative";
 //                   spin at that amount, else ten times half the deficit
 //                   rounded up to a hundredth (base units below 0.1) or to a
 //                   tenth.
-// Throws std::invalid_argument for any other mode at a Level other than 1.
+// Throws std::invalid_argument for any other mode at a Level other than 1,
+// and std::overflow_error for a Level whose factor 2^(Level - 2) is beyond
+// the range of a double (a Level above 1025).
 double find_bet_amount(double Level, double prog, double base_unit, std::string_view mode,
                        double balance, double initial_balance_1);
+
+// Whether `Level` is the first of a series, where find_bet_amount looks at
+// nothing but the base unit.
+inline bool is_first_level(double Level) { return Level == 1; }
+
+// What find_bet_amount looks at only after the first level of a series.
+struct SeriesArguments {
+  double prog;
+  std::string mode;
+  double balance;
+  double initial_balance_1;
+};
+
+// find_bet_amount for a caller whose other arguments cost a conversion that
+// may fail: `read_series()` gives them, and is called only when Level is
+// not the first level of a series, so that at Level 1 they are never looked
+// at.
+template <class ReadSeries>
+double find_bet_amount(double Level, double base_unit, ReadSeries&& read_series) {
+  if (is_first_level(Level)) return find_bet_amount(Level, 0, base_unit, kAgressive, 0, 0);
+  const SeriesArguments series = read_series();
+  return find_bet_amount(Level, series.prog, base_unit, series.mode, series.balance,
+                         series.initial_balance_1);
+}
 
 // `base_unit` itself, when it is finite and above zero. Otherwise throws
 // std::invalid_argument: every stake is a multiple of it, so a run with a
@@ -45,6 +76,43 @@ struct PowerAndRemainder {
 // n - base^exponent. Throws std::invalid_argument("Number must be
 // non-negative and base must be greater than 1.") when n < 0 or base <= 1.
 PowerAndRemainder power_and_remainder(double n, double base = 2);
+
+inline constexpr const char* kPowerAndRemainderRefusal =
+    "Number must be non-negative and base must be greater than 1.";
+
+template <class Whole>
+struct WholePowerAndRemainder {
+  long long exponent;
+  Whole remainder;
+};
+
+// power_and_remainder over whole numbers of any size, computed exactly in
+// `Whole`, which needs construction from an int, <, <=, * and -. The
+// exponent is found by squaring and then halving, so a number of a million
+// digits takes a few dozen multiplications, not millions.
+template <class Whole>
+WholePowerAndRemainder<Whole> whole_power_and_remainder(const Whole& n, const Whole& base) {
+  const Whole one(1);
+  if (n < Whole(0) || base <= one) throw std::invalid_argument(kPowerAndRemainderRefusal);
+  if (!(base <= n)) return {0, n - one};
+  // squares[k] is base^(2^k); the last one is at most n.
+  std::vector<Whole> squares{base};
+  for (;;) {
+    Whole next = squares.back() * squares.back();
+    if (!(next <= n)) break;
+    squares.push_back(std::move(next));
+  }
+  long long exponent = 1LL << (squares.size() - 1);
+  Whole power = squares.back();
+  for (std::size_t k = squares.size() - 1; k-- > 0;) {
+    Whole next = power * squares[k];
+    if (next <= n) {
+      power = std::move(next);
+      exponent += 1LL << k;
+    }
+  }
+  return {exponent, n - power};
+}
 
 }  // namespace orvanta
 

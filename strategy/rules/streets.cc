@@ -1,15 +1,22 @@
 #include "strategy/rules/streets.h"
 
-#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <numeric>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 namespace orvanta {
 
 namespace {
+
+// The shortest text that reads back as `value`.
+std::string shortest(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
 
 // The remainder of a floored division, as the host's scripting language
 // defines it: the sign follows the divisor.
@@ -19,9 +26,12 @@ double floored_mod(double value, double divisor) {
   return rest;
 }
 
-Street to_street(double value) {
-  if (!(std::fabs(value) < 1e15)) {
-    throw std::invalid_argument("spin result out of range: " + std::to_string(value));
+// `value` is the street of `result`, whole and finite.
+Street to_street(double value, double result) {
+  if (!(value >= std::numeric_limits<Street>::min() &&
+        value <= std::numeric_limits<Street>::max())) {
+    throw std::overflow_error("find_street: the street of the result " + shortest(result) +
+                              " is too large to count");
   }
   return static_cast<Street>(value);
 }
@@ -33,8 +43,8 @@ Street find_street(double result) {
     throw std::invalid_argument("spin result is not a finite number");
   }
   if (result == 0) return kNoStreet;
-  if (floored_mod(result, 3) == 0) return to_street(std::trunc(result / 3 - 1));
-  return to_street(std::floor(result / 3));
+  if (floored_mod(result, 3) == 0) return to_street(std::trunc(result / 3 - 1), result);
+  return to_street(std::floor(result / 3), result);
 }
 
 std::vector<Street> last_two_streets_hit(std::span<const Street> lst) {
@@ -49,14 +59,7 @@ std::vector<Street> last_two_streets_hit(std::span<const Street> lst) {
 
 std::pair<std::size_t, std::size_t> find_two_smallest_with_indices(
     std::span<const double> numbers) {
-  if (numbers.size() < 2) {
-    throw std::invalid_argument("List must contain at least two numbers");
-  }
-  std::vector<std::size_t> sorted_indices(numbers.size());
-  std::iota(sorted_indices.begin(), sorted_indices.end(), std::size_t{0});
-  std::stable_sort(sorted_indices.begin(), sorted_indices.end(),
-                   [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
-  return {sorted_indices[0], sorted_indices[1]};
+  return find_two_smallest_with_indices<double>(numbers);
 }
 
 std::pair<Street, Street> Least_Hit_Streets(std::span<const double> results) {

@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,9 +41,40 @@ Street find_street(double result);
 std::vector<Street> last_two_streets_hit(std::span<const Street> lst);
 
 // Positions of the smallest and the next smallest value, ties going to the
-// lower position. Throws std::invalid_argument("List must contain at least
-// two numbers") for fewer than two values.
+// lower position: the first two positions of a stable ascending sort. Throws
+// std::invalid_argument("List must contain at least two numbers") for fewer
+// than two values, and std::invalid_argument naming the position for a value
+// that is not equal to itself (NaN), which has no place in an order.
 std::pair<std::size_t, std::size_t> find_two_smallest_with_indices(std::span<const double> numbers);
+
+// The same over any totally ordered number type with < and ==, so that a
+// host's numbers of any size and kind are compared exactly as the host
+// compares them.
+template <class Number>
+std::pair<std::size_t, std::size_t> find_two_smallest_with_indices(
+    std::span<const Number> numbers) {
+  if (numbers.size() < 2) {
+    throw std::invalid_argument("List must contain at least two numbers");
+  }
+  // One pass instead of a sort: each value is compared at most twice, and
+  // the answer is that of the stable sort.
+  std::size_t index1 = 0;
+  std::size_t index2 = numbers.size();
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (!(numbers[i] == numbers[i])) {
+      throw std::invalid_argument("find_two_smallest_with_indices: numbers[" + std::to_string(i) +
+                                  "] is NaN, which has no place in an order");
+    }
+    if (i == 0) continue;
+    if (numbers[i] < numbers[index1]) {
+      index2 = index1;
+      index1 = i;
+    } else if (index2 == numbers.size() || numbers[i] < numbers[index2]) {
+      index2 = i;
+    }
+  }
+  return {index1, index2};
+}
 
 // The street hit least often among the first thirteen results and the next
 // least hit one, ties going to the lower street. Results after the

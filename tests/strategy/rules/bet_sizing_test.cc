@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +57,100 @@ TEST(FindBetAmount, UnknownModeFailsAboveLevelOne) {
   for (const char* mode : {"agressive", "Aggressive", "CONSERVATIVE", ""}) {
     SCOPED_TRACE(mode);
     EXPECT_THROW(find_bet_amount(2, 3, 0.1, mode, 90, 100), std::invalid_argument);
+  }
+}
+
+TEST(FindBetAmount, ALevelWhoseFactorOverflowsIsRefused) {
+  for (const double Level : {1026.0, 1e300, HUGE_VAL}) {
+    SCOPED_TRACE(Level);
+    EXPECT_THROW(find_bet_amount(Level, 3, 0.2, kAgressive, 0, 0), std::overflow_error);
+  }
+  EXPECT_EQ(find_bet_amount(-2000, 3, 0.2, kAgressive, 0, 0), 0.0);  // far below: no stake
+}
+
+TEST(FindBetAmount, ReadsTheSeriesArgumentsOnlyAfterTheFirstLevel) {
+  struct Case {
+    double Level;
+    double base_unit;
+    SeriesArguments series;
+    int reads;
+  };
+  const Case kCases[] = {
+      {1, 0.2, {3, "Agressive", 50, 100}, 0}, {1.0, 0.3, {3, "neither mode", 0, 0}, 0},
+      {2, 0.2, {3, "Agressive", 50, 100}, 1}, {5, 0.1, {2, "Conservative", 97.5, 100}, 1},
+      {0, 1, {3, "Agressive", 0, 0}, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("Level " + std::to_string(c.Level) + " mode " + c.series.mode);
+    int reads = 0;
+    const double amount = find_bet_amount(c.Level, c.base_unit, [&] {
+      ++reads;
+      return c.series;
+    });
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(amount, find_bet_amount(c.Level, c.series.prog, c.base_unit, c.series.mode,
+                                      c.series.balance, c.series.initial_balance_1));
+  }
+}
+
+// Wide enough that no square of the search overflows for a 64-bit n.
+__extension__ typedef __int128 Wide;
+
+TEST(WholePowerAndRemainder, IsExactBeyondTheRangeOfADouble) {
+  using Whole = std::int64_t;
+  struct Case {
+    Whole n;
+    Whole base;
+    long long exponent;
+    Whole remainder;
+  };
+  constexpr Whole kTwo60 = Whole{1} << 60;
+  constexpr Whole kThree39 = 4052555153018976267;
+  constexpr Case kCases[] = {
+      {0, 2, 0, -1},
+      {1, 2, 0, 0},
+      {100, 2, 6, 36},
+      {27, 3, 3, 0},
+      {kTwo60 - 1, 2, 59, kTwo60 / 2 - 1},  // a double has it as 2^60: (60, -1)
+      {kTwo60, 2, 60, 0},
+      {std::numeric_limits<Whole>::max(), 2, 62, std::numeric_limits<Whole>::max() - kTwo60 * 4},
+      {kThree39, 3, 39, 0},
+      {kThree39 - 1, 3, 38, kThree39 - 1 - kThree39 / 3},
+      {5, 10, 0, 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("n " + std::to_string(c.n) + " base " + std::to_string(c.base));
+    const auto [exponent, remainder] = whole_power_and_remainder(Wide{c.n}, Wide{c.base});
+    EXPECT_EQ(exponent, c.exponent);
+    EXPECT_EQ(static_cast<Whole>(remainder), c.remainder);
+  }
+}
+
+TEST(WholePowerAndRemainder, AgreesWithTheRepeatedPowerOfTheRule) {
+  for (long long base = 2; base <= 7; ++base) {
+    for (long long n = 0; n <= 3000; ++n) {
+      long long exponent = 0;
+      long long power = 1;
+      while (power * base <= n) {
+        power *= base;
+        ++exponent;
+      }
+      const auto answer = whole_power_and_remainder(n, base);
+      ASSERT_EQ(answer.exponent, exponent) << "n " << n << " base " << base;
+      ASSERT_EQ(answer.remainder, n - power) << "n " << n << " base " << base;
+    }
+  }
+}
+
+TEST(WholePowerAndRemainder, RefusesAsTheRuleDoes) {
+  for (const auto& [n, base] : {std::pair{-1LL, 2LL}, {10LL, 1LL}, {10LL, 0LL}, {-5LL, -5LL}}) {
+    SCOPED_TRACE("n " + std::to_string(n) + " base " + std::to_string(base));
+    try {
+      whole_power_and_remainder(n, base);
+      ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_STREQ(error.what(), "Number must be non-negative and base must be greater than 1.");
+    }
   }
 }
 

@@ -5,8 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace orvanta {
@@ -37,6 +43,13 @@ TEST(FindStreet, EveryPocketLandsInItsRow) {
 TEST(FindStreet, RefusesWhatIsNotANumber) {
   EXPECT_THROW(find_street(std::nan("")), std::invalid_argument);
   EXPECT_THROW(find_street(HUGE_VAL), std::invalid_argument);
+}
+
+TEST(FindStreet, AStreetBeyondTheRangeOfAStreetNumberIsAnOverflow) {
+  for (const double result : {1e12, -1e12, 9.3e18, 1e300}) {
+    SCOPED_TRACE(result);
+    EXPECT_THROW(find_street(result), std::overflow_error);
+  }
 }
 
 TEST(LastTwoStreetsHit, KeepsTheLatestTwoDifferentStreets) {
@@ -82,6 +95,44 @@ TEST(FindTwoSmallestWithIndices, NeedsTwoNumbers) {
     } catch (const std::invalid_argument& error) {
       EXPECT_STREQ(error.what(), "List must contain at least two numbers");
     }
+  }
+}
+
+// The first two positions of a stable ascending sort, the rule's own way.
+template <class Number>
+std::pair<std::size_t, std::size_t> by_stable_sort(const std::vector<Number>& numbers) {
+  std::vector<std::size_t> sorted_indices(numbers.size());
+  std::iota(sorted_indices.begin(), sorted_indices.end(), std::size_t{0});
+  std::stable_sort(sorted_indices.begin(), sorted_indices.end(),
+                   [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+  return {sorted_indices[0], sorted_indices[1]};
+}
+
+TEST(FindTwoSmallestWithIndices, AgreesWithAStableSort) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<double> numbers(2 + random() % 12);
+    for (double& number : numbers) number = static_cast<double>(random() % 5) / 2;  // many ties
+    SCOPED_TRACE(::testing::PrintToString(numbers));
+    EXPECT_EQ(find_two_smallest_with_indices(numbers), by_stable_sort(numbers));
+  }
+}
+
+TEST(FindTwoSmallestWithIndices, ComparesInTheNumbersOwnType) {
+  // 2^53 + 1 and 2^53 are one double; as whole numbers the second is smaller.
+  constexpr std::int64_t kTwo53 = std::int64_t{1} << 53;
+  const std::vector<std::int64_t> numbers{kTwo53 + 1, kTwo53 + 2, kTwo53};
+  EXPECT_EQ(find_two_smallest_with_indices(std::span<const std::int64_t>(numbers)),
+            (std::pair<std::size_t, std::size_t>{2, 0}));
+}
+
+TEST(FindTwoSmallestWithIndices, RefusesNaNNamingItsPosition) {
+  const std::vector<double> numbers{3, 1, std::nan(""), 0};
+  try {
+    find_two_smallest_with_indices(numbers);
+    ADD_FAILURE() << "no error";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what()).find("numbers[2]"), std::string::npos) << error.what();
   }
 }
 
