@@ -35,6 +35,10 @@ const fs::path& scratch() {
     fs::path made = base / "orvanta_registration_run_fuzz_XXXXXX";
     std::string name = made.string();
     check(::mkdtemp(name.data()) != nullptr);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(scratch(), ignored);
+    });
     return fs::path(name);
   }();
   return dir;
