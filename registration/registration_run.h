@@ -1,5 +1,6 @@
 // The registration run: adds the strategy "Orvanta" to the host's web user
-// interface by four insertions into the host's index.html and scripts.js.
+// interface by four insertions into the host's index.html and scripts.js,
+// each the edit that the named operation makes:
 //
 //   1. add_code_after_line(index.html, code1, A1)        the drop-down entry
 //   2. add_code_after_two_lines(index.html, code2, A2)   the hidden input block
