@@ -200,7 +200,8 @@ class RealFileSystem final : public FileSystem {
     return bytes;
   }
 
-  std::unique_ptr<WritableFile> create(const fs::path& file, const fs::path& like) override {
+  std::unique_ptr<WritableFile> create(const fs::path& file,
+                                       [[maybe_unused]] const fs::path& like) override {
 #ifdef _WIN32
     // The new file inherits the folder's access rules; a read-only `like`
     // refuses the rename, as it would refuse an in-place write.
