@@ -20,9 +20,10 @@ std::int64_t count_occurrences(std::string_view line, std::string_view text) {
   return count;
 }
 
-void delete_blocks(const std::string& file_path, const std::vector<std::string>& start_markers,
-                   std::string_view opening, std::string_view closing) {
-  const std::vector<std::string> lines = read_lines(file_path);
+void delete_blocks(FileSystem& files, const std::string& file_path,
+                   const std::vector<std::string>& start_markers, std::string_view opening,
+                   std::string_view closing) {
+  const std::vector<std::string> lines = read_lines(files, file_path);
   std::vector<std::string> new_lines;
   bool in_block = false;
   std::int64_t open_count = 0;  // may fall below 0 on a line with surplus closings
@@ -41,19 +42,29 @@ void delete_blocks(const std::string& file_path, const std::vector<std::string>&
       new_lines.push_back(line);
     }
   }
-  write_lines(file_path, new_lines);
+  write_lines(files, file_path, new_lines);
 }
 
 }  // namespace
 
+void delete_blocks_from_html_file(FileSystem& files, const std::string& file_path,
+                                  const std::vector<std::string>& start_markers) {
+  delete_blocks(files, file_path, start_markers, "<div", "</div>");
+}
+
+void delete_blocks_from_js_file(FileSystem& files, const std::string& file_path,
+                                const std::vector<std::string>& start_markers) {
+  delete_blocks(files, file_path, start_markers, "{", "}");
+}
+
 void delete_blocks_from_html_file(const std::string& file_path,
                                   const std::vector<std::string>& start_markers) {
-  delete_blocks(file_path, start_markers, "<div", "</div>");
+  delete_blocks_from_html_file(real_file_system(), file_path, start_markers);
 }
 
 void delete_blocks_from_js_file(const std::string& file_path,
                                 const std::vector<std::string>& start_markers) {
-  delete_blocks(file_path, start_markers, "{", "}");
+  delete_blocks_from_js_file(real_file_system(), file_path, start_markers);
 }
 
 }  // namespace orvanta::registration

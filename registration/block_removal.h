@@ -18,6 +18,8 @@
 //
 // Unlike the insertions these catch nothing and print nothing: a missing or
 // unreadable file or a refused write throws (the file stays as it was).
+// Each can be given the FileSystem through which it reads and writes; without
+// one it uses the real one.
 
 #ifndef ORVANTA_REGISTRATION_BLOCK_REMOVAL_H_
 #define ORVANTA_REGISTRATION_BLOCK_REMOVAL_H_
@@ -25,12 +27,20 @@
 #include <string>
 #include <vector>
 
+#include "registration/file_system.h"
+
 namespace orvanta::registration {
 
 void delete_blocks_from_html_file(const std::string& file_path,
                                   const std::vector<std::string>& start_markers);
 
 void delete_blocks_from_js_file(const std::string& file_path,
+                                const std::vector<std::string>& start_markers);
+
+void delete_blocks_from_html_file(FileSystem& files, const std::string& file_path,
+                                  const std::vector<std::string>& start_markers);
+
+void delete_blocks_from_js_file(FileSystem& files, const std::string& file_path,
                                 const std::vector<std::string>& start_markers);
 
 }  // namespace orvanta::registration

@@ -25,12 +25,19 @@
 //     after L for add_code_after_three_lines, the write refused):
 //     "An error occurred: <description>", the file untouched.
 // They keep no state: a second call inserts the fragment again.
+//
+// Each operation can be given the FileSystem through which it reads and
+// writes; without one it uses the real one. insert_code is the edit itself,
+// on lines in memory, for callers that read and write the file themselves.
 
 #ifndef ORVANTA_REGISTRATION_CODE_INSERTION_H_
 #define ORVANTA_REGISTRATION_CODE_INSERTION_H_
 
 #include <iostream>
 #include <string>
+#include <vector>
+
+#include "registration/file_system.h"
 
 namespace orvanta::registration {
 
@@ -42,6 +49,21 @@ void add_code_after_two_lines(const std::string& file_path, const std::string& c
 
 void add_code_after_three_lines(const std::string& file_path, const std::string& code_to_add,
                                 const std::string& target_line, std::ostream& out = std::cout);
+
+// Where the fragment goes, as the table above tells.
+enum class Placement { kAfterLine, kAfterTwoLines, kAfterThreeLines };
+
+void add_code_after_anchor(FileSystem& files, Placement placement, const std::string& file_path,
+                           const std::string& code_to_add, const std::string& target_line,
+                           std::ostream& out);
+
+// Puts the fragment into `lines` (as read by read_lines) and returns true.
+// When no line holds `target_line`, prints the not-found line on `out`,
+// leaves `lines` as they are and returns false. Throws std::out_of_range, with
+// `lines` as they were, when kAfterThreeLines finds one or two lines after
+// the anchor.
+bool insert_code(std::vector<std::string>& lines, Placement placement,
+                 const std::string& code_to_add, const std::string& target_line, std::ostream& out);
 
 }  // namespace orvanta::registration
 

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <exception>
 #include <initializer_list>
+#include <memory>
 #include <system_error>
 #include <vector>
 
 #include "registration/code_insertion.h"
+#include "registration/file_system.h"
 #include "registration/text_lines.h"
 
 #ifdef _WIN32
@@ -48,18 +50,101 @@ std::string signature(std::string_view code) {
   return std::string(code);
 }
 
-bool already_holds(const std::string& file_path, std::string_view code) {
+bool holds(const std::vector<std::string>& lines, std::string_view code) {
   const std::string mark = signature(code);
-  std::vector<std::string> lines;
-  try {
-    lines = read_lines(file_path);
-  } catch (const std::exception&) {
-    return false;  // not skipped: the step itself reports why the file cannot be read
-  }
   for (const auto& line : lines) {
     if (line.find(mark) != std::string::npos) return true;
   }
   return false;
+}
+
+bool is_refusal(const std::system_error& error) {
+  return error.code() == std::errc::permission_denied ||
+         error.code() == std::errc::operation_not_permitted ||
+         error.code() == std::errc::read_only_file_system;
+}
+
+// The run's lock, opened but not taken: the lock file beside the host's files,
+// or, in a folder that takes no new file and holds no lock file yet, the
+// first of the host's files that exists (the only way such a folder's files
+// can change is in place, which keeps that file and so its lock). Null when
+// there is nothing to lock: then no file can be written either.
+std::unique_ptr<FileLock> open_run_lock(FileSystem& files, const fs::path& base,
+                                        const std::vector<fs::path>& host_files) {
+  try {
+    return files.open_lock(base / kLockFileName, true);
+  } catch (const std::system_error& error) {
+    if (!is_refusal(error)) throw;
+  }
+  for (const auto& file : host_files) {
+    try {
+      return files.open_lock(file, false);
+    } catch (const std::system_error& error) {
+      if (error.code() != std::errc::no_such_file_or_directory) throw;
+    }
+  }
+  return nullptr;
+}
+
+// Removes the new files that earlier runs, killed before their rename, left
+// beside the host's files. Only names that a writer of this tool gives are
+// touched. A leftover that stays does no harm, so a failure here is not
+// reported: the next run tries again.
+void remove_leftovers(FileSystem& files, const std::vector<fs::path>& host_files) {
+  for (const auto& file : host_files) {
+    try {
+      const fs::path target = files.resolve(file);
+      const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+      const std::string name = target.filename().string();
+      for (const auto& entry : files.list(folder)) {
+        if (is_new_file_of(entry, name)) files.remove(folder / entry);
+      }
+    } catch (const std::exception&) {
+      continue;
+    }
+  }
+}
+
+struct Step {
+  Placement placement;
+  const std::string& code;
+  const std::string& anchor;
+};
+
+// The steps on one file, done on its lines in memory and written once: the
+// file is always either as it was or as all its successful steps leave it.
+// A file that cannot be read fails each of its steps with that failure.
+void register_file(FileSystem& files, const fs::path& file, std::initializer_list<Step> steps,
+                   std::ostream& out) {
+  std::vector<std::string> lines;
+  std::string read_failure;
+  try {
+    lines = read_lines(files, file);
+  } catch (const std::exception& error) {
+    read_failure = error.what();
+  }
+  bool changed = false;
+  for (const Step& step : steps) {
+    if (!read_failure.empty()) {
+      out << "An error occurred: " << read_failure << '\n';
+      continue;
+    }
+    if (holds(lines, step.code)) continue;
+    try {
+      changed = insert_code(lines, step.placement, step.code, step.anchor, out) || changed;
+    } catch (const std::exception& error) {
+      out << "An error occurred: " << error.what() << '\n';
+    }
+  }
+  if (!changed) return;
+  try {
+    if (write_lines(files, file, lines) == Written::kInPlace) {
+      out << "No new file can be created beside '" << file.string()
+          << "': it was rewritten in place." << '\n';
+    }
+  } catch (const std::exception& error) {
+    out << "An error occurred: " << error.what() << '\n';
+  }
 }
 
 }  // namespace
@@ -135,17 +220,40 @@ fs::path base_path() {
 }
 
 void registration_run(const fs::path& base, std::ostream& out) {
-  const std::string file_path_html = (base / "index.html").string();
-  const std::string file_path_js = (base / "scripts.js").string();
+  registration_run(base, out, real_file_system());
+}
 
-  if (!already_holds(file_path_html, code1)) add_code_after_line(file_path_html, code1, A1, out);
-  if (!already_holds(file_path_html, code2)) {
-    add_code_after_two_lines(file_path_html, code2, A2, out);
+void registration_run(const fs::path& base, std::ostream& out, FileSystem& files,
+                      std::chrono::milliseconds lock_wait) {
+  const fs::path file_path_html = base / "index.html";
+  const fs::path file_path_js = base / "scripts.js";
+  const std::vector<fs::path> host_files = {file_path_html, file_path_js};
+
+  std::unique_ptr<FileLock> lock;
+  try {
+    lock = open_run_lock(files, base, host_files);
+    if (lock && !lock->try_lock()) {
+      out << "Waiting for another registration run in '" << base.string() << "' to finish ..."
+          << '\n';
+      if (!lock->lock_within(lock_wait)) {
+        out << "An error occurred: another registration run in '" << base.string()
+            << "' did not finish within "
+            << std::chrono::duration_cast<std::chrono::seconds>(lock_wait).count()
+            << " seconds; nothing was changed." << '\n';
+        return;
+      }
+    }
+  } catch (const std::exception& error) {
+    out << "An error occurred: " << error.what() << '\n';
+    return;
   }
-  if (!already_holds(file_path_js, code3)) add_code_after_line(file_path_js, code3, A3, out);
-  if (!already_holds(file_path_js, code4)) {
-    add_code_after_three_lines(file_path_js, code4, A4, out);
-  }
+
+  remove_leftovers(files, host_files);
+  register_file(files, file_path_html,
+                {{Placement::kAfterLine, code1, A1}, {Placement::kAfterTwoLines, code2, A2}}, out);
+  register_file(files, file_path_js,
+                {{Placement::kAfterLine, code3, A3}, {Placement::kAfterThreeLines, code4, A4}},
+                out);
 }
 
 }  // namespace orvanta::registration

@@ -1,22 +1,36 @@
 // The registration run: adds the strategy "Orvanta" to the host's web user
-// interface by four insertions into the host's index.html and scripts.js.
+// interface by four insertions into the host's index.html and scripts.js,
+// each the edit that the named operation makes:
 //
 //   1. add_code_after_line(index.html, code1, A1)        the drop-down entry
 //   2. add_code_after_two_lines(index.html, code2, A2)   the hidden input block
 //   3. add_code_after_line(scripts.js, code3, A3)        the call of the function
 //   4. add_code_after_three_lines(scripts.js, code4, A4) the function itself
 //
-// Each step reads its file afresh and runs whatever happened to the steps
-// before it; a step reports its own failure as one line on `out` (see
-// code_insertion.h) and the run prints nothing else. The fragments are left
-// open on purpose: the lines that the insertion copies from after the anchor
-// close them.
+// The steps on one file are made on its lines in memory, each seeing the
+// steps before it, and the file is written once at the end, so that it is
+// always either as it was or as all its successful steps leave it. A step
+// reports its own failure as one line on `out` (see code_insertion.h), and
+// the other steps still run; a file that cannot be read fails both its steps
+// with that failure. The fragments are left open on purpose: the lines that
+// the insertion copies from after the anchor close them.
 //
 // A run is idempotent: a step is skipped when its file already holds the
 // fragment's first line of text (blanks around it aside), so a second run
 // changes nothing and prints nothing, and a run after one that stopped part
-// of the way does only the missing steps. An unreadable file is not skipped:
-// its step reports the failure.
+// of the way does only the missing steps.
+//
+// Runs on one folder exclude each other for the whole run: before its first
+// read a run takes an exclusive lock on the lock file kLockFileName in the
+// folder of the host's files (created when missing, and left there; the lock
+// itself dies with its holder, so the file of a killed run blocks no one).
+// In a folder that refuses the lock file, the run locks index.html itself
+// (scripts.js when there is no page). When another run holds the lock, the
+// run prints that it waits, and after `lock_wait` it stops with a message
+// and changes nothing. Holding the lock, the run first removes the new files
+// that killed predecessors left beside the host's files (see text_lines.h),
+// and nothing else. Where a file cannot be replaced because its folder takes
+// no new file, it is rewritten in place and the run prints one line saying so.
 //
 // Where the host's files are (`base_path`): the value of the environment
 // variable ORVANTA_HOST_UNPACK_DIR, which the packaged host application sets
@@ -26,14 +40,25 @@
 #ifndef ORVANTA_REGISTRATION_REGISTRATION_RUN_H_
 #define ORVANTA_REGISTRATION_REGISTRATION_RUN_H_
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "registration/file_system.h"
+
 namespace orvanta::registration {
 
 inline constexpr const char* kUnpackDirVariable = "ORVANTA_HOST_UNPACK_DIR";
+
+// The lock file of the runs on one folder.
+inline constexpr const char* kLockFileName = ".Add_strategy_Orvanta.lock";
+
+// How long a run waits for another run on the same folder. A run takes
+// milliseconds; a run that holds the lock far longer is stuck, and the tool
+// may be running inside the host's process, which must not hang with it.
+inline constexpr std::chrono::milliseconds kLockWait{30000};
 
 // The four fragments. Each is a line break followed by its lines, each line
 // ending with a line break.
@@ -57,6 +82,8 @@ std::filesystem::path base_path();
 
 // The run on `<base>/index.html` and `<base>/scripts.js`. Never throws.
 void registration_run(const std::filesystem::path& base, std::ostream& out = std::cout);
+void registration_run(const std::filesystem::path& base, std::ostream& out, FileSystem& files,
+                      std::chrono::milliseconds lock_wait = kLockWait);
 
 }  // namespace orvanta::registration
 

@@ -1,17 +1,8 @@
 #include "registration/text_lines.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace orvanta::registration {
 
@@ -19,40 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::FILE* open_file(const fs::path& file, const char* mode) {
-#ifdef _WIN32
-  const std::string narrow(mode);
-  return _wfopen(file.c_str(), std::wstring(narrow.begin(), narrow.end()).c_str());
-#else
-  return std::fopen(file.c_str(), mode);
-#endif
-}
-
-// "<verb> '<file>'<rest>: <the system's reason>"
-[[noreturn]] void fail(int error, const char* verb, const fs::path& file, const char* rest = "") {
-  throw std::system_error(error, std::generic_category(),
-                          std::string(verb) + " '" + file.string() + "'" + rest);
-}
-
-std::string read_bytes(const fs::path& file) {
-  errno = 0;
-  File in(open_file(file, "rb"));
-  if (!in) fail(errno, "cannot open", file, " for reading");
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, in.get());
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  if (std::ferror(in.get())) fail(errno, "cannot read", file);
-  return bytes;
-}
+constexpr std::string_view kNewFileTag = ".orvanta-";
+constexpr std::string_view kNewFileSuffix = ".tmp";
+constexpr std::size_t kUniqueDigits = 8;
 
 std::string join_with_platform_breaks(const std::vector<std::string>& lines) {
   std::string text;
@@ -68,63 +28,60 @@ std::string join_with_platform_breaks(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Where the folder itself refuses a new file, and only there, the target is
+// written in place; any other failure stops the write.
+bool folder_refuses_new_files(const std::system_error& error) {
+  return error.code() == std::errc::permission_denied ||
+         error.code() == std::errc::operation_not_permitted ||
+         error.code() == std::errc::read_only_file_system;
+}
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
 // Opens a new file beside `target` that no one else has, so that two writers
 // never share a half-written file.
-std::pair<File, fs::path> create_file_beside(const fs::path& target) {
+std::pair<std::unique_ptr<WritableFile>, fs::path> create_file_beside(FileSystem& files,
+                                                                      const fs::path& target) {
   std::random_device entropy;
   for (int attempt = 0;; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(entropy()));
     fs::path candidate = target;
-    candidate.replace_filename("." + target.filename().string() + suffix);
-    errno = 0;
-    File out(open_file(candidate, "wbx"));  // x: fails if the name exists
-    if (out) return {std::move(out), candidate};
-    if (errno != EEXIST || attempt == 16) fail(errno, "cannot create a new file beside", target);
+    candidate.replace_filename(
+        new_file_name(target.filename().string(), static_cast<std::uint32_t>(entropy())));
+    try {
+      return {files.create(candidate, target), candidate};
+    } catch (const std::system_error& error) {
+      if (error.code() != std::errc::file_exists || attempt == 16) throw;
+    }
   }
 }
 
 // Removes the new file unless it has replaced the target.
 class RemoveUnlessKept {
  public:
-  explicit RemoveUnlessKept(fs::path file) : file_(std::move(file)) {}
+  RemoveUnlessKept(FileSystem& files, fs::path file) : files_(files), file_(std::move(file)) {}
   RemoveUnlessKept(const RemoveUnlessKept&) = delete;
   RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
   ~RemoveUnlessKept() {
-    if (!kept_) {
-      std::error_code ignored;
-      fs::remove(file_, ignored);
+    if (kept_) return;
+    try {
+      files_.remove(file_);
+    } catch (const std::exception&) {
+      // Left for the next registration run, which removes what its
+      // predecessors left; the write's own failure is the one to report.
     }
   }
   void keep() { kept_ = true; }
 
  private:
+  FileSystem& files_;
   fs::path file_;
   bool kept_ = false;
 };
 
-// Gives the new file the target's permissions (and owner, best effort) and
-// makes its content durable before the rename publishes it.
-void match_and_sync(std::FILE* out, const fs::path& target) {
-#ifdef _WIN32
-  // The new file inherits the folder's access rules; a read-only target
-  // refuses the rename, as it would refuse an in-place write.
-  if (std::fflush(out) != 0 || _commit(_fileno(out)) != 0) fail(errno, "cannot write", target);
-#else
-  struct stat original {};
-  if (::stat(target.c_str(), &original) != 0) fail(errno, "cannot read the permissions of", target);
-  // An in-place write would be refused on a file we may not write; the
-  // replacement must not get around that.
-  if (::access(target.c_str(), W_OK) != 0) fail(errno, "cannot open", target, " for writing");
-  const int fd = ::fileno(out);
-  // Changing the owner needs privileges; without them the writer owns the file.
-  if (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) {
-    [[maybe_unused]] const int ignored = ::fchown(fd, original.st_uid, original.st_gid);
-  }
-  if (::fchmod(fd, original.st_mode & 07777) != 0)
-    fail(errno, "cannot set the permissions of", target);
-  if (std::fflush(out) != 0 || ::fsync(fd) != 0) fail(errno, "cannot write", target);
-#endif
+void write_all(WritableFile& out, std::string_view text) {
+  out.write(text);
+  out.flush();
+  out.close();
 }
 
 }  // namespace
@@ -147,23 +104,58 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> read_lines(const fs::path& file) { return split_lines(read_bytes(file)); }
+std::vector<std::string> read_lines(FileSystem& files, const fs::path& file) {
+  return split_lines(files.read(file));
+}
 
-void write_lines(const fs::path& file, const std::vector<std::string>& lines) {
-  const fs::path target = fs::is_symlink(file) ? fs::canonical(file) : file;
+std::vector<std::string> read_lines(const fs::path& file) {
+  return read_lines(real_file_system(), file);
+}
+
+Written write_lines(FileSystem& files, const fs::path& file,
+                    const std::vector<std::string>& lines) {
+  const fs::path target = files.resolve(file);
   const std::string text = join_with_platform_breaks(lines);
 
-  auto created = create_file_beside(target);
-  const fs::path new_file = created.second;
-  RemoveUnlessKept cleanup(new_file);  // outlives `out`, so the file is closed first
-  File out = std::move(created.first);
-  if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) {
-    fail(errno, "cannot write", target);
+  std::pair<std::unique_ptr<WritableFile>, fs::path> created;
+  try {
+    created = create_file_beside(files, target);
+  } catch (const std::system_error& error) {
+    if (!folder_refuses_new_files(error)) throw;
+    write_all(*files.rewrite(target), text);
+    return Written::kInPlace;
   }
-  match_and_sync(out.get(), target);
-  if (std::fclose(out.release()) != 0) fail(errno, "cannot write", target);
-  fs::rename(new_file, target);
+  RemoveUnlessKept cleanup(files, created.second);  // outlives the file, which closes first
+  write_all(*created.first, text);
+  files.rename(created.second, target);
   cleanup.keep();
+  return Written::kReplaced;
+}
+
+Written write_lines(const fs::path& file, const std::vector<std::string>& lines) {
+  return write_lines(real_file_system(), file, lines);
+}
+
+std::string new_file_name(std::string_view target_name, std::uint32_t unique) {
+  char digits[kUniqueDigits + 1];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(unique));
+  return "." + std::string(target_name) + std::string(kNewFileTag) + digits +
+         std::string(kNewFileSuffix);
+}
+
+bool is_new_file_of(std::string_view entry_name, std::string_view target_name) {
+  const std::size_t size =
+      1 + target_name.size() + kNewFileTag.size() + kUniqueDigits + kNewFileSuffix.size();
+  if (entry_name.size() != size || entry_name.front() != '.') return false;
+  std::string_view rest = entry_name.substr(1);
+  if (rest.substr(0, target_name.size()) != target_name) return false;
+  rest.remove_prefix(target_name.size());
+  if (rest.substr(0, kNewFileTag.size()) != kNewFileTag) return false;
+  rest.remove_prefix(kNewFileTag.size());
+  for (std::size_t i = 0; i < kUniqueDigits; ++i) {
+    if (!is_hex_digit(rest[i])) return false;
+  }
+  return rest.substr(kUniqueDigits) == kNewFileSuffix;
 }
 
 }  // namespace orvanta::registration

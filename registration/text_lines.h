@@ -9,23 +9,28 @@
 //
 // Writing: the lines are joined with nothing added, and every LF becomes
 // kLineBreak, the platform's line break. The text goes to a new file beside
-// the target, which then replaces the target in one rename, so an
-// interrupted write never leaves a half-written host file behind. The
-// replacement keeps the target's permission bits (and, where the platform
-// allows it, its owner). A target that is a symbolic link is followed: the
-// file it points to is replaced and the link stays.
+// the target (named as new_file_name tells), which then replaces the target
+// in one rename, so an interrupted write never leaves a half-written host
+// file behind. The replacement keeps the target's permission bits (and, where
+// the platform allows it, its owner). A target that is a symbolic link is
+// followed: the file it points to is replaced and the link stays. Where the
+// folder refuses the new file (no permission, a read-only file system), the
+// target itself is emptied and written instead, and the write says so.
 //
 // Failures are exceptions (std::system_error or
 // std::filesystem::filesystem_error) whose message names the file. A failed
-// write leaves the target as it was and removes the new file.
+// write by replacement leaves the target as it was and removes the new file.
 
 #ifndef ORVANTA_REGISTRATION_TEXT_LINES_H_
 #define ORVANTA_REGISTRATION_TEXT_LINES_H_
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "registration/file_system.h"
 
 namespace orvanta::registration {
 
@@ -40,11 +45,25 @@ inline constexpr std::string_view kLineBreak = "\n";
 std::vector<std::string> split_lines(std::string_view text);
 
 // Reads the whole file and splits it into lines.
+std::vector<std::string> read_lines(FileSystem& files, const std::filesystem::path& file);
 std::vector<std::string> read_lines(const std::filesystem::path& file);
+
+// How write_lines wrote the file.
+enum class Written { kReplaced, kInPlace };
 
 // Replaces the file's content with the lines, LF written as kLineBreak.
 // REQUIRES: `file` exists (its permissions are copied).
-void write_lines(const std::filesystem::path& file, const std::vector<std::string>& lines);
+Written write_lines(FileSystem& files, const std::filesystem::path& file,
+                    const std::vector<std::string>& lines);
+Written write_lines(const std::filesystem::path& file, const std::vector<std::string>& lines);
+
+// The name of a new file that is to replace the file named `target_name`:
+// ".<target_name>.orvanta-<8 hex digits of unique>.tmp".
+std::string new_file_name(std::string_view target_name, std::uint32_t unique);
+
+// Whether `entry_name` is a name that new_file_name gives for `target_name`:
+// what a writer that was killed before its rename leaves beside the target.
+bool is_new_file_of(std::string_view entry_name, std::string_view target_name);
 
 }  // namespace orvanta::registration
 

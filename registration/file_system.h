@@ -1,0 +1,87 @@
+// The registration tool's one way to the file system: every read, creation,
+// write, flush, rename, removal, listing and lock of a registration run goes
+// through a FileSystem, so that a test can wrap the real one and fail any
+// single operation.
+//
+// Failures are exceptions (std::system_error or
+// std::filesystem::filesystem_error) whose message names the file; an
+// operation that throws has changed nothing, except that a failed write may
+// have written part of its bytes.
+
+#ifndef ORVANTA_REGISTRATION_FILE_SYSTEM_H_
+#define ORVANTA_REGISTRATION_FILE_SYSTEM_H_
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanta::registration {
+
+// A file open for writing. Destroying it closes it and ignores any failure:
+// call close() to learn of one.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual void write(std::string_view bytes) = 0;
+  // Returns once the bytes written so far are on the storage device.
+  virtual void flush() = 0;
+  virtual void close() = 0;
+};
+
+// An exclusive lock on one file, shared by no other holder in this or any
+// other process. The operating system releases it when its holder ends, even
+// by a kill, so a lock file left behind never blocks a later holder.
+// Destroying the object releases the lock.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+  // Takes the lock if no one holds it; false when another holder has it.
+  virtual bool try_lock() = 0;
+  // Waits up to `wait` for the lock; false when the other holder kept it.
+  virtual bool lock_within(std::chrono::milliseconds wait) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The whole file's bytes.
+  virtual std::string read(const std::filesystem::path& file) = 0;
+
+  // Creates `file`, which must not exist yet (std::errc::file_exists when it
+  // does), with the permission bits and, where allowed, the owner of `like`.
+  // Refused (std::errc::permission_denied) when `like` may not be written:
+  // its replacement must not get around that.
+  virtual std::unique_ptr<WritableFile> create(const std::filesystem::path& file,
+                                               const std::filesystem::path& like) = 0;
+
+  // Opens the existing `file` for writing and empties it.
+  virtual std::unique_ptr<WritableFile> rewrite(const std::filesystem::path& file) = 0;
+
+  // Puts `from` in the place of `to` in one step: `to` is always either the
+  // old file or the new one.
+  virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+
+  virtual void remove(const std::filesystem::path& file) = 0;
+
+  // The names of the entries of `directory`.
+  virtual std::vector<std::string> list(const std::filesystem::path& directory) = 0;
+
+  // The file that `file` stands for: the target of a symbolic link, followed
+  // to the end; `file` itself otherwise (also when it does not exist).
+  virtual std::filesystem::path resolve(const std::filesystem::path& file) = 0;
+
+  // Opens `file` for locking, creating it when `create` is set and it does
+  // not exist yet. The lock is not taken yet.
+  virtual std::unique_ptr<FileLock> open_lock(const std::filesystem::path& file, bool create) = 0;
+};
+
+// The platform's file system.
+FileSystem& real_file_system();
+
+}  // namespace orvanta::registration
+
+#endif  // ORVANTA_REGISTRATION_FILE_SYSTEM_H_
