@@ -72,6 +72,18 @@ struct RunState {
   std::unique_ptr<LiveGraph> live_graph;  // only when liveStats
   bool paused = false;
 
+  // What the latest placement laid on each street, as the repeat button
+  // lays it again, and whether this round placed a bet. A table laying more
+  // than the run's stake (chips rounded to cents from a base unit that is
+  // not a whole number of cents) is settled on what it laid.
+  double laid_per_street = 0;
+  bool placed = false;
+
+  struct Flags {
+    bool repeat;
+    bool double_;
+  };
+
   // No street is chosen before the first placement; a settlement needs one.
   bool streets_chosen = false;
   std::vector<Street> streets;
