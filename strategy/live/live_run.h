@@ -48,9 +48,8 @@ inline constexpr double kCentreClickSeconds = 0.01;
 // read from the settings file first. `casino` and `table` are the host's
 // identifiers as text, compared with the outside parties' names only.
 // Returns after the window's run() when `liveStats` is true. Amounts and
-// settings with which the run might never end or would lay other stakes
-// than it counts (a NaN amount, a base unit that is not a whole number of
-// cents above zero, an infinite balance, a goal and a loss limit both
+// settings with which the run might never end (a NaN amount, a base unit
+// that rounds to 0.00, an infinite balance, a goal and a loss limit both
 // infinite, a prog below 1; see internal/run_checks.h) are refused with
 // std::invalid_argument before anything is asked of the table, the
 // settings after they were read. An infinite loss limit means no limit.

@@ -163,15 +163,15 @@ double laid_per_street(const std::vector<PlacementStep>& plan, double repeated) 
 double next_round_laid(const RunState& state) {
   if (!pause_due(state)) {
     return laid_per_street(placement_plan(state, {state.repeat, state.double_}, true),
-                           state.laid_per_street);
+                           state.repeated_per_street);
   }
   // Whether a paused round on "Instant Roulette" repeats depends on the
   // streets its fresh observation finds: the larger of both.
   const RunState::Flags flags = flags_after_pause(state);
-  double laid = laid_per_street(placement_plan(state, flags, false), state.laid_per_street);
+  double laid = laid_per_street(placement_plan(state, flags, false), state.repeated_per_street);
   if (state.on_instant_roulette()) {
     laid = std::max(laid, laid_per_street(placement_plan(state, flags, true),
-                                          state.laid_per_street));
+                                          state.repeated_per_street));
   }
   return laid;
 }
@@ -197,7 +197,7 @@ void place_bet(RunState& state) {
         break;
     }
   }
-  state.laid_per_street = laid_per_street(plan, state.laid_per_street);
+  state.laid_per_street = laid_per_street(plan, state.repeated_per_street);
   state.placed = true;
 }
 

@@ -37,12 +37,6 @@ void check_amounts(double base_unit, double initial_balance, double goal, double
                                 " rounds to 0.00 per street: the run would stake nothing and "
                                 "never end");
   }
-  if (round2(base_unit) != base_unit) {
-    throw std::invalid_argument("base_unit " + number_text(base_unit) +
-                                " is not a whole number of cents: the table lays its stakes in "
-                                "chips of whole cents and would lay other amounts than the run "
-                                "stakes, beyond its loss limit");
-  }
   if (!std::isfinite(initial_balance)) {
     throw std::invalid_argument("initial_balance must be a finite amount, got " +
                                 number_text(initial_balance));

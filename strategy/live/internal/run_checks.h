@@ -15,11 +15,6 @@ namespace orvanta::live_internal {
 //   - a base unit that is not a finite amount above zero;
 //   - a base unit that rounds to 0.00: the stake per street of a first
 //     round, and the chip the table lays for it, would be nothing;
-//   - a base unit that is not a whole number of cents: the table lays every
-//     stake in chips of whole cents built up from the base unit rounded to
-//     cents, which then lays more (or less) than the run's stake, so that
-//     the loss limit, which the run tests on its own stake, would not hold
-//     on the table;
 //   - an infinite initial balance;
 //   - a goal and a loss limit both infinite: the run might never end.
 // An infinite loss limit alone means no limit (the loss floor is -inf); an

@@ -81,6 +81,7 @@ void settle_round(RunState& state) {
   if (!tavrin.can_I_bet()) return;
   ++state.spin;
   state.first_round = false;
+  if (state.placed) state.repeated_per_street = state.laid_per_street;
   state.result = tavrin.result_check(1);
   if (is_won(state)) {
     settle_won(state, staked);
