@@ -15,8 +15,11 @@ namespace orvanta::live_internal {
 namespace {
 
 std::string number_text(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  // Plain decimals for amounts of a table ("0.0001", not "1e-04").
+  char text[64];
+  const auto end = std::fabs(value) < 1e15
+                       ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr
+                       : std::to_chars(text, text + sizeof text, value).ptr;
   return std::string(text, end);
 }
 
