@@ -78,10 +78,6 @@ void BM_LiveSoak(benchmark::State& state) {
   state.counters["grown_bytes_per_round"] =
       rounds > 0 ? (peak - before) / static_cast<double>(rounds) : 0;
 }
-BENCHMARK(BM_LiveSoak)
-    ->Arg(800)
-    ->Arg(80000)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveSoak)->Arg(800)->Arg(80000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

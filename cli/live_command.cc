@@ -120,9 +120,9 @@ void play(const LiveOptions& options, SpinSource& wheel) {
   simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, table_options);
 
   const double start = round2(options.amounts.initial_balance);
-  simhost::SvgLiveGraphFactory graphs(options.out,
-                                      {finite_line(round2(start + round2(options.amounts.goal))),
-                                       finite_line(round2(start - round2(options.amounts.max_loss)))});
+  simhost::SvgLiveGraphFactory graphs(
+      options.out, {finite_line(round2(start + round2(options.amounts.goal))),
+                    finite_line(round2(start - round2(options.amounts.max_loss)))});
   simhost::RecordingPointer pointer(clock);
   LiveServices host{table, graphs, pointer, clock, system_env()};
 
@@ -130,8 +130,7 @@ void play(const LiveOptions& options, SpinSource& wheel) {
                    options.amounts.initial_balance, options.amounts.goal, options.amounts.max_loss,
                    number, options.live_stats);
 
-  const long long earlier =
-      table.refusal_count() - static_cast<long long>(table.refusals().size());
+  const long long earlier = table.refusal_count() - static_cast<long long>(table.refusals().size());
   if (earlier > 0) std::cerr << "orvanta: the table refused " << earlier << " earlier clicks\n";
   for (const auto& refusal : table.refusals()) {
     std::cerr << "orvanta: at " << format_amount(refusal.time) << " s the table refused "

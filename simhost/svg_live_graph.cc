@@ -37,6 +37,9 @@ struct Ticks {
 
 Ticks nice_ticks(double low, double high, int wanted, bool whole) {
   const double raw = (high - low) / wanted;
+  // A range too wide for a double, or too narrow for its values to differ
+  // (balances near 1e300), has no ticks to place.
+  if (!(raw > 0) || !std::isfinite(raw) || !(std::fabs(low) / raw < 1e15)) return {1, 0, {}};
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   double step = 10 * power;
   for (const double factor : {1.0, 2.0, 5.0}) {

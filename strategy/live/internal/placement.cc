@@ -41,8 +41,7 @@ void repeat_and_double_to_prog(std::vector<PlacementStep>& plan, double base_uni
 // streets, and the pause observed the table afresh: it repeats only when
 // the fresh streets are those, else the round is laid as elsewhere.
 bool repeat_possible(const RunState& state) {
-  return !state.paused ||
-         (state.on_instant_roulette() && state.streets == state.previous_streets);
+  return !state.paused || (state.on_instant_roulette() && state.streets == state.previous_streets);
 }
 
 // The round's flags after a pause on "Stake_us", which clears them before
@@ -170,8 +169,8 @@ double next_round_laid(const RunState& state) {
   const RunState::Flags flags = flags_after_pause(state);
   double laid = laid_per_street(placement_plan(state, flags, false), state.repeated_per_street);
   if (state.on_instant_roulette()) {
-    laid = std::max(laid, laid_per_street(placement_plan(state, flags, true),
-                                          state.repeated_per_street));
+    laid = std::max(laid,
+                    laid_per_street(placement_plan(state, flags, true), state.repeated_per_street));
   }
   return laid;
 }

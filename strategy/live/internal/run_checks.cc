@@ -17,14 +17,16 @@ namespace {
 std::string number_text(double value) {
   // Plain decimals for amounts of a table ("0.0001", not "1e-04").
   char text[64];
-  const auto end = std::fabs(value) < 1e15
-                       ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr
-                       : std::to_chars(text, text + sizeof text, value).ptr;
+  const auto end =
+      std::fabs(value) < 1e15
+          ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr
+          : std::to_chars(text, text + sizeof text, value).ptr;
   return std::string(text, end);
 }
 
 void check_not_nan(std::string_view name, double value) {
-  if (std::isnan(value)) throw std::invalid_argument(std::string(name) + " must be a number, not NaN");
+  if (std::isnan(value))
+    throw std::invalid_argument(std::string(name) + " must be a number, not NaN");
 }
 
 }  // namespace
