@@ -58,7 +58,7 @@ double amount(FuzzedDataProvider& input) {
     case 1: {
       const auto bytes = input.ConsumeBytes<std::uint8_t>(sizeof(double));
       double value = 0;
-      std::memcpy(&value, bytes.data(), bytes.size());
+      if (!bytes.empty()) std::memcpy(&value, bytes.data(), bytes.size());
       return value;
     }
     default:
@@ -121,10 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Orvanta_Strategy(host, choice.casino, choice.table, base_unit, initial_balance, goal, max_loss,
                      RunSettings{pause, pause_time, prog, mode}, live_stats);
     // A run that ended by its tests never went below its loss floor (a
-    // cent of rounding aside).
+    // cent of rounding aside); a floor above the start balance plays no
+    // round at all.
     const RunRecord& record = table.records().back();
     const double floor = record.initial_balance - std::round(max_loss * 100) / 100;
-    if (record.balance < floor - 0.011) std::abort();
+    if (record.balance < floor - 0.011 && record.balance != record.initial_balance) std::abort();
   } catch (const std::exception&) {
     // Refused amounts or settings, spins that ran out, a host's refusal.
   }
