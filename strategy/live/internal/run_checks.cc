@@ -59,7 +59,8 @@ void check_settings(const RunSettings& number) {
                                 ": the stake would not grow after a lost round and the run "
                                 "might never end");
   }
-  if (number.pause_time > std::numeric_limits<long long>::max() / 60) {
+  if (number.pause_time > std::numeric_limits<long long>::max() / 60 ||
+      number.pause_time < std::numeric_limits<long long>::min() / 60) {
     throw std::invalid_argument("pause_time of " + std::to_string(number.pause_time) +
                                 " minutes is more seconds than the countdown can count");
   }

@@ -357,6 +357,7 @@ TEST(LiveRunTest, AmountsAndSettingsThatCouldNotEndTheRunAreRefusedBeforeTheTabl
       {"prog 0", 0.1, 100, 10, 50, 0, 0, "prog must be at least 1, got 0"},
       {"negative prog", 0.1, 100, 10, 50, -2, 0, "prog must be at least 1, got -2"},
       {"pause beyond the seconds", 0.1, 100, 10, 50, 3, 1LL << 60, "pause_time"},
+      {"pause below the seconds", 0.1, 100, 10, 50, 3, -(1LL << 60), "pause_time"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
