@@ -2,7 +2,9 @@
 // virtual clock (or, with --real-time, the machine's), with the records, the
 // report e-mail and the statistics chart written to an output folder.
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -62,6 +64,34 @@ void check_settings_file_has_content() {
   }
 }
 
+// Makes the output folder and proves that files can be written in it, so
+// that a run that could not keep its records does not start.
+void check_output_folder(const std::filesystem::path& out) {
+  std::error_code error;
+  std::filesystem::create_directories(out, error);
+  if (error || !std::filesystem::is_directory(out)) {
+    throw std::runtime_error("--out " + out.string() + ": cannot make the folder" +
+                             (error ? ": " + error.message() : ""));
+  }
+  const auto probe = out / ".orvanta-write-check";
+  {
+    std::ofstream file(probe, std::ios::binary);
+    file << "x";
+    file.close();
+    if (!file) {
+      std::filesystem::remove(probe, error);
+      throw std::runtime_error("--out " + out.string() + ": cannot write in the folder");
+    }
+  }
+  std::filesystem::remove(probe, error);
+}
+
+// A loss floor or goal balance that is not finite is drawn as no line.
+std::optional<double> finite_line(double level) {
+  if (!std::isfinite(level)) return std::nullopt;
+  return level;
+}
+
 void play(const LiveOptions& options, SpinSource& wheel) {
   std::optional<RunSettings> number;
   if (options.settings_file) {
@@ -70,7 +100,11 @@ void play(const LiveOptions& options, SpinSource& wheel) {
     number = RunSettings{options.pause, options.pause_time, *options.prog, options.mode};
   }
 
+  check_output_folder(options.out);
+
   simhost::VirtualClock virtual_clock(0, system_clock().today());
+  // A long run would keep every wait: only their count and sum are kept.
+  virtual_clock.record_sleeps(false);
   Clock& clock = options.real_time ? system_clock() : static_cast<Clock&>(virtual_clock);
 
   long long rounds_shown = 0;
@@ -82,6 +116,7 @@ void play(const LiveOptions& options, SpinSource& wheel) {
   table_options.balance = options.amounts.initial_balance;
   table_options.out_dir = options.out;
   table_options.light = simhost::light_for_first(options.light);
+  table_options.keep_saved_series = false;  // written to balances.csv as they come
   // Flushed line by line, for a run on the real clock watched as it goes.
   table_options.on_spin = [&rounds_shown](const simhost::SpinOutcome& spin) {
     if (spin.staked == 0) return;  // a spin that the run watched without a bet
@@ -92,9 +127,9 @@ void play(const LiveOptions& options, SpinSource& wheel) {
   simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, table_options);
 
   const double start = round2(options.amounts.initial_balance);
-  simhost::SvgLiveGraphFactory graphs(options.out,
-                                      {round2(start + round2(options.amounts.goal)),
-                                       round2(start - round2(options.amounts.max_loss))});
+  simhost::SvgLiveGraphFactory graphs(
+      options.out, {finite_line(round2(start + round2(options.amounts.goal))),
+                    finite_line(round2(start - round2(options.amounts.max_loss)))});
   simhost::RecordingPointer pointer(clock);
   LiveServices host{table, graphs, pointer, clock, system_env()};
 
@@ -102,6 +137,8 @@ void play(const LiveOptions& options, SpinSource& wheel) {
                    options.amounts.initial_balance, options.amounts.goal, options.amounts.max_loss,
                    number, options.live_stats);
 
+  const long long earlier = table.refusal_count() - static_cast<long long>(table.refusals().size());
+  if (earlier > 0) std::cerr << "orvanta: the table refused " << earlier << " earlier clicks\n";
   for (const auto& refusal : table.refusals()) {
     std::cerr << "orvanta: at " << format_amount(refusal.time) << " s the table refused "
               << refusal.operation << ": " << refusal.reason << '\n';
@@ -109,9 +146,7 @@ void play(const LiveOptions& options, SpinSource& wheel) {
   if (table.records().empty()) throw std::logic_error("the run ended without its record");
   const RunRecord& record = table.records().back();
   const auto* duration = dynamic_cast<const simhost::DurationText*>(record.total_time.get());
-  const long long rounds = table.saved_spins().empty() || table.saved_spins().back().empty()
-                               ? 0
-                               : table.saved_spins().back().back() - 1;
+  const long long rounds = table.last_saved_spin() ? *table.last_saved_spin() - 1 : 0;
   std::cout << "final balance " << format_amount(record.balance) << " (the table's "
             << format_amount(table.balance()) << ")\n";
   std::cout << "rounds " << rounds << ", " << (options.real_time ? "" : "virtual ") << "duration "
@@ -181,6 +216,9 @@ void add_live_command(CLI::App& app, Action& run) {
   command->footer("\nThe first 13 pockets of --spins fill the table's history." +
                   command->get_footer());
   command->callback([options, &run] {
+    if (options->out.empty()) {
+      throw CLI::ValidationError("--out", "the output folder must be named; it cannot be empty");
+    }
     if (!options->settings_file && !options->prog) {
       throw CLI::RequiredError("--prog (or --number 0 or --settings-file)");
     }

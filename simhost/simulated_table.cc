@@ -61,6 +61,16 @@ void check_street_number(int street_number, std::string_view operation) {
   }
 }
 
+// Keeps the latest `kept` entries of `log`.
+template <class T>
+void keep_latest(std::deque<T>& log, T entry, std::size_t kept) {
+  log.push_back(std::move(entry));
+  while (log.size() > kept) log.pop_front();
+}
+
+// A saved series in the call record: the values while few, else their count.
+constexpr std::size_t kSeriesShownInCalls = 32;
+
 std::string street_limit_reason(int street_number, long long limit_cents) {
   return "street " + std::to_string(street_number) + " would pass the table's limit of " +
          amount_text(from_cents(limit_cents));
@@ -116,7 +126,7 @@ SimulatedTable::SimulatedTable(const Catalogue& catalogue, SpinSource& wheel, Cl
                                 std::to_string(result));
       }
     }
-    history_ = *options_.history;
+    history_.assign(options_.history->begin(), options_.history->end());
   } else {
     for (int i = 0; i < kOpeningHistory; ++i) history_.push_back(draw_result());
   }
@@ -146,14 +156,14 @@ void SimulatedTable::settle_passed_spins() {
     if (!layout_.empty()) last_settled_ = layout_;
     layout_ = {};
     laid_.clear();
-    history_.push_back(result);
+    keep_latest(history_, result, options_.kept_entries + kOpeningHistory);
     const SpinOutcome outcome{spins_settled_,
                               origin_ + static_cast<double>(spins_settled_ * period_us_) / 1e6,
                               result,
                               from_cents(staked),
                               from_cents(returned),
                               from_cents(balance_cents_)};
-    spins_.push_back(outcome);
+    keep_latest(spins_, outcome, options_.kept_entries);
     if (options_.on_spin) options_.on_spin(outcome);
   }
 }
@@ -167,12 +177,17 @@ SimulatedTable::Phase SimulatedTable::phase() {
 
 void SimulatedTable::record(std::string operation, std::string arguments, std::string answer,
                             double waited) {
-  calls_.push_back({clock_.now() - waited, std::move(operation), std::move(arguments),
-                    std::move(answer), waited});
+  ++call_count_;
+  keep_latest(calls_,
+              TableCall{clock_.now() - waited, std::move(operation), std::move(arguments),
+                        std::move(answer), waited},
+              options_.kept_entries);
 }
 
 void SimulatedTable::refuse(std::string_view operation, std::string reason) {
-  refusals_.push_back({clock_.now(), std::string(operation), std::move(reason)});
+  ++refusal_count_;
+  keep_latest(refusals_, Refusal{clock_.now(), std::string(operation), std::move(reason)},
+              options_.kept_entries);
 }
 
 bool SimulatedTable::lay(std::string_view operation, const Layout& bets) {
@@ -393,20 +408,38 @@ std::filesystem::path SimulatedTable::free_file(const std::string& stem,
   }
 }
 
+template <class T>
+void SimulatedTable::save_series(const std::vector<T>& values, const std::string& name,
+                                 std::string (*text_of)(T)) {
+  std::string shown;
+  if (values.size() <= kSeriesShownInCalls) {
+    for (const T value : values) shown += (shown.empty() ? "" : ",") + text_of(value);
+  } else {
+    shown = std::to_string(values.size()) + " values";
+  }
+  record("save_balance", shown);
+  if (options_.out_dir.empty()) return;
+  // Written value by value: a long run's series is not built up as text.
+  std::filesystem::create_directories(options_.out_dir);
+  const auto file = options_.out_dir / "balances.csv";
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  out << name;
+  for (const T value : values) out << ',' << text_of(value);
+  out << '\n';
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  note_file(file);
+}
+
 void SimulatedTable::save_balance(const std::vector<long long>& values) {
-  std::string text;
-  for (const long long value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
-  record("save_balance", text);
-  saved_spins_.push_back(values);
-  append_line("balances.csv", values.empty() ? "spins" : "spins," + text);
+  save_series<long long>(values, "spins", [](long long value) { return std::to_string(value); });
+  if (!values.empty()) last_saved_spin_ = values.back();
+  if (options_.keep_saved_series) saved_spins_.push_back(values);
 }
 
 void SimulatedTable::save_balance(const std::vector<double>& values) {
-  std::string text;
-  for (const double value : values) text += (text.empty() ? "" : ",") + amount_text(value);
-  record("save_balance", text);
-  saved_balances_.push_back(values);
-  append_line("balances.csv", values.empty() ? "balances" : "balances," + text);
+  save_series<double>(values, "balances", [](double value) { return amount_text(value); });
+  if (options_.keep_saved_series) saved_balances_.push_back(values);
 }
 
 const DurationText& SimulatedTable::duration_of(const HostValuePtr& value,
@@ -486,14 +519,19 @@ double SimulatedTable::on_black() {
   return from_cents(layout_.black);
 }
 
-const std::vector<int>& SimulatedTable::history() {
+const std::deque<int>& SimulatedTable::history() {
   settle_passed_spins();
   return history_;
 }
 
-const std::vector<SpinOutcome>& SimulatedTable::spins() {
+const std::deque<SpinOutcome>& SimulatedTable::spins() {
   settle_passed_spins();
   return spins_;
+}
+
+long long SimulatedTable::spins_settled() {
+  settle_passed_spins();
+  return spins_settled_;
 }
 
 }  // namespace orvanta::simhost

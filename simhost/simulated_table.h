@@ -19,15 +19,19 @@
 // refusals(), as a real table shows a message and takes no chip. The other
 // elements of max_bets are only reported.
 //
-// Every call is recorded (calls()); the run record goes to runs.csv, the
-// saved balances to balances.csv and each e-mail to email-N.txt in the
-// output folder, when one is given, and are kept in memory either way.
+// The latest calls, refusals, spins and results are kept (calls(), ...), up
+// to kept_entries of each, so that a run of any length is watched in
+// constant memory; counters tell how many there were. The run record goes
+// to runs.csv, the saved balances to balances.csv and each e-mail to
+// email-N.txt in the output folder, when one is given, and are kept in
+// memory either way (the saved series only while keep_saved_series).
 
 #ifndef ORVANTA_SIMHOST_SIMULATED_TABLE_H_
 #define ORVANTA_SIMHOST_SIMULATED_TABLE_H_
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -120,6 +124,12 @@ struct SimulatedTableOptions {
   std::function<bool(long long n)> light;
   // Told of every spin as the table settles it.
   std::function<void(const SpinOutcome&)> on_spin;
+  // How many of the latest calls, refusals and spins are kept; the results
+  // on the table kept are at least kOpeningHistory more.
+  std::size_t kept_entries = 1000;
+  // False: save_balance's series go to the output folder only (a long run
+  // would keep every round twice over).
+  bool keep_saved_series = true;
 };
 
 // `light` answering true to the first `asks` questions, then false.
@@ -172,16 +182,24 @@ class SimulatedTable final : public TableServices {
   // What lies on street 1 to 12 (std::out_of_range otherwise), and on black.
   double on_street(int street_number);
   double on_black();
-  // Every result on the table, oldest first, the pre-filled ones included.
-  const std::vector<int>& history();
-  const std::vector<SpinOutcome>& spins();
+  // The latest results on the table, oldest first, the pre-filled ones
+  // included while kept (see kept_entries).
+  const std::deque<int>& history();
+  // The latest spins, and how many the table has settled in all.
+  const std::deque<SpinOutcome>& spins();
+  long long spins_settled();
 
   // The chip of this table worth `value` (std::invalid_argument if none).
   HostValuePtr chip(double value) const;
   const SimulatedTableOptions& options() const { return options_; }
 
-  const std::vector<TableCall>& calls() const { return calls_; }
-  const std::vector<Refusal>& refusals() const { return refusals_; }
+  // The latest calls and refusals, and how many there were in all.
+  const std::deque<TableCall>& calls() const { return calls_; }
+  const std::deque<Refusal>& refusals() const { return refusals_; }
+  long long call_count() const { return call_count_; }
+  long long refusal_count() const { return refusal_count_; }
+  // The last value of the latest spins series saved, whether kept or not.
+  std::optional<long long> last_saved_spin() const { return last_saved_spin_; }
   const std::vector<std::vector<long long>>& saved_spins() const { return saved_spins_; }
   const std::vector<std::vector<double>>& saved_balances() const { return saved_balances_; }
   // The run records as save_data got them, and as the CSV rows written.
@@ -215,6 +233,9 @@ class SimulatedTable final : public TableServices {
   void record(std::string operation, std::string arguments, std::string answer = {},
               double waited = 0);
   void append_line(const std::string& file_name, const std::string& line);
+  template <class T>
+  void save_series(const std::vector<T>& values, const std::string& name,
+                   std::string (*text_of)(T));
   std::filesystem::path free_file(const std::string& stem, const std::string& extension);
   void note_file(const std::filesystem::path& file);
   const DurationText& duration_of(const HostValuePtr& value, std::string_view operation) const;
@@ -237,11 +258,14 @@ class SimulatedTable final : public TableServices {
   std::vector<Layout> laid_;  // every accepted action of this spin, for undo
   long long spins_settled_ = 0;
   long long light_asks_ = 0;
-  std::vector<int> history_;
-  std::vector<SpinOutcome> spins_;
+  std::deque<int> history_;
+  std::deque<SpinOutcome> spins_;
 
-  std::vector<TableCall> calls_;
-  std::vector<Refusal> refusals_;
+  std::deque<TableCall> calls_;
+  std::deque<Refusal> refusals_;
+  long long call_count_ = 0;
+  long long refusal_count_ = 0;
+  std::optional<long long> last_saved_spin_;
   std::vector<std::vector<long long>> saved_spins_;
   std::vector<std::vector<double>> saved_balances_;
   std::vector<RunRecord> records_;

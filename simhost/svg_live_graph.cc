@@ -37,6 +37,9 @@ struct Ticks {
 
 Ticks nice_ticks(double low, double high, int wanted, bool whole) {
   const double raw = (high - low) / wanted;
+  // A range too wide for a double, or too narrow for its values to differ
+  // (balances near 1e300), has no ticks to place.
+  if (!(raw > 0) || !std::isfinite(raw) || !(std::fabs(low) / raw < 1e15)) return {1, 0, {}};
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   double step = 10 * power;
   for (const double factor : {1.0, 2.0, 5.0}) {
@@ -175,28 +178,61 @@ SvgLiveGraph::SvgLiveGraph(std::shared_ptr<GraphWindow> window, ChartLines lines
                            std::filesystem::path out_dir)
     : window_(std::move(window)), lines_(lines), out_dir_(std::move(out_dir)) {}
 
+namespace {
+
+// Adds the point that follows the curve's latest one, thinning as the
+// header says.
+void add_point(GraphWindow& window, long long spin, double balance) {
+  auto& spins = window.spins;
+  auto& balances = window.balances;
+  // The latest point stays only while it is the latest, unless it lies on
+  // the stride.
+  if (!spins.empty() && (window.curve_length - 1) % window.stride != 0) {
+    spins.pop_back();
+    balances.pop_back();
+  }
+  spins.push_back(spin);
+  balances.push_back(balance);
+  ++window.curve_length;
+  if (spins.size() <= kChartPoints) return;
+  // Every other point on the stride goes; the latest stays.
+  window.stride *= 2;
+  std::size_t kept = 0;
+  for (std::size_t j = 0; j + 1 < spins.size(); j += 2, ++kept) {
+    spins[kept] = spins[j];
+    balances[kept] = balances[j];
+  }
+  spins[kept] = spins.back();
+  balances[kept] = balances.back();
+  spins.resize(kept + 1);
+  balances.resize(kept + 1);
+}
+
+}  // namespace
+
 void SvgLiveGraph::update_graph(std::string_view label, const std::vector<long long>& spins,
                                 const std::vector<double>& balances, double stake) {
   if (spins.size() != balances.size()) {
     throw std::invalid_argument("update_graph: " + std::to_string(spins.size()) + " spins but " +
                                 std::to_string(balances.size()) + " balances");
   }
-  window_->updates.push_back({std::string(label), spins.size(), stake});
-  auto& kept_spins = window_->spins;
-  auto& kept_balances = window_->balances;
-  const std::size_t kept = kept_spins.size();
-  const bool same_end = kept > 0 && kept <= spins.size() && spins[kept - 1] == kept_spins.back() &&
-                        balances[kept - 1] == kept_balances.back();
-  if (same_end && kept == spins.size()) return;
-  if (same_end) {
-    kept_spins.insert(kept_spins.end(), spins.begin() + static_cast<std::ptrdiff_t>(kept),
-                      spins.end());
-    kept_balances.insert(kept_balances.end(), balances.begin() + static_cast<std::ptrdiff_t>(kept),
-                         balances.end());
-    return;
+  GraphWindow& window = *window_;
+  window.updates.push_back({std::string(label), spins.size(), stake});
+  while (window.updates.size() > kKeptUpdates) window.updates.pop_front();
+  ++window.update_count;
+  const std::size_t length = window.curve_length;
+  const bool same_end = length > 0 && length <= spins.size() &&
+                        spins[length - 1] == window.spins.back() &&
+                        balances[length - 1] == window.balances.back();
+  std::size_t from = length;
+  if (!same_end) {
+    window.spins.clear();
+    window.balances.clear();
+    window.curve_length = 0;
+    window.stride = 1;
+    from = 0;
   }
-  kept_spins = spins;
-  kept_balances = balances;
+  for (std::size_t i = from; i < spins.size(); ++i) add_point(window, spins[i], balances[i]);
 }
 
 void SvgLiveGraph::keep_alive() { ++window_->keep_alives; }

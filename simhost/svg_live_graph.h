@@ -8,9 +8,14 @@
 // balance and at the loss floor. Windows are kept by their factory, so what
 // a run showed can be read after the run has let its window go.
 //
-// Every update's label, stake and length are kept, but only the latest
-// curve: a run of a thousand rounds with long pauses sends hundreds of
-// thousands of updates, each with the whole curve. For the same reason the
+// The latest kKeptUpdates updates' labels, stakes and lengths are kept, with
+// the count of all, and only the latest curve, thinned to at most
+// kChartPoints points: a run of a thousand rounds with long pauses sends
+// hundreds of thousands of updates, each with the whole curve, and a run of
+// a million rounds has a million points, more than a chart can show. A
+// thinned curve keeps its first point, every stride-th point after it and
+// its latest point; the stride doubles whenever the points would pass
+// kChartPoints. For the same reason the
 // window looks at a new curve only where the kept one ends: when the new
 // curve has the same point there, the points before it are taken as they
 // were, and only the points after it are added (a countdown repeating the
@@ -21,6 +26,7 @@
 #define ORVANTA_SIMHOST_SVG_LIVE_GRAPH_H_
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,6 +37,9 @@
 #include "strategy/host/live_graph.h"
 
 namespace orvanta::simhost {
+
+inline constexpr std::size_t kKeptUpdates = 1000;
+inline constexpr std::size_t kChartPoints = 2000;
 
 struct GraphUpdate {
   std::string label;
@@ -44,9 +53,12 @@ struct GraphWindow {
   std::string name;
   std::string icon_path;
   double initial_balance = 0;
-  std::vector<GraphUpdate> updates;
-  std::vector<long long> spins;  // the latest curve
+  std::deque<GraphUpdate> updates;  // the latest kKeptUpdates
+  long long update_count = 0;
+  std::vector<long long> spins;  // the latest curve, thinned
   std::vector<double> balances;
+  std::size_t curve_length = 0;  // the points of the latest curve, before thinning
+  std::size_t stride = 1;        // between the kept points but the latest
   long long keep_alives = 0;
   int runs = 0;
   std::string svg;             // the chart, drawn at run()

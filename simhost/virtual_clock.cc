@@ -3,7 +3,9 @@
 namespace orvanta::simhost {
 
 void VirtualClock::sleep(double seconds) {
-  sleeps_.push_back(seconds);
+  if (recording_) sleeps_.push_back(seconds);
+  ++sleep_count_;
+  slept_ += seconds;
   advance(seconds);
   if (listener_) listener_(seconds);
 }

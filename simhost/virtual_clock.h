@@ -1,5 +1,6 @@
 // A virtual clock: time moves only when somebody sleeps on it, at once, and
-// every sleep is recorded. The embedded host's table and the library's
+// every sleep is recorded (unless told not to: a long run on the embedded
+// host keeps only their count and sum). The embedded host's table and the library's
 // waits share one such clock, so a live run of hundreds of rounds takes
 // milliseconds and tests can check every wait.
 
@@ -36,12 +37,22 @@ class VirtualClock final : public Clock {
   // Called after every sleep, with the clock already moved on.
   void on_sleep(std::function<void(double seconds)> listener) { listener_ = std::move(listener); }
 
+  // Every sleep while recording, in order; and, recorded or not, how many
+  // there were and how long they took in all.
   const std::vector<double>& sleeps() const { return sleeps_; }
+  long long sleep_count() const { return sleep_count_; }
+  double slept() const { return slept_; }
+
+  // On by default. Off, sleeps() stays as it is.
+  void record_sleeps(bool on) { recording_ = on; }
 
  private:
   double now_;
   LocalDate date_;
   std::vector<double> sleeps_;
+  bool recording_ = true;
+  long long sleep_count_ = 0;
+  double slept_ = 0;
   std::function<void(double)> listener_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "strategy/live/internal/pause.h"
 #include "strategy/live/internal/placement.h"
+#include "strategy/live/internal/run_checks.h"
 #include "strategy/live/internal/run_end.h"
 #include "strategy/live/internal/run_state.h"
 #include "strategy/live/internal/settlement.h"
@@ -34,6 +35,8 @@ void start_up(RunState& state, double initial_balance, double goal, double max_l
               const std::optional<RunSettings>& number) {
   state.start = state.clock().now();
   state.number = number ? *number : read_in_settings(state.host.env, state.clock());
+  // The settings file may hold them: checked once read, before the table.
+  check_settings(state.number);
   state.screen = state.host.pointer.screen_size();
   state.initial_balance = round2(initial_balance);
   state.initial_balance_1 = round2(state.initial_balance);
@@ -72,14 +75,19 @@ void open_window(RunState& state) {
   state.live_graph->keep_alive();
 }
 
+// The loss test covers the next stake, or what the table will lay for it
+// when that is more.
 bool round_allowed(const RunState& state) {
-  return state.balance >= state.initial_balance - state.max_loss + state.bet_amount &&
+  const double laid = round2(10 * next_round_laid(state));
+  const double at_risk = laid > round2(state.bet_amount) ? laid : state.bet_amount;
+  return state.balance >= state.initial_balance - state.max_loss + at_risk &&
          state.balance < state.initial_balance + state.goal &&
          round2(state.bet_amount / 10) <= state.max_street;
 }
 
 void play_round(RunState& state) {
   state.paused = false;
+  state.placed = false;
   if (state.tavrin().can_I_bet()) {
     state.spins.push_back(state.spin - 1);
     state.balances.push_back(state.balance);
@@ -106,7 +114,8 @@ void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_v
                       double base_unit, double initial_balance, double goal, double max_loss,
                       const std::optional<RunSettings>& number, bool liveStats) {
   using namespace live_internal;
-  RunState state(host, casino, table, checked_base_unit(base_unit), liveStats);
+  check_amounts(base_unit, initial_balance, goal, max_loss);
+  RunState state(host, casino, table, base_unit, liveStats);
   start_up(state, initial_balance, goal, max_loss, number);
   pre_play_hold(state);
   if (state.liveStats) open_window(state);

@@ -47,10 +47,14 @@ inline constexpr double kCentreClickSeconds = 0.01;
 // Plays one run. `number` empty means the caller passed 0: the settings are
 // read from the settings file first. `casino` and `table` are the host's
 // identifiers as text, compared with the outside parties' names only.
-// Returns after the window's run() when `liveStats` is true. A base unit that
-// is not a finite amount above zero is refused (std::invalid_argument)
-// before anything is asked of the host. Every failure, the host's included,
-// ends the run at once and reaches the caller.
+// Returns after the window's run() when `liveStats` is true. Amounts and
+// settings with which the run might never end (a NaN amount, a base unit
+// that rounds to 0.00, an infinite balance, a goal and a loss limit both
+// infinite, a prog below 1; see internal/run_checks.h) are refused with
+// std::invalid_argument before anything is asked of the table, the
+// settings after they were read. An infinite loss limit means no limit.
+// Every failure, the host's included, ends the run at once and reaches the
+// caller.
 void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_view table,
                       double base_unit, double initial_balance, double goal, double max_loss,
                       const std::optional<RunSettings>& number, bool liveStats);

@@ -103,5 +103,37 @@ TEST(LiveRunOnTheSimulatedTable, TheRunsAccountIsTheTablesAfterEveryRound) {
   }
 }
 
+// A base unit of 0.016 is laid as chips of 0.02 per street, more than the
+// run's stake of 0.16: the run settles on what lies on the table, so its
+// account stays the table's and the loss limit holds on the table.
+TEST(LiveRunOnTheSimulatedTable, ChipsLaidAboveTheStakeAreWhatTheRunCounts) {
+  const Catalogue& catalogue = Catalogue::builtin();
+  for (const char* mode : {"Agressive", "Conservative"}) {
+    for (std::uint64_t seed = 1; seed <= 25; ++seed) {
+      SCOPED_TRACE(std::string(mode) + " seed " + std::to_string(seed));
+      VirtualClock clock;
+      SeededWheel wheel(seed);
+      SimulatedTableOptions options;
+      options.casino = "Stake_com";
+      options.table = "Instant Roulette";
+      options.currency = "BTC";
+      options.balance = 100;
+      SimulatedTable table(catalogue, wheel, clock, options);
+      AccountCheck check(table);
+      RecordingPointer pointer(clock);
+      LiveServices host{table, check, pointer, clock, system_env()};
+      Orvanta_Strategy(host, "Stake_com", "Instant Roulette", 0.016, 100, 3, 5,
+                       RunSettings{0, 0, 3, mode}, true);
+
+      EXPECT_EQ(check.mismatches, std::vector<std::string>{});
+      EXPECT_GT(check.rounds_seen, 2);
+      EXPECT_EQ(table.records().front().balance, table.balance());
+      EXPECT_GE(table.balance(), 95);
+      EXPECT_TRUE(table.refusals().empty())
+          << table.refusals().front().operation << ": " << table.refusals().front().reason;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvanta::simhost

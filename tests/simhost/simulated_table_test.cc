@@ -330,6 +330,30 @@ TEST(SimulatedTable, IsLightCanBeScriptedAndTheRestIsRecorded) {
   EXPECT_EQ(calls[5].arguments, "683.0, 384.0");
 }
 
+// However long the table plays, it keeps only its latest calls, refusals,
+// spins and results, and counts them all.
+TEST(SimulatedTable, KeepsOnlyTheLatestEntriesOfALongPlay) {
+  SimulatedTableOptions options;
+  options.kept_entries = 4;
+  Fixture f(std::vector<double>(20, 5), options);
+  for (int i = 0; i < 10; ++i) {
+    f.table->click_at(i, 0);
+    f.table->click_at_undo(100, 100);  // refused: nothing laid
+  }
+  EXPECT_EQ(f.table->call_count(), 20);
+  ASSERT_EQ(f.table->calls().size(), 4u);
+  EXPECT_EQ(f.table->calls()[2].arguments, "9.0, 0.0");
+  EXPECT_EQ(f.table->refusal_count(), 10);
+  EXPECT_EQ(f.table->refusals().size(), 4u);
+
+  f.clock.sleep(35 * 20);
+  EXPECT_EQ(f.table->spins_settled(), 20);
+  EXPECT_EQ(f.table->spins().size(), 4u);
+  EXPECT_EQ(f.table->spins().back().number, 20);
+  EXPECT_EQ(f.table->history().size(), 4u + kOpeningHistory);
+  EXPECT_EQ(f.table->result_check(1), 5);
+}
+
 class TableRecords : public ::testing::Test {
  protected:
   void SetUp() override {

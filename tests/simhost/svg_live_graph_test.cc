@@ -223,6 +223,56 @@ TEST(SvgLiveGraph, KeepsTheLatestCurveWhicheverWayItChanged) {
   EXPECT_EQ(window.updates.size(), std::size(kSteps));
 }
 
+// A long run's curve is thinned as it grows: its first point, every
+// stride-th point and its latest point, never more than kChartPoints; its
+// updates are kept only the latest, with their count.
+TEST(SvgLiveGraph, ALongCurveIsThinnedAndItsLatestPointKept) {
+  SvgLiveGraphFactory factory;
+  auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);
+  const GraphWindow& window = *factory.windows()[0];
+  std::vector<long long> spins;
+  std::vector<double> balances;
+  constexpr std::size_t kRounds = 3 * kChartPoints + 7;
+  for (std::size_t i = 0; i < kRounds; ++i) {
+    spins.push_back(static_cast<long long>(i));
+    balances.push_back(100 + static_cast<double>(i % 13));
+    graph->update_graph("Orvanta", spins, balances, 1);
+    ASSERT_LE(window.spins.size(), kChartPoints);
+    ASSERT_EQ(window.spins.back(), spins.back());
+    ASSERT_EQ(window.balances.back(), balances.back());
+  }
+  EXPECT_EQ(window.curve_length, kRounds);
+  EXPECT_GT(window.spins.size(), kChartPoints / 2);
+  for (std::size_t j = 0; j + 1 < window.spins.size(); ++j) {
+    SCOPED_TRACE(j);
+    ASSERT_EQ(window.spins[j], static_cast<long long>(j * window.stride));
+    ASSERT_EQ(window.balances[j], balances[j * window.stride]);
+  }
+  EXPECT_EQ(window.update_count, static_cast<long long>(kRounds));
+  EXPECT_EQ(window.updates.size(), kKeptUpdates);
+  EXPECT_EQ(window.updates.back().points, kRounds);
+
+  // A curve that changed before its end is taken afresh.
+  graph->update_graph("Orvanta", {0, 1}, {100, 98}, 1);
+  EXPECT_EQ(window.spins, (std::vector<long long>{0, 1}));
+  EXPECT_EQ(window.stride, 1u);
+}
+
+// Balances too large for their differences to count, or a range too wide
+// for a double, draw a chart without ticks on that axis.
+TEST(SvgLiveGraph, ExtremeBalancesDrawAChartWithoutTicks) {
+  constexpr double kCases[][2] = {{1e300, 1e300}, {-1.7e308, 1.7e308}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c[0]);
+    SvgLiveGraphFactory factory;
+    auto graph = factory.create("Live Stats", "Orvanta", "icon", c[0]);
+    graph->update_graph("Orvanta", {0, 1}, {c[0], c[1]}, 0);
+    graph->run();
+    const auto elements = parse_xml(factory.windows()[0]->svg);
+    ASSERT_NE(with_class(elements, "balance-curve"), nullptr);
+  }
+}
+
 TEST(SvgLiveGraph, SequencesOfDifferentLengthsAreRefused) {
   SvgLiveGraphFactory factory;
   auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);

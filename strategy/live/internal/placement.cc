@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "strategy/live/internal/pause.h"
 #include "strategy/live/internal/street_list.h"
 #include "strategy/live/opening_observation.h"
 #include "strategy/rules/bet_sizing.h"
@@ -13,25 +14,42 @@ namespace orvanta::live_internal {
 
 namespace {
 
-// Doublings of one base unit per street up to `units` per street, then
-// chips for what the doublings leave.
-void double_up_and_top_up(RunState& state, const PowerAndRemainder& steps) {
-  double_bets(state, steps.exponent);
-  if (steps.remainder != 0) place_chips(state, round2(steps.remainder * state.base_unit));
-}
-
-void repeat_and_double_to_prog(RunState& state, double wait) {
-  const PowerAndRemainder steps = power_and_remainder(static_cast<double>(state.number.prog));
-  state.tavrin().click_at_repeat(state.initial_balance);
-  state.clock().sleep(wait);
-  double_up_and_top_up(state, steps);
-}
-
-void build_from_one_unit(RunState& state) {
-  const double units = round2(state.bet_amount / (10 * state.base_unit));
+// The steps that lay one base unit per street and double it up to `units`
+// per street, with chips for what the doublings leave.
+void build_from_one_unit(std::vector<PlacementStep>& plan, double base_unit, double units) {
   const PowerAndRemainder steps = power_and_remainder(units);
-  place_chips(state, round2(state.base_unit));
-  double_up_and_top_up(state, steps);
+  plan.push_back({PlacementStep::Kind::kChips, round2(base_unit)});
+  plan.push_back({PlacementStep::Kind::kDoubles, 0, steps.exponent});
+  if (steps.remainder != 0) {
+    plan.push_back({PlacementStep::Kind::kChips, round2(steps.remainder * base_unit)});
+  }
+}
+
+void repeat_and_double_to_prog(std::vector<PlacementStep>& plan, double base_unit, long long prog,
+                               double wait) {
+  const PowerAndRemainder steps = power_and_remainder(static_cast<double>(prog));
+  plan.push_back({PlacementStep::Kind::kRepeat, 0, 0, wait});
+  plan.push_back({PlacementStep::Kind::kDoubles, 0, steps.exponent});
+  if (steps.remainder != 0) {
+    plan.push_back({PlacementStep::Kind::kChips, round2(steps.remainder * base_unit)});
+  }
+}
+
+// A paused round on a table other than "Instant Roulette" cannot repeat:
+// the pause cleared the table's memory of the last round. "Instant
+// Roulette" remembers it, but the repeat button lays the last round's
+// streets, and the pause observed the table afresh: it repeats only when
+// the fresh streets are those, else the round is laid as elsewhere.
+bool repeat_possible(const RunState& state) {
+  return !state.paused || (state.on_instant_roulette() && state.streets == state.previous_streets);
+}
+
+// The round's flags after a pause on "Stake_us", which clears them before
+// the placement.
+RunState::Flags flags_after_pause(const RunState& state) {
+  RunState::Flags flags{state.repeat, state.double_};
+  if (state.on_stake_us()) flags = {false, false};
+  return flags;
 }
 
 }  // namespace
@@ -92,35 +110,94 @@ void double_bets(RunState& state, long long k) {
   }
 }
 
-void place_bet(RunState& state) {
-  // A paused round on a table other than "Instant Roulette" cannot repeat:
-  // the pause cleared the table's memory of the last round. "Instant
-  // Roulette" remembers it, but the repeat button lays the last round's
-  // streets, and the pause observed the table afresh: it repeats only when
-  // the fresh streets are those, else the round is laid as elsewhere.
-  const bool can_repeat =
-      !state.paused || (state.on_instant_roulette() && state.streets == state.previous_streets);
-  if (state.repeat && state.double_ && state.Level == 2) {
+std::vector<PlacementStep> placement_plan(const RunState& state, RunState::Flags flags,
+                                          bool can_repeat) {
+  std::vector<PlacementStep> plan;
+  const double A = round2(state.bet_amount / 10);
+  const double units = round2(state.bet_amount / (10 * state.base_unit));
+  if (flags.repeat && flags.double_ && state.Level == 2) {
     if (state.on_instant_roulette() && can_repeat) {
-      repeat_and_double_to_prog(state, kInstantRepeatSeconds);
+      repeat_and_double_to_prog(plan, state.base_unit, state.number.prog, kInstantRepeatSeconds);
     } else if (can_repeat) {
-      repeat_and_double_to_prog(state, kRepeatSeconds);
+      repeat_and_double_to_prog(plan, state.base_unit, state.number.prog, kRepeatSeconds);
     } else {
-      place_chips(state, round2(state.bet_amount / 10));
+      plan.push_back({PlacementStep::Kind::kChips, A});
     }
-  } else if (state.repeat && !state.double_) {
-    build_from_one_unit(state);
-  } else if (state.repeat && state.double_ && state.Level > 2) {
+  } else if (flags.repeat && !flags.double_) {
+    build_from_one_unit(plan, state.base_unit, units);
+  } else if (flags.repeat && flags.double_ && state.Level > 2) {
     if (can_repeat) {
-      state.tavrin().click_at_repeat(state.initial_balance);
-      state.clock().sleep(kRepeatSeconds);
-      state.tavrin().click_at_double(state.initial_balance);
+      plan.push_back({PlacementStep::Kind::kRepeat, 0, 0, kRepeatSeconds});
+      plan.push_back({PlacementStep::Kind::kDoubleOnce});
     } else {
-      build_from_one_unit(state);
+      build_from_one_unit(plan, state.base_unit, units);
     }
-  } else if (!state.repeat && !state.double_) {
-    place_chips(state, round2(state.bet_amount / 10));
+  } else if (!flags.repeat && !flags.double_) {
+    plan.push_back({PlacementStep::Kind::kChips, A});
   }
+  return plan;
+}
+
+double laid_per_street(const std::vector<PlacementStep>& plan, double repeated) {
+  double laid = 0;
+  for (const PlacementStep& step : plan) {
+    switch (step.kind) {
+      case PlacementStep::Kind::kChips:
+        if (step.amount > 0) laid += step.amount;
+        break;
+      case PlacementStep::Kind::kRepeat:
+        laid += repeated;
+        break;
+      case PlacementStep::Kind::kDoubles:
+        for (long long i = 0; i < step.count; ++i) laid *= 2;
+        break;
+      case PlacementStep::Kind::kDoubleOnce:
+        laid *= 2;
+        break;
+    }
+  }
+  return round2(laid);
+}
+
+double next_round_laid(const RunState& state) {
+  if (!pause_due(state)) {
+    return laid_per_street(placement_plan(state, {state.repeat, state.double_}, true),
+                           state.repeated_per_street);
+  }
+  // Whether a paused round on "Instant Roulette" repeats depends on the
+  // streets its fresh observation finds: the larger of both.
+  const RunState::Flags flags = flags_after_pause(state);
+  double laid = laid_per_street(placement_plan(state, flags, false), state.repeated_per_street);
+  if (state.on_instant_roulette()) {
+    laid = std::max(laid,
+                    laid_per_street(placement_plan(state, flags, true), state.repeated_per_street));
+  }
+  return laid;
+}
+
+void place_bet(RunState& state) {
+  const std::vector<PlacementStep> plan =
+      placement_plan(state, {state.repeat, state.double_}, repeat_possible(state));
+  TableServices& tavrin = state.tavrin();
+  for (const PlacementStep& step : plan) {
+    switch (step.kind) {
+      case PlacementStep::Kind::kChips:
+        place_chips(state, step.amount);
+        break;
+      case PlacementStep::Kind::kRepeat:
+        tavrin.click_at_repeat(state.initial_balance);
+        state.clock().sleep(step.wait);
+        break;
+      case PlacementStep::Kind::kDoubles:
+        double_bets(state, step.count);
+        break;
+      case PlacementStep::Kind::kDoubleOnce:
+        tavrin.click_at_double(state.initial_balance);
+        break;
+    }
+  }
+  state.laid_per_street = laid_per_street(plan, state.repeated_per_street);
+  state.placed = true;
 }
 
 }  // namespace orvanta::live_internal

@@ -53,7 +53,36 @@ void place_chips(RunState& state, double amount);
 // 0.5 s before and after each press.
 void double_bets(RunState& state, long long k);
 
-// The placement rule above.
+// One step of a placement: chips of `amount` on each street, the repeat
+// button and then `wait` seconds, `count` doublings as double_bets makes
+// them, or one press of the double button without a wait.
+struct PlacementStep {
+  enum class Kind { kChips, kRepeat, kDoubles, kDoubleOnce };
+  Kind kind;
+  double amount = 0;
+  long long count = 0;
+  double wait = 0;
+};
+
+// The placement rule above as steps, for the run's level, stake and table
+// with the given flags; `can_repeat` false when the table has lost its
+// previous bets (a pause). Asks nothing of the host.
+std::vector<PlacementStep> placement_plan(const RunState& state, RunState::Flags flags,
+                                          bool can_repeat);
+
+// The stake per street that `plan` lays, rounded to two decimals, when the
+// table makes every amount it is asked for exactly, lays nothing for an
+// amount of zero or less, and its repeat button lays `repeated` per street
+// again.
+double laid_per_street(const std::vector<PlacementStep>& plan, double repeated);
+
+// What the next round's placement will lay per street, with the pause that
+// round will make; the larger of the two possible layouts when that depends
+// on the streets a fresh observation finds.
+double next_round_laid(const RunState& state);
+
+// The placement rule above, acted on the table; records what it laid in
+// `laid_per_street` and sets `placed`.
 void place_bet(RunState& state);
 
 }  // namespace orvanta::live_internal

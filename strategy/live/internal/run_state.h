@@ -72,6 +72,20 @@ struct RunState {
   std::unique_ptr<LiveGraph> live_graph;  // only when liveStats
   bool paused = false;
 
+  // What this round's placement laid on each street and whether it placed
+  // a bet; what the placement of the latest settled round laid, which the
+  // repeat button lays again. A table laying more than the run's stake
+  // (chips rounded to cents from a base unit that is not a whole number of
+  // cents) is settled on what it laid.
+  double laid_per_street = 0;
+  bool placed = false;
+  double repeated_per_street = 0;
+
+  struct Flags {
+    bool repeat;
+    bool double_;
+  };
+
   // No street is chosen before the first placement; a settlement needs one.
   bool streets_chosen = false;
   std::vector<Street> streets;

@@ -22,9 +22,9 @@ bool is_won(const RunState& state) {
          std::find(state.streets.begin(), state.streets.end(), s) != state.streets.end();
 }
 
-void settle_won(RunState& state) {
+void settle_won(RunState& state, double staked) {
   state.pause_possibility = false;
-  state.balance = round2(state.balance + round2((12 * state.bet_amount) / 10));
+  state.balance = round2(state.balance + round2((12 * staked) / 10));
   if (state.balance >= state.initial_balance_1) {
     state.initial_balance_1 = state.balance;
     state.Level = 1;
@@ -46,7 +46,9 @@ void settle_lost(RunState& state) {
   ++state.Level;
   ++state.Level_pause;
   if (state.Level == 2) {
-    state.bet_amount = round2(static_cast<double>(10 * state.number.prog) * state.base_unit);
+    // In doubles, as the rule is written: ten times a large prog does not
+    // fit a whole number.
+    state.bet_amount = round2((10 * static_cast<double>(state.number.prog)) * state.base_unit);
   } else {
     state.bet_amount = round2(2 * state.bet_amount);
   }
@@ -55,6 +57,11 @@ void settle_lost(RunState& state) {
 }
 
 }  // namespace
+
+double staked_amount(const RunState& state) {
+  const double laid = state.placed ? round2(10 * state.laid_per_street) : 0;
+  return laid > round2(state.bet_amount) ? laid : state.bet_amount;
+}
 
 double conservative_recovery(double bet_amount, double base_unit, double initial_balance_1,
                              double balance) {
@@ -68,14 +75,16 @@ double conservative_recovery(double bet_amount, double base_unit, double initial
 
 void settle_round(RunState& state) {
   TableServices& tavrin = state.tavrin();
-  state.balance = round2(state.balance - round2(state.bet_amount));
+  const double staked = staked_amount(state);
+  state.balance = round2(state.balance - round2(staked));
   if (!tavrin.bet_time_closed()) return;
   if (!tavrin.can_I_bet()) return;
   ++state.spin;
   state.first_round = false;
+  if (state.placed) state.repeated_per_street = state.laid_per_street;
   state.result = tavrin.result_check(1);
   if (is_won(state)) {
-    settle_won(state);
+    settle_won(state, staked);
   } else {
     settle_lost(state);
   }

@@ -26,7 +26,15 @@ namespace orvanta::live_internal {
 double conservative_recovery(double bet_amount, double base_unit, double initial_balance_1,
                              double balance);
 
-// Settles one round. Throws std::runtime_error when a spin result is reached
+// The amount a round settles on: its stake, bet_amount, or what its
+// placement laid on the table when that is more (a base unit that is not a
+// whole number of cents, whose chips are rounded up), so that the run's
+// account and its loss limit follow what the table takes. With whole-cent
+// base units the two agree.
+double staked_amount(const RunState& state);
+
+// Settles one round: the staked amount above is debited, and a won round
+// is paid twelve times it over ten. Throws std::runtime_error when a spin result is reached
 // before any street was ever chosen (no bet was ever placed); host failures
 // pass through.
 void settle_round(RunState& state);

@@ -4,10 +4,12 @@
 
 #include "strategy/live/live_run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <set>
 #include <string>
@@ -330,6 +332,92 @@ TEST(LiveRunTest, ABaseUnitThatWouldNeverEndTheRunIsRefusedBeforeTheHostIsAsked)
                                   base_unit, 100, 10, 50, kAgressive3, true),
                  std::invalid_argument);
     EXPECT_EQ(host.log.texts(), Texts{});
+  }
+}
+
+TEST(LiveRunTest, AmountsAndSettingsThatCouldNotEndTheRunAreRefusedBeforeTheTable) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+    long long prog, pause_time;
+    const char* message;
+  };
+  constexpr Case kCases[] = {
+      {"NaN base unit", kNaN, kNaN, 10, 50, 3, 0, "base_unit must be a number, not NaN"},
+      {"NaN balance", 0.1, kNaN, kNaN, 50, 3, 0, "initial_balance must be a number, not NaN"},
+      {"NaN goal", 0.1, 100, kNaN, 50, 3, 0, "goal must be a number, not NaN"},
+      {"NaN loss limit", 0.1, 100, 10, kNaN, 3, 0, "max_loss must be a number, not NaN"},
+      {"NaN before an infinite base unit", kInf, 100, kNaN, 50, 3, 0, "goal must be a number"},
+      {"stake rounds to nothing", 0.0001, 100, 10, 50, 3, 0, "rounds to 0.00"},
+      {"chip rounds to nothing", 0.004, 100, 10, 50, 3, 0, "rounds to 0.00"},
+      {"infinite balance", 0.1, kInf, 10, 50, 3, 0, "initial_balance must be a finite amount"},
+      {"both limits infinite", 0.1, 100, kInf, kInf, 3, 0, "cannot both be infinite"},
+      {"prog 0", 0.1, 100, 10, 50, 0, 0, "prog must be at least 1, got 0"},
+      {"negative prog", 0.1, 100, 10, 50, -2, 0, "prog must be at least 1, got -2"},
+      {"pause beyond the seconds", 0.1, 100, 10, 50, 3, 1LL << 60, "pause_time"},
+      {"pause below the seconds", 0.1, 100, 10, 50, 3, -(1LL << 60), "pause_time"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    try {
+      Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", c.base_unit,
+                       c.initial_balance, c.goal, c.max_loss,
+                       RunSettings{1, c.pause_time, c.prog, "Agressive"}, true);
+      ADD_FAILURE() << "not refused";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message));
+    }
+    EXPECT_EQ(host.log.texts(), Texts{});
+  }
+}
+
+TEST(LiveRunTest, AProgOfZeroInTheSettingsFileIsRefusedOnceReadBeforeTheTable) {
+  FakeHost host;
+  host.env.write_settings(R"({"pause": "0", "prog": "0", "option_menu_mode": "Agressive"})");
+  EXPECT_THROW(Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100,
+                                10, 50, std::nullopt, false),
+               std::invalid_argument);
+  EXPECT_EQ(host.env.calls.front(), "get_variable(APPDATA)");
+  EXPECT_EQ(host.log.texts(), Texts{});
+}
+
+// An infinite loss limit is no limit, an infinite goal is never reached;
+// the negative infinities end the run before its first round.
+TEST(LiveRunTest, InfiniteLimitsGiveTheAnswerTheirArithmeticGives) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double goal, max_loss;
+    long long prog;
+    std::vector<int> results;
+    const char* outcome;
+    double balance;
+  };
+  const Case kCases[] = {
+      // Lost rounds of 1, 3, 6, 12 and 24: only the street limit of 2.5 ends it.
+      {"no loss limit", 10, kInf, 3, {5, 20, 0, 0, 0, 0, 0}, "Table Limit", 54},
+      // Lost rounds of 1 and 3; a stake of 6 would pass the floor of 96.
+      {"a goal never reached", kInf, 4, 3, {5, 20, 0, 0}, "Lost", 96},
+      {"a goal already met", -kInf, 50, 3, {}, "Won", 100},
+      {"a floor above every balance", 10, -kInf, 3, {}, "Tied", 100},
+      // A prog far beyond a whole number's tenfold: the level-2 stake, in
+      // doubles, passes the loss floor (and the street limit).
+      {"a prog of 2^62", 10, 50, 1LL << 62, {5, 20, 0}, "Lost", 99},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.table.max_street_value = 2.5;
+    host.table.results.assign(c.results.begin(), c.results.end());
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, c.goal,
+                     c.max_loss, RunSettings{0, 0, c.prog, "Agressive"}, false);
+    ASSERT_TRUE(host.table.record);
+    EXPECT_EQ(host.table.record->outcome, c.outcome);
+    EXPECT_EQ(host.table.record->balance, c.balance);
+    EXPECT_TRUE(host.table.results.empty());
   }
 }
 

@@ -1,0 +1,83 @@
+// A long live run on the embedded host, on the virtual clock: a million
+// rounds, with the statistics window, and the most memory the process held.
+// The host keeps only its latest calls and a thinned chart, so what grows
+// with the rounds is the run's own series of spins and balances (two
+// numbers a round), which it hands whole to the window and the records.
+//
+//   build/default/bench/live_soak_bench
+//
+// The goal sets the length: the run ends "Won" when it reaches it, which with
+// base unit 0.1, prog 2 and the "Conservative" recovery (which wins a
+// deficit back without overshooting the mark) takes about 12.7 rounds per
+// unit of goal: a goal of 80000 plays about a million rounds. A
+// street limit beyond any stake and a loss limit of the whole balance let
+// every series end there.
+
+#include <benchmark/benchmark.h>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
+#include "simhost/catalogue.h"
+#include "simhost/recording_pointer.h"
+#include "simhost/simulated_table.h"
+#include "simhost/svg_live_graph.h"
+#include "simhost/virtual_clock.h"
+#include "simhost/wheel.h"
+#include "strategy/host/env.h"
+#include "strategy/live/live_run.h"
+
+namespace {
+
+double max_resident_bytes() {
+#if defined(__linux__)
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) return static_cast<double>(usage.ru_maxrss) * 1024.0;
+#endif
+  return 0;
+}
+
+const orvanta::simhost::Catalogue& soak_catalogue() {
+  static const orvanta::simhost::Catalogue catalogue =
+      orvanta::simhost::Catalogue::parse(R"({"casinos": {"Soak": {"Table": {
+        "max_bets": [0.1, 1e11, 1e10, 1e11],
+        "chips": {"USD": [0.1, 1, 10, 100, 1000, 10000, 100000, 1000000]}}}}})");
+  return catalogue;
+}
+
+// Argument: the goal.
+void BM_LiveSoak(benchmark::State& state) {
+  using namespace orvanta;
+  const auto goal = static_cast<double>(state.range(0));
+  constexpr double kBalance = 1e9;
+  long long rounds = 0;
+  const double before = max_resident_bytes();
+  for (auto _ : state) {
+    simhost::VirtualClock clock;
+    clock.record_sleeps(false);
+    simhost::SeededWheel wheel(1);
+    simhost::SimulatedTableOptions options;
+    options.casino = "Soak";
+    options.table = "Table";
+    options.currency = "USD";
+    options.balance = kBalance;
+    options.keep_saved_series = false;
+    simhost::SimulatedTable table(soak_catalogue(), wheel, clock, options);
+    simhost::SvgLiveGraphFactory graphs;
+    simhost::RecordingPointer pointer(clock);
+    LiveServices host{table, graphs, pointer, clock, system_env()};
+    Orvanta_Strategy(host, "Soak", "Table", 0.1, kBalance, goal, kBalance,
+                     RunSettings{0, 0, 2, "Conservative"}, true);
+    rounds = table.last_saved_spin().value_or(1) - 1;
+    benchmark::DoNotOptimize(rounds);
+  }
+  const double peak = max_resident_bytes();
+  state.counters["rounds"] = static_cast<double>(rounds);
+  state.counters["peak_bytes"] = peak;
+  state.counters["grown_bytes_per_round"] =
+      rounds > 0 ? (peak - before) / static_cast<double>(rounds) : 0;
+}
+BENCHMARK(BM_LiveSoak)->Arg(800)->Arg(80000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
