@@ -37,6 +37,7 @@ struct ExactChoice {
 // with its expected loss; the last line is the first chip with the highest
 // chance and that chance in percent.
 void rank_chips_exactly(ChipValues& table, const Amounts& amounts, std::uint64_t max_states) {
+  check_run_amounts(amounts.initial_balance, amounts.goal, amounts.max_loss);
   standard_output().print_line(kOptimalBaseUnitNotice);
   const std::vector<double> base_units = table.get_base_units();
   struct Ranked {
