@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -143,7 +144,7 @@ void add_estimate_commands(CLI::App& app, Action& run) {
         ->add_option("--max-states", exact->max_states,
                      "With --exact: refuse a chip whose run has more states than this")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
     command->callback([=, &run] {
       run = [=] {
         simhost::CatalogueTable table(simhost::Catalogue::builtin(), choice->casino, choice->table,
