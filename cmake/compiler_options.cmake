@@ -16,6 +16,17 @@ if(ORVANTA_WARNINGS_AS_ERRORS)
   target_compile_options(orvanta_compiler_options INTERFACE -Werror)
 endif()
 
+# The fuzz build instruments every library for libFuzzer's coverage and runs
+# it under AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets
+# link libFuzzer itself (fuzz/CMakeLists.txt).
+if(ORVANTA_FUZZ)
+  target_compile_options(orvanta_compiler_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  target_link_options(orvanta_compiler_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
 if(ORVANTA_SANITIZE)
   target_compile_options(orvanta_compiler_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -279,9 +279,9 @@ std::vector<ChipCount> SimulatedTable::find_best_combination(double amount) {
     std::vector<long long> cents;
     for (const auto& chip : chips_) cents.push_back(chip->cents());
     for (const auto& [chip_cents, count] : fewest_chips(cents, *amount_cents)) {
-      const auto found = std::find_if(chips_.begin(), chips_.end(), [&](const auto& chip) {
-        return chip->cents() == chip_cents;
-      });
+      const long long wanted = chip_cents;  // a lambda cannot capture a binding before clang 16
+      const auto found = std::find_if(chips_.begin(), chips_.end(),
+                                      [&](const auto& chip) { return chip->cents() == wanted; });
       answer.push_back({*found, count});
       answer_text += (answer_text.empty() ? "" : ", ") + amount_text((*found)->value()) + " x " +
                      std::to_string(count);

@@ -271,7 +271,10 @@ class Solver {
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> pending;
     add_mark(start, pending);
     while (!pending.empty()) {
-      const auto [mark, position] = pending.top();
+      // Named copies rather than structured bindings: lambdas below capture
+      // `mark`, which clang before 16 cannot do with a binding.
+      const double mark = pending.top().first;
+      const std::uint32_t position = pending.top().second;
       pending.pop();
       order_.push_back(position);
       inner_.clear();
