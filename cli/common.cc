@@ -1,15 +1,75 @@
 #include "cli/common.h"
 
+#include <charconv>
 #include <iostream>
+#include <limits>
 #include <random>
+#include <string_view>
 
 #include "simhost/catalogue.h"
 #include "simhost/text.h"
 
 namespace orvanta::cli {
 
+CLI::Validator whole_number(std::uint64_t least, std::uint64_t most) {
+  const std::string wanted =
+      "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || stop != end || value < least || value > most) {
+          return wanted;
+        }
+        return {};
+      },
+      "");
+}
+
+CLI::Validator whole_count() {
+  return whole_number(0, static_cast<std::uint64_t>(std::numeric_limits<long long>::max()));
+}
+
+const CLI::Validator kNotEmpty(
+    [](std::string& text) -> std::string {
+      return text.empty() ? "must be an amount, not empty" : std::string();
+    },
+    "", "NOT EMPTY");
+
+int report_usage_error(CLI::App& app, const CLI::ParseError& error) {
+  if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+  std::string message;
+  const auto chosen = app.get_subcommands();
+  if (chosen.empty()) {
+    // A first word that is not an option was meant as the subcommand.
+    const std::vector<std::string> words = app.remaining();
+    if (!words.empty() && !words.front().empty() && words.front()[0] != '-') {
+      std::string known;
+      for (const CLI::App* command : app.get_subcommands({})) {
+        known += (known.empty() ? "" : ", ") + command->get_name();
+      }
+      message = "unknown subcommand '" + words.front() + "'; the subcommands are " + known;
+    }
+  } else {
+    for (const CLI::App* command : chosen) {
+      for (const std::string& word : command->remaining()) {
+        if (word.size() < 2 || word[0] != '-') continue;
+        const std::string name = word.substr(0, word.find('='));
+        message = "unknown option '" + name + "' of orvanta " + command->get_name();
+        break;
+      }
+      if (!message.empty()) break;
+    }
+  }
+  if (message.empty()) return app.exit(error) == 0 ? 0 : 2;
+  app.exit(CLI::ParseError(message, CLI::ExitCodes::ExtrasError));
+  return 2;
+}
+
 void WheelOptions::add_to(CLI::App& command) {
-  command.add_option("--seed", seed, "Seed of the simulated wheel, to repeat an answer");
+  command.add_option("--seed", seed, "Seed of the simulated wheel, to repeat an answer")
+      ->check(whole_number(0, std::numeric_limits<std::uint64_t>::max()));
   command
       .add_option("--spins", spins,
                   "Replay these pockets instead of spinning the wheel, e.g. 0,20,5,8")
@@ -41,12 +101,18 @@ void WheelOptions::with_source(
 void Amounts::add_to(CLI::App& command, bool with_base_unit) {
   if (with_base_unit) {
     command.add_option("--base-unit", base_unit, "Chip value staked per street at level 1")
-        ->required();
+        ->required()
+        ->check(kNotEmpty);
   }
   command.add_option("--initial-balance", initial_balance, "Balance at the start of a run")
-      ->required();
-  command.add_option("--goal", goal, "Profit at which a run has succeeded")->required();
-  command.add_option("--max-loss", max_loss, "Loss limit of a run")->required();
+      ->required()
+      ->check(kNotEmpty);
+  command.add_option("--goal", goal, "Profit at which a run has succeeded; inf: never reached")
+      ->required()
+      ->check(kNotEmpty);
+  command.add_option("--max-loss", max_loss, "Loss limit of a run; inf: no limit")
+      ->required()
+      ->check(kNotEmpty);
 }
 
 TableChoice::TableChoice()

@@ -51,6 +51,24 @@ struct TableChoice {
   void add_to(CLI::App& command);
 };
 
+// Checks that an option's text is a whole number from `least` to `most` in
+// decimal digits, before CLI11 converts it (which would wrap a negative
+// number or saturate one beyond 64 bits): "must be a whole number from 0 to
+// 18446744073709551615".
+CLI::Validator whole_number(std::uint64_t least, std::uint64_t most);
+
+// whole_number for a count held in a long long: 0 or more.
+CLI::Validator whole_count();
+
+// Checks that an amount's text is not empty, which CLI11 would read as 0.
+extern const CLI::Validator kNotEmpty;
+
+// The usage error for a command line that CLI11 refused, or would report as
+// something else: an unknown subcommand (reported as a missing one) or an
+// unknown option (not named when an option is also missing). Prints it the
+// way CLI11 prints its own and gives the exit status: 0 for --help, 2 else.
+int report_usage_error(CLI::App& app, const CLI::ParseError& error);
+
 // An amount as the host's scripting language prints a real: the shortest
 // text that reads back as the same double, with ".0" on whole values.
 std::string format_amount(double value);

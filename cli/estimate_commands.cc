@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,7 @@ struct ExactChoice {
 // with its expected loss; the last line is the first chip with the highest
 // chance and that chance in percent.
 void rank_chips_exactly(ChipValues& table, const Amounts& amounts, std::uint64_t max_states) {
+  check_run_amounts(amounts.initial_balance, amounts.goal, amounts.max_loss);
   standard_output().print_line(kOptimalBaseUnitNotice);
   const std::vector<double> base_units = table.get_base_units();
   struct Ranked {
@@ -142,7 +144,7 @@ void add_estimate_commands(CLI::App& app, Action& run) {
         ->add_option("--max-states", exact->max_states,
                      "With --exact: refuse a chip whose run has more states than this")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
     command->callback([=, &run] {
       run = [=] {
         simhost::CatalogueTable table(simhost::Catalogue::builtin(), choice->casino, choice->table,

@@ -186,10 +186,12 @@ void add_live_command(CLI::App& app, Action& run) {
                      ->excludes(settings_file);
   auto* pause =
       command->add_option("--pause", options->pause, "Pause after every N-th lost round; 0: never")
-          ->capture_default_str();
+          ->capture_default_str()
+          ->check(whole_count());
   auto* pause_time =
       command->add_option("--pause-time", options->pause_time, "Length of a pause in minutes")
-          ->capture_default_str();
+          ->capture_default_str()
+          ->check(whole_count());
   auto* prog = command->add_option("--prog", options->prog,
                                    "Progression factor: base units per street at level 2");
   auto* mode = command->add_option("--mode", options->mode, "Betting mode")
@@ -206,7 +208,8 @@ void add_live_command(CLI::App& app, Action& run) {
   command
       ->add_option("--light", options->light,
                    "The table's is_light answers true to its first N questions")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(whole_count());
   command->add_option("--to-addr", options->to_addr, "The user's e-mail address")
       ->capture_default_str();
   command

@@ -16,9 +16,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    // --help answers 0; any other mistake on the command line is a usage
-    // error, 2.
-    return app.exit(error) == 0 ? 0 : 2;
+    return orvanta::cli::report_usage_error(app, error);
   }
   try {
     run();

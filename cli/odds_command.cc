@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -90,7 +91,7 @@ void add_odds_command(CLI::App& app, Action& run) {
       ->add_option("--max-states", options->max_states,
                    "Refuse runs with more states (balance, high-water mark, level) than this")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
   command->callback([=, &run] {
     run = [=] {
       const Amounts& amounts = options->amounts;

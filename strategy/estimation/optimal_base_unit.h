@@ -62,12 +62,15 @@ std::vector<double> base_unit_percentages(Source& source, const std::vector<doub
 OptimalBaseUnit pick_optimal_base_unit(const std::vector<double>& base_units,
                                        const std::vector<double>& percentages);
 
-// The search as the host calls it: writes kOptimalBaseUnitNotice, asks the
-// table for its chips once, estimates every candidate.
+// The search as the host calls it: refuses the amounts that
+// check_run_amounts refuses before anything else, then writes
+// kOptimalBaseUnitNotice, asks the table for its chips once and estimates
+// every candidate.
 template <class Source, class Progress = NoProgress>
 OptimalBaseUnit Orvanta_Optimal_Base_Unit(ChipValues& table, Source& spins, Console& console,
                                           double initial_balance, double goal, double max_loss,
                                           Progress&& progress = {}) {
+  check_run_amounts(initial_balance, goal, max_loss);
   console.print_line(kOptimalBaseUnitNotice);
   const std::vector<double> base_units = table.get_base_units();
   return pick_optimal_base_unit(

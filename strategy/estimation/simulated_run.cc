@@ -10,11 +10,9 @@ namespace orvanta {
 
 namespace {
 
-double finite_amount(double value, const char* name) {
-  if (!std::isfinite(value)) {
-    throw std::invalid_argument(std::string(name) + " must be a finite amount");
-  }
-  return value;
+void refuse_nan(double value, const char* name) {
+  if (std::isnan(value))
+    throw std::invalid_argument(std::string(name) + " must be a number, not NaN");
 }
 
 long long to_cents(double amount) {
@@ -24,12 +22,35 @@ long long to_cents(double amount) {
 
 }  // namespace
 
+void check_run_amounts(double initial_balance, double goal, double max_loss) {
+  refuse_nan(initial_balance, "initial_balance");
+  refuse_nan(goal, "goal");
+  refuse_nan(max_loss, "max_loss");
+  if (std::isinf(initial_balance)) {
+    throw std::invalid_argument("initial_balance must be a finite amount");
+  }
+  if (goal == HUGE_VAL && max_loss == HUGE_VAL) {
+    throw std::invalid_argument(
+        "goal and max_loss cannot both be infinite: nothing would end the run");
+  }
+}
+
+namespace {
+
+double checked_amounts(double base_unit, double initial_balance, double goal, double max_loss) {
+  refuse_nan(base_unit, "base_unit");
+  check_run_amounts(initial_balance, goal, max_loss);
+  return checked_base_unit(base_unit);
+}
+
+}  // namespace
+
 RunLimits::RunLimits(double base_unit_in, double initial_balance_in, double goal_in,
                      double max_loss_in)
-    : base_unit(checked_base_unit(base_unit_in)),
-      initial_balance(round2(finite_amount(initial_balance_in, "initial_balance"))),
-      goal(round2(finite_amount(goal_in, "goal"))),
-      max_loss(round2(finite_amount(max_loss_in, "max_loss"))) {}
+    : base_unit(checked_amounts(base_unit_in, initial_balance_in, goal_in, max_loss_in)),
+      initial_balance(round2(initial_balance_in)),
+      goal(round2(goal_in)),
+      max_loss(round2(max_loss_in)) {}
 
 bool RunLimits::whole_cents_exact() const {
   return std::fabs(initial_balance) + std::fabs(goal) + std::fabs(max_loss) < kWholeCentsLimit;
@@ -44,10 +65,15 @@ void StakeLadder::extend(std::size_t level) {
     const double stake = find_bet_amount(static_cast<double>(steps_.size()), kSimulatedProg,
                                          limits_.base_unit, kAgressive, 0, 0);
     const double credit = round2((12 * stake) / 10);
+    // A stake whose credit passes every finite amount cannot be staked: its
+    // won spin would leave an infinite balance. Without a loss limit
+    // (floor -inf) every finite stake is within reach, so this is what ends
+    // an unbroken run of losses there.
+    const double threshold = std::isfinite(credit) ? floor + stake : HUGE_VAL;
     // A stake that is played is at most the balance above the floor, so it
     // stays below kWholeCentsLimit on the whole-cents path; larger ones only
     // end a run and are capped here to keep the conversion defined.
-    steps_.push_back({stake, credit, floor + stake, to_cents(stake), to_cents(credit)});
+    steps_.push_back({stake, credit, threshold, to_cents(stake), to_cents(credit)});
   }
 }
 

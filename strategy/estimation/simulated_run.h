@@ -42,9 +42,24 @@ inline constexpr std::string_view kNo = "no";
 // The progression factor of simulated runs.
 inline constexpr double kSimulatedProg = 3;
 
-// The amounts of a run after rounding. Throws std::invalid_argument unless
-// base_unit is finite and above zero (a zero stake would never end a run)
-// and the other three are finite.
+// Refuses, with std::invalid_argument, the amounts of a run that no run can
+// be played with, before anything else is done with them:
+//   - NaN in any amount: "<name> must be a number, not NaN", checked first;
+//   - an infinite initial_balance;
+//   - a goal and a loss limit both +inf: nothing would end the run.
+// Other infinities are amounts like any other: a +inf max_loss is no loss
+// limit (the floor is -inf, so every finite stake may be lost), a +inf goal
+// is never reached (the run ends at the loss limit), a -inf max_loss puts
+// the floor above every balance (no spin, "no" unless the goal is already
+// met) and a -inf goal is met at once ("yes").
+void check_run_amounts(double initial_balance, double goal, double max_loss);
+
+// The amounts of a run after rounding. Throws std::invalid_argument for what
+// check_run_amounts refuses (a NaN base unit first of all), and unless
+// base_unit is finite and above zero (a zero stake would never end a run).
+// A stake whose credit, twelve tenths of it, passes every finite amount
+// cannot be staked: the continuation test fails on it even without a loss
+// limit.
 struct RunLimits {
   RunLimits(double base_unit, double initial_balance, double goal, double max_loss);
 
@@ -70,7 +85,8 @@ class StakeLadder {
     double stake;            // find_bet_amount at this level
     double credit;           // (12 * stake) / 10, rounded: what a won spin adds back
     double threshold;        // (initial_balance - max_loss) + stake: the lowest
-                             // balance that may play this level
+                             // balance that may play this level; +inf when
+                             // the credit is infinite
     long long stake_cents;   // stake * 100 (meaningful below kWholeCentsLimit)
     long long credit_cents;  // credit * 100 (likewise)
   };

@@ -41,12 +41,14 @@ double success_percentage(Source& source, double base_unit, double initial_balan
   return to_percentage(count_successful_runs(source, limits, kRepetitions), kRepetitions);
 }
 
-// The estimate as the host calls it: writes kProbabilityNotice first.
+// The estimate as the host calls it: writes kProbabilityNotice first, once
+// the amounts are known to be playable (RunLimits).
 template <class Source>
 double Orvanta_Percentage(Source& spins, Console& console, double base_unit, double initial_balance,
                           double goal, double max_loss) {
+  const RunLimits limits(base_unit, initial_balance, goal, max_loss);
   console.print_line(kProbabilityNotice);
-  return success_percentage(spins, base_unit, initial_balance, goal, max_loss);
+  return to_percentage(count_successful_runs(spins, limits, kRepetitions), kRepetitions);
 }
 
 }  // namespace orvanta

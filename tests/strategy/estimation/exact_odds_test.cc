@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -248,6 +249,92 @@ TEST(ExactOdds, RefusesAStateSpaceOverTheLimit) {
         }
       },
       std::length_error);
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The count made before the work never passes the count the work makes.
+TEST(ExactOdds, CountsNoMoreStatesBeforeTheWorkThanTheWorkFinds) {
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+  };
+  constexpr Case kCases[] = {
+      {"base unit 0.1", 0.1, 100, 10, 50},
+      {"many series", 0.1, 1000, 100, 500},
+      {"large loss limit", 0.1, 100, 0.2, 5000},
+      {"base unit 0.03", 0.03, 100, 10, 50},
+      {"base unit 0.07", 0.07, 100, 3, 200},
+      {"uneven amounts", 0.05, 12.34, 1, 7.77},
+      {"stakes rounding to zero", 0.0004, 10, 1, 5},
+      {"worked run 3", 0.5, 50, 3, 20},
+      {"large balance", 0.1, 1e11, 10, 5000},
+      {"negative balance", 1, -100, 30, 200},
+      {"goal never reached, nothing to climb", 0.0004, 10, kInf, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RunLimits limits(c.base_unit, c.initial_balance, c.goal, c.max_loss);
+    const double floor = state_count_floor(limits);
+    const ExactOdds odds = exact_odds(limits);
+    EXPECT_GE(floor, 1);
+    EXPECT_LE(floor, static_cast<double>(odds.states));
+  }
+}
+
+TEST(ExactOdds, RefusesAtOnceWhatCannotFit) {
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+    const char* message;
+  };
+  constexpr Case kCases[] = {
+      {"huge loss limit", 0.1, 100, 10, 1e300, "within its first series already"},
+      {"huge loss limit, base unit 1", 1, 100, 10, 1e300, "within its first series already"},
+      {"huge goal", 0.1, 100, 1e300, 50, "a smaller goal or loss limit"},
+      {"no loss limit", 0.1, 100, 10, kInf, "without a loss limit the run has unbounded states"},
+      {"goal never reached", 0.1, 100, kInf, 50, "with a goal that is never reached"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int reports = 0;
+    try {
+      exact_odds(c.base_unit, c.initial_balance, c.goal, c.max_loss, {},
+                 [&](const ExactOddsProgress&) { ++reports; });
+      ADD_FAILURE() << "no refusal";
+    } catch (const std::length_error& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+      EXPECT_NE(message.find(std::to_string(kDefaultMaxStates)), std::string::npos) << message;
+    }
+    // Refused before the first state was explored.
+    EXPECT_EQ(reports, 0);
+  }
+}
+
+// Limits with which no spin is played have their answer without any state.
+TEST(ExactOdds, InfiniteLimitsThatEndARunAtOnce) {
+  struct Case {
+    const char* name;
+    double goal, max_loss;
+    double goal_probability;
+  };
+  constexpr Case kCases[] = {
+      {"loss limit -inf", 5, -kInf, 0},
+      {"goal -inf", -kInf, 50, 1},
+      {"goal -inf without a loss limit", -kInf, kInf, 1},
+      {"goal +inf, loss limit -inf", kInf, -kInf, 0},
+      {"goal +inf, loss limit below the first stake", kInf, 9.99, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ExactOdds odds = exact_odds(1, 100, c.goal, c.max_loss);
+    EXPECT_EQ(odds.goal_probability, c.goal_probability);
+    EXPECT_EQ(odds.states, 0u);
+    EXPECT_EQ(odds.expected_loss, 0);
+  }
+  EXPECT_THROW(exact_odds(1, 100, kInf, kInf), std::invalid_argument);
+  EXPECT_THROW(exact_odds(1, 100, std::nan(""), 50), std::invalid_argument);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -123,6 +124,35 @@ TEST(OptimalBaseUnit, ATableWithoutChipsFailsAfterTheLine) {
   EXPECT_THROW(Orvanta_Optimal_Base_Unit(table, spins, console, 100, 10, 50),
                std::invalid_argument);
   EXPECT_EQ(console.lines.size(), 1u);
+}
+
+// NaN or an amount that no run can be played with is refused before the
+// line and before the table is asked; an infinite loss limit is no limit.
+TEST(OptimalBaseUnit, ChecksTheAmountsFirst) {
+  struct Case {
+    const char* name;
+    double initial_balance, goal, max_loss;
+  };
+  const double nan = std::nan("");
+  const Case kCases[] = {
+      {"NaN balance", nan, 10, 50},
+      {"NaN goal", 100, nan, 50},
+      {"NaN loss limit", 100, 10, nan},
+      {"infinite balance", HUGE_VAL, 0.05, 50},
+      {"no goal and no loss limit", 100, HUGE_VAL, HUGE_VAL},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FixedChips table({0.1, 1});
+    AlwaysWins spins;
+    SilentConsole console;
+    EXPECT_THROW(
+        Orvanta_Optimal_Base_Unit(table, spins, console, c.initial_balance, c.goal, c.max_loss),
+        std::invalid_argument);
+    EXPECT_TRUE(console.lines.empty());
+    EXPECT_EQ(table.calls, 0);
+  }
+  EXPECT_EQ(search({1, 2}, 100, 5, HUGE_VAL).allowed, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

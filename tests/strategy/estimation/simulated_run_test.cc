@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,7 +47,12 @@ PlayedRun play_step_by_step(SpinSource& spins, double base_unit, double initial_
   PlayedRun run;
   for (;;) {
     const double N = find_bet_amount(Level, 3, base_unit, "Agressive", balance, initial_balance_1);
-    if (!(balance >= (initial_balance - max_loss) + N && balance < initial_balance + goal)) break;
+    // A stake whose credit would pass every finite amount is never staked.
+    const bool stakeable = std::isfinite(round2((12 * N) / 10));
+    if (!(stakeable && balance >= (initial_balance - max_loss) + N &&
+          balance < initial_balance + goal)) {
+      break;
+    }
     const double result = spins.spin_wheel();
     const double bet_amount =
         find_bet_amount(Level, 3, base_unit, "Agressive", balance, initial_balance_1);
@@ -224,8 +230,80 @@ TEST(SimulatedRun, RefusesABaseUnitThatWouldNeverEndARun) {
     ScriptedSpins none({});
     EXPECT_THROW(Orvanta_Simulator(none, base_unit, 100, 10, 50), std::invalid_argument);
   }
-  ScriptedSpins none({});
-  EXPECT_THROW(Orvanta_Simulator(none, 1, 100, 10, HUGE_VAL), std::invalid_argument);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(SimulatedRun, RefusesAmountsThatNoRunCanBePlayedWith) {
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+    const char* message;
+  };
+  constexpr Case kCases[] = {
+      {"NaN base unit", kNaN, 100, 10, 50, "base_unit must be a number, not NaN"},
+      {"NaN initial balance", 1, kNaN, 10, 50, "initial_balance must be a number, not NaN"},
+      {"NaN goal", 1, 100, kNaN, 50, "goal must be a number, not NaN"},
+      {"NaN loss limit", 1, 100, 10, kNaN, "max_loss must be a number, not NaN"},
+      {"NaN before a zero base unit", 0, 100, 10, kNaN, "max_loss must be a number, not NaN"},
+      {"NaN before an infinite balance", 1, kInf, kNaN, 50, "goal must be a number, not NaN"},
+      {"infinite initial balance", 1, kInf, 10, 50, "initial_balance must be a finite amount"},
+      {"negative infinite initial balance", 1, -kInf, 10, 50,
+       "initial_balance must be a finite amount"},
+      {"no goal and no loss limit", 1, 100, kInf, kInf,
+       "goal and max_loss cannot both be infinite: nothing would end the run"},
+      {"infinite base unit", kInf, 100, 10, 50, "base_unit must be a finite amount above zero"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScriptedSpins none({});
+    try {
+      Orvanta_Simulator(none, c.base_unit, c.initial_balance, c.goal, c.max_loss);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()).substr(0, std::string(c.message).size()), c.message);
+    }
+  }
+}
+
+// Infinite limits are amounts like any other: the run ends where the rule's
+// arithmetic ends it, played here against the rule step by step.
+TEST(SimulatedRun, InfiniteLimits) {
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+    std::vector<double> pockets;
+    std::string_view answer;
+  };
+  const std::vector<double> five_losses_then_wins = {0, 0, 0, 0, 0, 20, 20, 20, 20, 20, 20, 20};
+  const Case kCases[] = {
+      // Five losses would stop any loss limit below 310; without one the
+      // level-6 wins climb back above the start.
+      {"no loss limit", 1, 100, 5, kInf, five_losses_then_wins, kYes},
+      // Wins raise the mark for ever; the run ends at the loss limit.
+      {"goal never reached", 1, 100, kInf, 50, {20, 20, 20, 0, 0, 0}, kNo},
+      {"loss limit -inf", 1, 100, 5, -kInf, {}, kNo},
+      {"loss limit -inf, goal met", 1, 100, 0, -kInf, {}, kYes},
+      {"goal -inf", 1, 100, -kInf, 50, {}, kYes},
+      {"goal -inf without a loss limit", 1, 100, -kInf, kInf, {}, kYes},
+      {"goal +inf, loss limit -inf", 1, 100, kInf, -kInf, {}, kNo},
+      // The stakes double past every finite credit within a few dozen
+      // losses, and such a stake is not staked.
+      {"stakes beyond every amount", 1e300, 100, 5, kInf, std::vector<double>(30, 0.0), kNo},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScriptedSpins reference_spins(c.pockets);
+    const PlayedRun played =
+        play_step_by_step(reference_spins, c.base_unit, c.initial_balance, c.goal, c.max_loss);
+    EXPECT_EQ(played.reached_goal ? kYes : kNo, c.answer);
+    ScriptedSpins spins(c.pockets);
+    EXPECT_EQ(Orvanta_Simulator(spins, c.base_unit, c.initial_balance, c.goal, c.max_loss),
+              c.answer);
+    EXPECT_EQ(spins.spins_drawn(), reference_spins.spins_drawn());
+    EXPECT_EQ(spins.spins_drawn(), played.rows.size());
+  }
 }
 
 TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
@@ -245,6 +323,12 @@ TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
       // every debit.
       {1e6, 2e9, 1e8, 1e9},
       {0.37, 1e9, 0.5, 3.3},
+      // Infinite limits.
+      {0.1, 100, 10, kInf},
+      {0.1, 100, kInf, 50},
+      {1, 100, -kInf, 50},
+      {1, 100, 5, -kInf},
+      {1e300, 100, 5, kInf},
   };
   for (const auto& c : kCases) {
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ TEST(SuccessPercentage, ArgumentsThatPlayNoSpinGiveFixedAnswers) {
       {"goal zero", 1, 100, 0, 50, 100.0},
       {"goal below zero", 0.1, 100, -1, 50, 100.0},
       {"loss limit below the first stake", 1, 100, 5, 9.99, 0.0},
+      {"loss limit -inf", 1, 100, 5, -HUGE_VAL, 0.0},
+      {"goal -inf", 1, 100, -HUGE_VAL, 50, 100.0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -62,6 +65,19 @@ TEST(SuccessPercentage, ArgumentsThatPlayNoSpinGiveFixedAnswers) {
     simhost::ScriptedSpins none({});
     EXPECT_EQ(Orvanta_Percentage(none, console, c.base_unit, c.initial_balance, c.goal, c.max_loss),
               c.expected);
+  }
+}
+
+TEST(SuccessPercentage, RefusesANaNAmountBeforeItsLine) {
+  const double nan = std::nan("");
+  for (const auto& amounts : std::vector<std::vector<double>>{
+           {nan, 100, 10, 50}, {1, nan, 10, 50}, {1, 100, nan, 50}, {1, 100, 10, nan}}) {
+    SCOPED_TRACE(testing::PrintToString(amounts));
+    RecordingConsole console;
+    simhost::ScriptedSpins none({});
+    EXPECT_THROW(Orvanta_Percentage(none, console, amounts[0], amounts[1], amounts[2], amounts[3]),
+                 std::invalid_argument);
+    EXPECT_TRUE(console.lines.empty());
   }
 }
 
