@@ -171,17 +171,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  // The exact odds under a small limit: an answer, or a refusal.
+  // The exact odds under a small limit: an answer, or a refusal. A run
+  // whose losses can climb past the level whose factor 2 ** (Level - 2) a
+  // double holds (a tiny base unit under a huge loss limit) is refused with
+  // the overflow of that factor, as the rule itself raises it there.
   if ((control & 0x10) != 0) {
     orvanta::ExactOddsOptions options;
     options.max_states = 4000;
     const orvanta::RunLimits limits(base_unit, initial_balance, goal, max_loss);
-    const double floor = orvanta::state_count_floor(limits);
     try {
+      const double floor = orvanta::state_count_floor(limits);
       const orvanta::ExactOdds odds = orvanta::exact_odds(limits, options);
       if (floor > static_cast<double>(odds.states)) std::abort();
       if (!(odds.goal_probability >= 0 && odds.goal_probability <= 1 + 1e-9)) std::abort();
     } catch (const std::length_error&) {
+    } catch (const std::overflow_error&) {
     }
   }
   return 0;
