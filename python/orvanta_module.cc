@@ -1,16 +1,9 @@
-// The module `Orvanta` as the host imports it: a translator between the
-// host's Python values and the library's core.
-//
-// Importing binds the host's modules Tavrin, Percentages and Live_Graph, in
-// that order; a missing one fails the import with an error that names it,
-// and no operation is offered. Importing reads no file, opens no window and
-// starts no thread. Each operation converts its arguments, calls the core
+// The module `Orvanta`: a translator between the host's Python values and
+// the library's core. Each operation converts its arguments, calls the core
 // and converts its result; the logic is the core's.
-//
-// The module init is written by hand rather than with PYBIND11_MODULE so
-// that the error of a missing host module reaches the host as itself.
 
-#include <pybind11/pybind11.h>
+#include "python/orvanta_module.h"
+
 #include <pybind11/stl.h>
 
 #include <cerrno>
@@ -368,19 +361,7 @@ py::module_ create_module() {
       &module_definition);
   py::register_local_exception_translator(translate_errors);
   define_operations(m, services[0], services[1], services[2]);
-  define_testing_module(m);
   return m;
 }
 
 }  // namespace orvanta::python
-
-extern "C" PYBIND11_EXPORT PyObject* PyInit_Orvanta() {
-  try {
-    return orvanta::python::create_module().release().ptr();
-  } catch (pybind11::error_already_set& error) {
-    error.restore();
-  } catch (const std::exception& error) {
-    PyErr_SetString(PyExc_ImportError, error.what());
-  }
-  return nullptr;
-}
