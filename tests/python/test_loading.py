@@ -95,7 +95,8 @@ def test_the_shipped_module_offers_the_operations_and_no_test_seams(shipped_modu
 
 
 def defined_symbols(module_dir):
-    [module] = pathlib.Path(module_dir).glob("Orvanta*.so")
+    [module] = [path for path in pathlib.Path(module_dir).glob("Orvanta.*")
+                if path.suffix in (".so", ".pyd")]
     return subprocess.run(["nm", "-C", "--defined-only", str(module)], capture_output=True,
                           text=True, check=True).stdout
 
