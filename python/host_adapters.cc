@@ -162,7 +162,7 @@ double PythonSpins::spin_wheel() {
 
 void PythonConsole::print_line(std::string_view line) {
   py::object out = py::module_::import("sys").attr("stdout");
-  out.attr("write")(py::str(line.data(), line.size()));
+  out.attr("write")(python_text(line));
   out.attr("write")("\n");
   out.attr("flush")();
 }
@@ -319,7 +319,7 @@ void PythonTable::save_data(const RunRecord& record) {
   py::list row;
   row.append(record.formatted_date);
   row.append(id_.casino);
-  row.append(py::str(kDisplayName.data(), kDisplayName.size()));
+  row.append(python_text(kDisplayName));
   row.append(record.base_unit);
   row.append(record.initial_balance);
   row.append(record.goal);
@@ -333,9 +333,8 @@ void PythonTable::send_email(const RunReport& report, std::string_view from_addr
   using namespace pybind11::literals;
   tavrin_.attr("send_email")(id_.casino, id_.table, id_.to_addr, report.outcome, id_.currency,
                              report.base_unit, report.initial_balance, report.balance, report.goal,
-                             PyHostValue::unwrap(report.total_time),
-                             py::str(kDisplayName.data(), kDisplayName.size()),
-                             "from_addr"_a = py::str(from_addr.data(), from_addr.size()));
+                             PyHostValue::unwrap(report.total_time), python_text(kDisplayName),
+                             "from_addr"_a = python_text(from_addr));
 }
 
 namespace {
@@ -350,8 +349,7 @@ class PythonLiveGraph final : public LiveGraph {
 
   void update_graph(std::string_view label, const std::vector<long long>& spins,
                     const std::vector<double>& balances, double stake) override {
-    window_.attr("update_graph")(py::str(label.data(), label.size()), py::cast(spins),
-                                 py::cast(balances), stake);
+    window_.attr("update_graph")(python_text(label), py::cast(spins), py::cast(balances), stake);
   }
   void keep_alive() override { window_.attr("keep_alive")(); }
   void run() override { window_.attr("run")(); }
@@ -366,9 +364,8 @@ std::unique_ptr<LiveGraph> PythonLiveGraphFactory::create(std::string_view title
                                                           std::string_view name,
                                                           std::string_view icon_path,
                                                           double initial_balance) {
-  py::object window = live_graph_.attr("LiveGraph")(
-      py::str(title.data(), title.size()), py::str(name.data(), name.size()),
-      py::str(icon_path.data(), icon_path.size()), initial_balance);
+  py::object window = live_graph_.attr("LiveGraph")(python_text(title), python_text(name),
+                                                    python_text(icon_path), initial_balance);
   for (const char* operation : {"update_graph", "keep_alive", "run"}) {
     if (!py::hasattr(window, operation)) {
       throw py::type_error(answered("Live_Graph.LiveGraph", window) + "which has no " + operation +

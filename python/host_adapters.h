@@ -71,6 +71,10 @@ py::int_ to_whole_number(py::handle value, const std::string& what);
 long long to_long_long(py::handle value, const std::string& what);
 int to_int(py::handle value, const std::string& what);
 
+// A text of the library's as Python text. It is UTF-8, as all of the
+// library's texts are.
+inline py::str python_text(std::string_view text) { return py::str(text.data(), text.size()); }
+
 // A text of the host's as the library compares it: the text itself, or an
 // empty text (which matches none of the outside parties' names) for a value
 // that is not text.

@@ -1,16 +1,9 @@
-// The module `Orvanta` as the host imports it: a translator between the
-// host's Python values and the library's core.
-//
-// Importing binds the host's modules Tavrin, Percentages and Live_Graph, in
-// that order; a missing one fails the import with an error that names it,
-// and no operation is offered. Importing reads no file, opens no window and
-// starts no thread. Each operation converts its arguments, calls the core
+// The module `Orvanta`: a translator between the host's Python values and
+// the library's core. Each operation converts its arguments, calls the core
 // and converts its result; the logic is the core's.
-//
-// The module init is written by hand rather than with PYBIND11_MODULE so
-// that the error of a missing host module reaches the host as itself.
 
-#include <pybind11/pybind11.h>
+#include "python/orvanta_module.h"
+
 #include <pybind11/stl.h>
 
 #include <cerrno>
@@ -21,6 +14,8 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "python/host_adapters.h"
@@ -42,15 +37,6 @@ namespace orvanta::python {
 namespace {
 
 using namespace pybind11::literals;
-
-// The operations in the order the host knows them.
-constexpr const char* kOperations[] = {
-    "read_data_from_file", "process_pause_mins",  "find_two_smallest_with_indices",
-    "Least_Hit_Streets",   "find_street",         "last_two_streets_hit",
-    "find_bet_amount",     "power_and_remainder", "bet_on_streets",
-    "is_street_moved",     "move_street",         "Orvanta_Strategy",
-    "Orvanta_Simulator",   "Orvanta_Percentage",  "Orvanta_Optimal_Base_Unit",
-};
 
 // "operation: argument", how every refusal of an argument starts.
 std::string argument(const char* operation, const char* name) {
@@ -132,18 +118,6 @@ bool truth_of(py::handle value) {
   return truth == 1;
 }
 
-py::tuple power_and_remainder_of(py::handle n, py::handle base) {
-  if (PyLong_Check(n.ptr()) && PyLong_Check(base.ptr())) {
-    const auto answer =
-        whole_power_and_remainder(PythonNumber(py::reinterpret_borrow<py::object>(n)),
-                                  PythonNumber(py::reinterpret_borrow<py::object>(base)));
-    return py::make_tuple(answer.exponent, answer.remainder.object());
-  }
-  const auto answer = power_and_remainder(to_real(n, argument("power_and_remainder", "n")),
-                                          to_real(base, argument("power_and_remainder", "base")));
-  return py::make_tuple(answer.exponent, answer.remainder);
-}
-
 void translate_errors(std::exception_ptr error) {
   try {
     if (error) std::rethrow_exception(error);
@@ -158,188 +132,251 @@ void translate_errors(std::exception_ptr error) {
   }
 }
 
-void define_operations(py::module_& m, const py::module_& tavrin, const py::module_& percentages,
-                       const py::module_& live_graph) {
-  m.def(
-      "read_data_from_file",
-      [](py::handle file_path) {
-        return to_python(read_data_from_file(platform().env(), to_path(file_path)));
-      },
-      "file_path"_a, "The parsed JSON value of a file, or None for an empty file.");
+// The host's modules, bound at import.
+struct HostModules {
+  py::module_ tavrin;
+  py::module_ percentages;
+  py::module_ live_graph;
+};
 
-  m.def(
-      "process_pause_mins", [](py::handle data) { return pause_mins_members(data); }, "data"_a,
-      "The members pause, mins, prog and option_menu_mode as parsed.");
+// The host's identity of a table for one call: what the operation was
+// given, None for the rest.
+PythonTable::Identity identity(py::object casino, py::object table,
+                               py::object currency = py::none(), py::object version = py::none(),
+                               py::object to_addr = py::none()) {
+  return {std::move(casino), std::move(table), std::move(currency), std::move(version),
+          std::move(to_addr)};
+}
 
-  m.def(
-      "find_two_smallest_with_indices",
-      [](py::handle numbers) {
-        const std::vector<PythonNumber> values =
-            to_numbers(numbers, "find_two_smallest_with_indices", "numbers");
-        const auto [index1, index2] =
-            find_two_smallest_with_indices(std::span<const PythonNumber>(values));
-        return py::make_tuple(index1, index2);
-      },
-      "numbers"_a, "Positions of the smallest and the next smallest number.");
+// One shim per operation, named as the host calls it. The core's function
+// of the same name is called as orvanta::name.
+namespace shims {
 
-  m.def(
-      "Least_Hit_Streets",
-      [](py::handle results) {
-        const auto [index1, index2] = Least_Hit_Streets(
-            leading_reals(results, kLeastHitWindow, "Least_Hit_Streets", "results"));
-        return py::make_tuple(index1, index2);
-      },
-      "results"_a, "The two least hit streets of the first thirteen results.");
+py::object read_data_from_file(py::handle file_path) {
+  return to_python(orvanta::read_data_from_file(platform().env(), to_path(file_path)));
+}
 
-  m.def(
-      "find_street",
-      [](py::handle result) {
-        return find_street(to_real(result, argument("find_street", "result")));
-      },
-      "result"_a, "The street of a spin result; -1 for 0.");
+py::tuple process_pause_mins(py::handle data) { return pause_mins_members(data); }
 
-  m.def(
-      "last_two_streets_hit",
-      [](py::handle lst) {
-        return last_two_streets_hit(to_streets(lst, "last_two_streets_hit", "lst"));
-      },
-      "lst"_a, "The latest two different streets of a street history, the latest first.");
+py::tuple find_two_smallest_with_indices(py::handle numbers) {
+  const std::vector<PythonNumber> values =
+      to_numbers(numbers, "find_two_smallest_with_indices", "numbers");
+  const auto [index1, index2] =
+      orvanta::find_two_smallest_with_indices(std::span<const PythonNumber>(values));
+  return py::make_tuple(index1, index2);
+}
 
-  m.def(
-      "find_bet_amount",
-      [](py::handle Level, py::handle prog, py::handle base_unit, py::handle mode,
-         py::handle balance, py::handle initial_balance_1) {
-        const char* operation = "find_bet_amount";
-        return find_bet_amount(
-            to_real(Level, argument(operation, "Level")),
-            to_real(base_unit, argument(operation, "base_unit")), [&] {
-              return SeriesArguments{
-                  to_real(prog, argument(operation, "prog")),
-                  to_text(mode, argument(operation, "mode")),
-                  to_real(balance, argument(operation, "balance")),
-                  to_real(initial_balance_1, argument(operation, "initial_balance_1"))};
-            });
-      },
-      "Level"_a, "prog"_a, "base_unit"_a, "mode"_a, "balance"_a, "initial_balance_1"_a,
+py::tuple Least_Hit_Streets(py::handle results) {
+  const auto [index1, index2] = orvanta::Least_Hit_Streets(
+      leading_reals(results, kLeastHitWindow, "Least_Hit_Streets", "results"));
+  return py::make_tuple(index1, index2);
+}
+
+Street find_street(py::handle result) {
+  return orvanta::find_street(to_real(result, argument("find_street", "result")));
+}
+
+std::vector<Street> last_two_streets_hit(py::handle lst) {
+  return orvanta::last_two_streets_hit(to_streets(lst, "last_two_streets_hit", "lst"));
+}
+
+double find_bet_amount(py::handle Level, py::handle prog, py::handle base_unit, py::handle mode,
+                       py::handle balance, py::handle initial_balance_1) {
+  const char* operation = "find_bet_amount";
+  // The series' arguments are converted only when the level needs them.
+  return orvanta::find_bet_amount(
+      to_real(Level, argument(operation, "Level")),
+      to_real(base_unit, argument(operation, "base_unit")), [&] {
+        return SeriesArguments{
+            to_real(prog, argument(operation, "prog")), to_text(mode, argument(operation, "mode")),
+            to_real(balance, argument(operation, "balance")),
+            to_real(initial_balance_1, argument(operation, "initial_balance_1"))};
+      });
+}
+
+py::tuple power_and_remainder(py::handle n, py::handle base) {
+  if (PyLong_Check(n.ptr()) && PyLong_Check(base.ptr())) {
+    const auto answer =
+        whole_power_and_remainder(PythonNumber(py::reinterpret_borrow<py::object>(n)),
+                                  PythonNumber(py::reinterpret_borrow<py::object>(base)));
+    return py::make_tuple(answer.exponent, answer.remainder.object());
+  }
+  const auto answer =
+      orvanta::power_and_remainder(to_real(n, argument("power_and_remainder", "n")),
+                                   to_real(base, argument("power_and_remainder", "base")));
+  return py::make_tuple(answer.exponent, answer.remainder);
+}
+
+py::tuple bet_on_streets(const HostModules& host, py::object casino, py::object table,
+                         py::handle begin) {
+  PythonTable services(host.tavrin, identity(std::move(casino), std::move(table)));
+  GilReleasingClock clock(platform().clock());
+  const py::int_ first = to_whole_number(begin, argument("bet_on_streets", "begin"));
+  const int index = checked_begin(PythonNumber(first), describe(first));
+  const StreetChoice choice = orvanta::bet_on_streets(services, clock, index);
+  return py::make_tuple(py::cast(choice.last_two_strts_hit), py::cast(choice.streets));
+}
+
+void is_street_moved(py::handle casino, py::handle table, py::handle n, py::handle m) {
+  orvanta::is_street_moved(platform().pointer(), as_text(casino), as_text(table),
+                           to_real(n, argument("is_street_moved", "n")),
+                           to_real(m, argument("is_street_moved", "m")));
+}
+
+void move_street(py::handle casino, py::handle table, py::handle n, py::handle m) {
+  GilReleasingClock clock(platform().clock());
+  orvanta::move_street(platform().pointer(), clock, as_text(casino), as_text(table),
+                       to_real(n, argument("move_street", "n")),
+                       to_real(m, argument("move_street", "m")));
+}
+
+void Orvanta_Strategy(const HostModules& host, py::object casino, py::object table,
+                      py::object currency, py::handle base_unit, py::handle initial_balance,
+                      py::handle goal, py::handle max_loss, py::handle number, py::object to_addr,
+                      py::object version, py::handle liveStats) {
+  const char* operation = "Orvanta_Strategy";
+  const bool live_stats = truth_of(liveStats);
+  PythonTable services(host.tavrin, identity(casino, table, std::move(currency), std::move(version),
+                                             std::move(to_addr)));
+  PythonLiveGraphFactory graphs(host.live_graph);
+  GilReleasingClock clock(platform().clock());
+  LiveServices live{services, graphs, platform().pointer(), clock, platform().env()};
+  orvanta::Orvanta_Strategy(
+      live, as_text(casino), as_text(table), to_real(base_unit, argument(operation, "base_unit")),
+      to_real(initial_balance, argument(operation, "initial_balance")),
+      to_real(goal, argument(operation, "goal")),
+      to_real(max_loss, argument(operation, "max_loss")), to_run_settings(number), live_stats);
+}
+
+py::str Orvanta_Simulator(const HostModules& host, py::handle base_unit, py::handle initial_balance,
+                          py::handle goal, py::handle max_loss) {
+  const char* operation = "Orvanta_Simulator";
+  PythonSpins spins(host.percentages);
+  return python_text(
+      orvanta::Orvanta_Simulator(spins, to_real(base_unit, argument(operation, "base_unit")),
+                                 to_real(initial_balance, argument(operation, "initial_balance")),
+                                 to_real(goal, argument(operation, "goal")),
+                                 to_real(max_loss, argument(operation, "max_loss"))));
+}
+
+double Orvanta_Percentage(const HostModules& host, py::handle base_unit, py::handle initial_balance,
+                          py::handle goal, py::handle max_loss) {
+  const char* operation = "Orvanta_Percentage";
+  PythonSpins spins(host.percentages);
+  PythonConsole console;
+  return orvanta::Orvanta_Percentage(
+      spins, console, to_real(base_unit, argument(operation, "base_unit")),
+      to_real(initial_balance, argument(operation, "initial_balance")),
+      to_real(goal, argument(operation, "goal")),
+      to_real(max_loss, argument(operation, "max_loss")));
+}
+
+py::tuple Orvanta_Optimal_Base_Unit(const HostModules& host, py::object casino, py::object table,
+                                    py::object currency, py::handle initial_balance,
+                                    py::handle goal, py::handle max_loss) {
+  const char* operation = "Orvanta_Optimal_Base_Unit";
+  PythonTable services(host.tavrin,
+                       identity(std::move(casino), std::move(table), std::move(currency)));
+  PythonSpins spins(host.percentages);
+  PythonConsole console;
+  const OptimalBaseUnit best = orvanta::Orvanta_Optimal_Base_Unit(
+      services, spins, console, to_real(initial_balance, argument(operation, "initial_balance")),
+      to_real(goal, argument(operation, "goal")),
+      to_real(max_loss, argument(operation, "max_loss")));
+  // The host's own chip object, not a copy of its value.
+  const py::object chip = services.last_base_units()[py::int_(best.index)];
+  return py::make_tuple(chip, best.percentage);
+}
+
+}  // namespace shims
+
+// Defines operations on a module and keeps their names in the order they
+// are added.
+class Operations {
+ public:
+  Operations(py::module_& module, HostModules host) : module_(module), host_(std::move(host)) {}
+
+  // The names of the operations defined so far.
+  const py::list& names() const { return names_; }
+
+  // An operation of its arguments alone.
+  template <class Result, class... Parameters, class... Names>
+  void add(const char* name, Result (*shim)(Parameters...), std::tuple<Names...> names,
+           const char* doc) {
+    define(name, shim, names, doc);
+  }
+
+  // An operation that calls the host's modules as well.
+  template <class Result, class... Parameters, class... Names>
+  void add(const char* name, Result (*shim)(const HostModules&, Parameters...),
+           std::tuple<Names...> names, const char* doc) {
+    define(
+        name,
+        [shim, host = host_](Parameters... arguments) {
+          return shim(host, std::move(arguments)...);
+        },
+        names, doc);
+  }
+
+ private:
+  template <class Function, class... Names>
+  void define(const char* name, Function function, std::tuple<Names...> names, const char* doc) {
+    std::apply([&](auto... argument) { module_.def(name, function, argument..., doc); }, names);
+    names_.append(name);
+  }
+
+  py::module_& module_;
+  HostModules host_;
+  py::list names_;
+};
+
+// The operations in the order the host knows them, with the argument names
+// it passes by keyword.
+void define_operations(py::module_& module, HostModules host) {
+  Operations operations(module, std::move(host));
+  operations.add("read_data_from_file", shims::read_data_from_file, std::tuple{"file_path"_a},
+                 "The parsed JSON value of a file, or None for an empty file.");
+  operations.add("process_pause_mins", shims::process_pause_mins, std::tuple{"data"_a},
+                 "The members pause, mins, prog and option_menu_mode as parsed.");
+  operations.add("find_two_smallest_with_indices", shims::find_two_smallest_with_indices,
+                 std::tuple{"numbers"_a},
+                 "Positions of the smallest and the next smallest number.");
+  operations.add("Least_Hit_Streets", shims::Least_Hit_Streets, std::tuple{"results"_a},
+                 "The two least hit streets of the first thirteen results.");
+  operations.add("find_street", shims::find_street, std::tuple{"result"_a},
+                 "The street of a spin result; -1 for 0.");
+  operations.add("last_two_streets_hit", shims::last_two_streets_hit, std::tuple{"lst"_a},
+                 "The latest two different streets of a street history, the latest first.");
+  operations.add(
+      "find_bet_amount", shims::find_bet_amount,
+      std::tuple{"Level"_a, "prog"_a, "base_unit"_a, "mode"_a, "balance"_a, "initial_balance_1"_a},
       "The total stake of a spin, rounded to two decimals.");
-
-  m.def(
-      "power_and_remainder",
-      [](py::handle n, py::handle base) { return power_and_remainder_of(n, base); }, "n"_a,
-      "base"_a = 2, "The largest exponent with base ** exponent <= n, and the rest.");
-
-  m.def(
-      "bet_on_streets",
-      [tavrin](py::object casino, py::object table, py::handle begin) {
-        PythonTable::Identity identity;
-        identity.casino = casino;
-        identity.table = table;
-        PythonTable services(tavrin, identity);
-        GilReleasingClock clock(platform().clock());
-        const py::int_ first = to_whole_number(begin, argument("bet_on_streets", "begin"));
-        const int index = checked_begin(PythonNumber(first), describe(first));
-        const StreetChoice choice = bet_on_streets(services, clock, index);
-        return py::make_tuple(py::cast(choice.last_two_strts_hit), py::cast(choice.streets));
-      },
-      "casino"_a, "table"_a, "begin"_a,
+  operations.add("power_and_remainder", shims::power_and_remainder, std::tuple{"n"_a, "base"_a = 2},
+                 "The largest exponent with base ** exponent <= n, and the rest.");
+  operations.add(
+      "bet_on_streets", shims::bet_on_streets, std::tuple{"casino"_a, "table"_a, "begin"_a},
       "Observes the table's latest results: (the two streets left out, the ten to bet on).");
-
-  m.def(
-      "is_street_moved",
-      [](py::handle casino, py::handle table, py::handle n, py::handle m_) {
-        is_street_moved(platform().pointer(), as_text(casino), as_text(table),
-                        to_real(n, argument("is_street_moved", "n")),
-                        to_real(m_, argument("is_street_moved", "m")));
-      },
-      "casino"_a, "table"_a, "n"_a, "m"_a, "The companion of move_street; changes nothing.");
-
-  m.def(
-      "move_street",
-      [](py::handle casino, py::handle table, py::handle n, py::handle m_) {
-        GilReleasingClock clock(platform().clock());
-        move_street(platform().pointer(), clock, as_text(casino), as_text(table),
-                    to_real(n, argument("move_street", "n")),
-                    to_real(m_, argument("move_street", "m")));
-      },
-      "casino"_a, "table"_a, "n"_a, "m"_a,
-      "Drags along the row of street bets from street position n to m.");
-
-  m.def(
-      "Orvanta_Strategy",
-      [tavrin, live_graph](py::object casino, py::object table, py::object currency,
-                           py::handle base_unit, py::handle initial_balance, py::handle goal,
-                           py::handle max_loss, py::handle number, py::object to_addr,
-                           py::object version, py::handle liveStats) {
-        const bool live_stats = truth_of(liveStats);
-        PythonTable services(tavrin, {casino, table, currency, version, to_addr});
-        PythonLiveGraphFactory graphs(live_graph);
-        GilReleasingClock clock(platform().clock());
-        LiveServices host{services, graphs, platform().pointer(), clock, platform().env()};
-        Orvanta_Strategy(host, as_text(casino), as_text(table),
-                         to_real(base_unit, argument("Orvanta_Strategy", "base_unit")),
-                         to_real(initial_balance, argument("Orvanta_Strategy", "initial_balance")),
-                         to_real(goal, argument("Orvanta_Strategy", "goal")),
-                         to_real(max_loss, argument("Orvanta_Strategy", "max_loss")),
-                         to_run_settings(number), live_stats);
-      },
-      "casino"_a, "table"_a, "currency"_a, "base_unit"_a, "initial_balance"_a, "goal"_a,
-      "max_loss"_a, "number"_a, "to_addr"_a, "version"_a, "liveStats"_a,
+  operations.add("is_street_moved", shims::is_street_moved,
+                 std::tuple{"casino"_a, "table"_a, "n"_a, "m"_a},
+                 "The companion of move_street; changes nothing.");
+  operations.add("move_street", shims::move_street, std::tuple{"casino"_a, "table"_a, "n"_a, "m"_a},
+                 "Drags along the row of street bets from street position n to m.");
+  operations.add(
+      "Orvanta_Strategy", shims::Orvanta_Strategy,
+      std::tuple{"casino"_a, "table"_a, "currency"_a, "base_unit"_a, "initial_balance"_a, "goal"_a,
+                 "max_loss"_a, "number"_a, "to_addr"_a, "version"_a, "liveStats"_a},
       "Plays one live run on the host's table.");
-
-  m.def(
-      "Orvanta_Simulator",
-      [percentages](py::handle base_unit, py::handle initial_balance, py::handle goal,
-                    py::handle max_loss) {
-        PythonSpins spins(percentages);
-        return std::string(Orvanta_Simulator(
-            spins, to_real(base_unit, argument("Orvanta_Simulator", "base_unit")),
-            to_real(initial_balance, argument("Orvanta_Simulator", "initial_balance")),
-            to_real(goal, argument("Orvanta_Simulator", "goal")),
-            to_real(max_loss, argument("Orvanta_Simulator", "max_loss"))));
-      },
-      "base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a,
-      "One simulated run: \"yes\" when it reached its goal, else \"no\".");
-
-  m.def(
-      "Orvanta_Percentage",
-      [percentages](py::handle base_unit, py::handle initial_balance, py::handle goal,
-                    py::handle max_loss) {
-        PythonSpins spins(percentages);
-        PythonConsole console;
-        return Orvanta_Percentage(
-            spins, console, to_real(base_unit, argument("Orvanta_Percentage", "base_unit")),
-            to_real(initial_balance, argument("Orvanta_Percentage", "initial_balance")),
-            to_real(goal, argument("Orvanta_Percentage", "goal")),
-            to_real(max_loss, argument("Orvanta_Percentage", "max_loss")));
-      },
-      "base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a,
-      "The share of 10000 simulated runs that reach their goal, in percent.");
-
-  m.def(
-      "Orvanta_Optimal_Base_Unit",
-      [tavrin, percentages](py::object casino, py::object table, py::object currency,
-                            py::handle initial_balance, py::handle goal, py::handle max_loss) {
-        PythonTable::Identity identity;
-        identity.casino = casino;
-        identity.table = table;
-        identity.currency = currency;
-        PythonTable services(tavrin, identity);
-        PythonSpins spins(percentages);
-        PythonConsole console;
-        const OptimalBaseUnit best = Orvanta_Optimal_Base_Unit(
-            services, spins, console,
-            to_real(initial_balance, argument("Orvanta_Optimal_Base_Unit", "initial_balance")),
-            to_real(goal, argument("Orvanta_Optimal_Base_Unit", "goal")),
-            to_real(max_loss, argument("Orvanta_Optimal_Base_Unit", "max_loss")));
-        const py::object chip = services.last_base_units()[py::int_(best.index)];
-        return py::make_tuple(chip, best.percentage);
-      },
-      "casino"_a, "table"_a, "currency"_a, "initial_balance"_a, "goal"_a, "max_loss"_a,
+  operations.add("Orvanta_Simulator", shims::Orvanta_Simulator,
+                 std::tuple{"base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
+                 "One simulated run: \"yes\" when it reached its goal, else \"no\".");
+  operations.add("Orvanta_Percentage", shims::Orvanta_Percentage,
+                 std::tuple{"base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
+                 "The share of 10000 simulated runs that reach their goal, in percent.");
+  operations.add(
+      "Orvanta_Optimal_Base_Unit", shims::Orvanta_Optimal_Base_Unit,
+      std::tuple{"casino"_a, "table"_a, "currency"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
       "The table's chip with the best success percentage, and that percentage.");
-
-  py::list all;
-  for (const char* name : kOperations) all.append(name);
-  m.attr("__all__") = all;
+  module.attr("__all__") = operations.names();
 }
 
 PyModuleDef module_definition;
@@ -367,20 +404,8 @@ py::module_ create_module() {
       "Orvanta", "The Orvanta roulette strategy: its rules, estimates and live run.",
       &module_definition);
   py::register_local_exception_translator(translate_errors);
-  define_operations(m, services[0], services[1], services[2]);
-  define_testing_module(m);
+  define_operations(m, {services[0], services[1], services[2]});
   return m;
 }
 
 }  // namespace orvanta::python
-
-extern "C" PYBIND11_EXPORT PyObject* PyInit_Orvanta() {
-  try {
-    return orvanta::python::create_module().release().ptr();
-  } catch (pybind11::error_already_set& error) {
-    error.restore();
-  } catch (const std::exception& error) {
-    PyErr_SetString(PyExc_ImportError, error.what());
-  }
-  return nullptr;
-}

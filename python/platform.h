@@ -1,11 +1,10 @@
-// The platform the module's operations use: the machine's clock, pointer
-// and environment, or, for tests, a virtual clock and a recording pointer
-// installed through the private submodule Orvanta._testing.
+// The platform the module's operations use, from one place: the machine's
+// clock, pointer and environment. The shipped module never changes them; a
+// test-only build of the module installs a virtual clock and a recording
+// pointer through set_clock and set_pointer.
 
 #ifndef ORVANTA_PYTHON_PLATFORM_H_
 #define ORVANTA_PYTHON_PLATFORM_H_
-
-#include <pybind11/pybind11.h>
 
 #include "strategy/host/clock.h"
 #include "strategy/host/env.h"
@@ -21,6 +20,7 @@ class Platform {
   Pointer& pointer();
   Env& env();
 
+  // nullptr: the machine's again. The object must outlive its use.
   void set_clock(Clock* clock) { clock_ = clock; }
   void set_pointer(Pointer* pointer) { pointer_ = pointer; }
 
@@ -30,9 +30,6 @@ class Platform {
 };
 
 Platform& platform();
-
-// Adds the submodule _testing to `module`.
-void define_testing_module(pybind11::module_& module);
 
 }  // namespace orvanta::python
 

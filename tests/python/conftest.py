@@ -1,5 +1,5 @@
-"""Finds the built module and the fake host modules, and gives every test
-fresh fakes."""
+"""Finds the built module (the test-only build, with its test seams) and the
+fake host modules, and gives every test fresh fakes."""
 
 import os
 import pathlib
@@ -11,6 +11,9 @@ FAKES = pathlib.Path(__file__).parent / "fakes"
 MODULE_DIR = os.environ.get("ORVANTA_MODULE_DIR")
 if not MODULE_DIR:
     raise RuntimeError("set ORVANTA_MODULE_DIR to the folder of the built module Orvanta")
+
+# The module that cmake --install installs, for the checks of what it holds.
+SHIPPED_MODULE_DIR = os.environ.get("ORVANTA_SHIPPED_MODULE_DIR")
 
 sys.path[:0] = [str(FAKES), MODULE_DIR]
 

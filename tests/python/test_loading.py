@@ -9,7 +9,7 @@ import textwrap
 
 import pytest
 
-from conftest import FAKES, MODULE_DIR
+from conftest import FAKES, MODULE_DIR, SHIPPED_MODULE_DIR
 
 SERVICES = ("Tavrin", "Percentages", "Live_Graph")
 OPERATIONS = [
@@ -20,10 +20,10 @@ OPERATIONS = [
 ]
 
 
-def run_python(code, fakes_dir):
-    """Runs `code` in a fresh interpreter that finds the module and the
-    fake services of `fakes_dir`."""
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(fakes_dir), MODULE_DIR]))
+def run_python(code, fakes_dir, module_dir=MODULE_DIR):
+    """Runs `code` in a fresh interpreter that finds the module of
+    `module_dir` and the fake services of `fakes_dir`."""
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(fakes_dir), module_dir]))
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], env=env,
                           capture_output=True, text=True, timeout=60)
 
@@ -71,3 +71,43 @@ def test_the_fifteen_operations_in_order_and_nothing_else_public(orvanta):
     public = [name for name in dir(orvanta) if not name.startswith("_")]
     assert sorted(public) == sorted(OPERATIONS)
     assert all(callable(getattr(orvanta, name)) for name in OPERATIONS)
+
+
+@pytest.fixture
+def shipped_module_dir():
+    if not SHIPPED_MODULE_DIR:
+        pytest.skip("set ORVANTA_SHIPPED_MODULE_DIR to the folder of the shipped module")
+    return SHIPPED_MODULE_DIR
+
+
+def test_the_shipped_module_offers_the_operations_and_no_test_seams(shipped_module_dir):
+    result = run_python("""
+        import os, Orvanta
+        print(os.path.dirname(Orvanta.__file__))
+        print(Orvanta.__all__)
+        print(hasattr(Orvanta, "_testing"))
+    """, FAKES, shipped_module_dir)
+    assert result.returncode == 0, result.stderr
+    folder, operations, seams = result.stdout.splitlines()
+    assert os.path.samefile(folder, shipped_module_dir)
+    assert operations == repr(OPERATIONS)
+    assert seams == "False"
+
+
+def defined_symbols(module_dir):
+    [module] = [path for path in pathlib.Path(module_dir).glob("Orvanta.*")
+                if path.suffix in (".so", ".pyd")]
+    return subprocess.run(["nm", "-C", "--defined-only", str(module)], capture_output=True,
+                          text=True, check=True).stdout
+
+
+def test_the_shipped_module_links_nothing_of_the_embedded_host(shipped_module_dir):
+    if not shutil.which("nm"):
+        pytest.skip("nm is needed (Debian: binutils)")
+    shipped = defined_symbols(shipped_module_dir)
+    if "orvanta::python::" not in shipped:
+        pytest.skip("the shipped module is stripped: its symbols cannot be read")
+    # The test-only build links the embedded host's clock and pointer, and the
+    # same reading finds them there.
+    assert "orvanta::simhost::" in defined_symbols(MODULE_DIR)
+    assert "orvanta::simhost::" not in shipped
