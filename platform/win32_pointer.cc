@@ -1,6 +1,6 @@
 // The pointer on Windows (see win32_pointer.h).
 
-#include "strategy/host/win32_pointer.h"
+#include "platform/win32_pointer.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

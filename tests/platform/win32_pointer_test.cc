@@ -1,7 +1,7 @@
 // The Win32 pointer, against the system's own view of the pointer and the
 // buttons (under Wine: its desktop without a display, 1024 x 768).
 
-#include "strategy/host/win32_pointer.h"
+#include "platform/win32_pointer.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
