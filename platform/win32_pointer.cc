@@ -2,20 +2,13 @@
 
 #include "platform/win32_pointer.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "platform/windows.h"
 #include "strategy/host/system_pointer.h"
 
 namespace orvanta {

@@ -3,14 +3,7 @@
 
 #include "platform/win32_pointer.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cmath>
 #include <limits>
@@ -18,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/windows.h"
 #include "simhost/virtual_clock.h"
 #include "strategy/host/system_pointer.h"
 
