@@ -56,12 +56,12 @@ class MemoryFileSystem final : public FileSystem {
     files.erase(file.string());
   }
 
-  std::vector<std::string> list(const std::filesystem::path& directory) override {
+  std::vector<std::filesystem::path> list(const std::filesystem::path& directory) override {
     step("list", directory);
-    std::vector<std::string> names;
+    std::vector<std::filesystem::path> names;
     for (const auto& [name, bytes] : files) {
       const std::filesystem::path path(name);
-      if (path.parent_path() == directory) names.push_back(path.filename().string());
+      if (path.parent_path() == directory) names.push_back(path.filename());
     }
     return names;
   }

@@ -20,7 +20,7 @@ std::int64_t count_occurrences(std::string_view line, std::string_view text) {
   return count;
 }
 
-void delete_blocks(FileSystem& files, const std::string& file_path,
+void delete_blocks(FileSystem& files, const std::filesystem::path& file_path,
                    const std::vector<std::string>& start_markers, std::string_view opening,
                    std::string_view closing) {
   const std::vector<std::string> lines = read_lines(files, file_path);
@@ -47,22 +47,22 @@ void delete_blocks(FileSystem& files, const std::string& file_path,
 
 }  // namespace
 
-void delete_blocks_from_html_file(FileSystem& files, const std::string& file_path,
+void delete_blocks_from_html_file(FileSystem& files, const std::filesystem::path& file_path,
                                   const std::vector<std::string>& start_markers) {
   delete_blocks(files, file_path, start_markers, "<div", "</div>");
 }
 
-void delete_blocks_from_js_file(FileSystem& files, const std::string& file_path,
+void delete_blocks_from_js_file(FileSystem& files, const std::filesystem::path& file_path,
                                 const std::vector<std::string>& start_markers) {
   delete_blocks(files, file_path, start_markers, "{", "}");
 }
 
-void delete_blocks_from_html_file(const std::string& file_path,
+void delete_blocks_from_html_file(const std::filesystem::path& file_path,
                                   const std::vector<std::string>& start_markers) {
   delete_blocks_from_html_file(real_file_system(), file_path, start_markers);
 }
 
-void delete_blocks_from_js_file(const std::string& file_path,
+void delete_blocks_from_js_file(const std::filesystem::path& file_path,
                                 const std::vector<std::string>& start_markers) {
   delete_blocks_from_js_file(real_file_system(), file_path, start_markers);
 }

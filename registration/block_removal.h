@@ -19,11 +19,13 @@
 // Unlike the insertions these catch nothing and print nothing: a missing or
 // unreadable file or a refused write throws (the file stays as it was).
 // Each can be given the FileSystem through which it reads and writes; without
-// one it uses the real one.
+// one it uses the real one. The file is named by a path, which reaches the
+// file system unchanged (see file_system.h).
 
 #ifndef ORVANTA_REGISTRATION_BLOCK_REMOVAL_H_
 #define ORVANTA_REGISTRATION_BLOCK_REMOVAL_H_
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,16 +33,16 @@
 
 namespace orvanta::registration {
 
-void delete_blocks_from_html_file(const std::string& file_path,
+void delete_blocks_from_html_file(const std::filesystem::path& file_path,
                                   const std::vector<std::string>& start_markers);
 
-void delete_blocks_from_js_file(const std::string& file_path,
+void delete_blocks_from_js_file(const std::filesystem::path& file_path,
                                 const std::vector<std::string>& start_markers);
 
-void delete_blocks_from_html_file(FileSystem& files, const std::string& file_path,
+void delete_blocks_from_html_file(FileSystem& files, const std::filesystem::path& file_path,
                                   const std::vector<std::string>& start_markers);
 
-void delete_blocks_from_js_file(FileSystem& files, const std::string& file_path,
+void delete_blocks_from_js_file(FileSystem& files, const std::filesystem::path& file_path,
                                 const std::vector<std::string>& start_markers);
 
 }  // namespace orvanta::registration

@@ -49,9 +49,9 @@ bool insert_code(std::vector<std::string>& lines, Placement placement,
   return true;
 }
 
-void add_code_after_anchor(FileSystem& files, Placement placement, const std::string& file_path,
-                           const std::string& code_to_add, const std::string& target_line,
-                           std::ostream& out) {
+void add_code_after_anchor(FileSystem& files, Placement placement,
+                           const std::filesystem::path& file_path, const std::string& code_to_add,
+                           const std::string& target_line, std::ostream& out) {
   // Every failure becomes a message: the registration run goes on with its
   // other steps whatever happens to this one.
   try {
@@ -64,20 +64,22 @@ void add_code_after_anchor(FileSystem& files, Placement placement, const std::st
   }
 }
 
-void add_code_after_line(const std::string& file_path, const std::string& code_to_add,
+void add_code_after_line(const std::filesystem::path& file_path, const std::string& code_to_add,
                          const std::string& target_line, std::ostream& out) {
   add_code_after_anchor(real_file_system(), Placement::kAfterLine, file_path, code_to_add,
                         target_line, out);
 }
 
-void add_code_after_two_lines(const std::string& file_path, const std::string& code_to_add,
-                              const std::string& target_line, std::ostream& out) {
+void add_code_after_two_lines(const std::filesystem::path& file_path,
+                              const std::string& code_to_add, const std::string& target_line,
+                              std::ostream& out) {
   add_code_after_anchor(real_file_system(), Placement::kAfterTwoLines, file_path, code_to_add,
                         target_line, out);
 }
 
-void add_code_after_three_lines(const std::string& file_path, const std::string& code_to_add,
-                                const std::string& target_line, std::ostream& out) {
+void add_code_after_three_lines(const std::filesystem::path& file_path,
+                                const std::string& code_to_add, const std::string& target_line,
+                                std::ostream& out) {
   add_code_after_anchor(real_file_system(), Placement::kAfterThreeLines, file_path, code_to_add,
                         target_line, out);
 }

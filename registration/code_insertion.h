@@ -27,12 +27,15 @@
 // They keep no state: a second call inserts the fragment again.
 //
 // Each operation can be given the FileSystem through which it reads and
-// writes; without one it uses the real one. insert_code is the edit itself,
-// on lines in memory, for callers that read and write the file themselves.
+// writes; without one it uses the real one. The file is named by a path,
+// which reaches the file system unchanged (see file_system.h). insert_code
+// is the edit itself, on lines in memory, for callers that read and write
+// the file themselves.
 
 #ifndef ORVANTA_REGISTRATION_CODE_INSERTION_H_
 #define ORVANTA_REGISTRATION_CODE_INSERTION_H_
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -41,21 +44,23 @@
 
 namespace orvanta::registration {
 
-void add_code_after_line(const std::string& file_path, const std::string& code_to_add,
+void add_code_after_line(const std::filesystem::path& file_path, const std::string& code_to_add,
                          const std::string& target_line, std::ostream& out = std::cout);
 
-void add_code_after_two_lines(const std::string& file_path, const std::string& code_to_add,
-                              const std::string& target_line, std::ostream& out = std::cout);
+void add_code_after_two_lines(const std::filesystem::path& file_path,
+                              const std::string& code_to_add, const std::string& target_line,
+                              std::ostream& out = std::cout);
 
-void add_code_after_three_lines(const std::string& file_path, const std::string& code_to_add,
-                                const std::string& target_line, std::ostream& out = std::cout);
+void add_code_after_three_lines(const std::filesystem::path& file_path,
+                                const std::string& code_to_add, const std::string& target_line,
+                                std::ostream& out = std::cout);
 
 // Where the fragment goes, as the table above tells.
 enum class Placement { kAfterLine, kAfterTwoLines, kAfterThreeLines };
 
-void add_code_after_anchor(FileSystem& files, Placement placement, const std::string& file_path,
-                           const std::string& code_to_add, const std::string& target_line,
-                           std::ostream& out);
+void add_code_after_anchor(FileSystem& files, Placement placement,
+                           const std::filesystem::path& file_path, const std::string& code_to_add,
+                           const std::string& target_line, std::ostream& out);
 
 // Puts the fragment into `lines` (as read by read_lines) and returns true.
 // When no line holds `target_line`, prints the not-found line on `out`,

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // "<verb> '<file>'<rest>: <the system's reason>"
 [[noreturn]] void fail(int error, const char* verb, const fs::path& file, const char* rest = "") {
   throw std::system_error(error, std::generic_category(),
-                          std::string(verb) + " '" + file.string() + "'" + rest);
+                          std::string(verb) + " '" + path_text(file) + "'" + rest);
 }
 
 std::FILE* open_file(const fs::path& file, const char* mode) {
@@ -133,7 +133,7 @@ class WindowsLock final : public FileLock {
     const DWORD error = GetLastError();
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
     throw std::system_error(static_cast<int>(error), std::system_category(),
-                            "cannot lock '" + name_.string() + "'");
+                            "cannot lock '" + path_text(name_) + "'");
   }
 
   bool lock_within(std::chrono::milliseconds wait) override {
@@ -251,10 +251,10 @@ class RealFileSystem final : public FileSystem {
     if (!fs::remove(file)) fail(ENOENT, "cannot remove", file);
   }
 
-  std::vector<std::string> list(const fs::path& directory) override {
-    std::vector<std::string> names;
+  std::vector<fs::path> list(const fs::path& directory) override {
+    std::vector<fs::path> names;
     for (const auto& entry : fs::directory_iterator(directory)) {
-      names.push_back(entry.path().filename().string());
+      names.push_back(entry.path().filename());
     }
     return names;
   }
@@ -278,7 +278,7 @@ class RealFileSystem final : public FileSystem {
                         : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                             ? std::make_error_code(std::errc::no_such_file_or_directory)
                             : std::error_code(static_cast<int>(error), std::system_category());
-      throw std::system_error(code, "cannot open '" + file.string() + "' for locking");
+      throw std::system_error(code, "cannot open '" + path_text(file) + "' for locking");
     }
     return std::make_unique<WindowsLock>(handle, file);
 #else
@@ -294,6 +294,11 @@ class RealFileSystem final : public FileSystem {
 FileSystem& real_file_system() {
   static RealFileSystem files;
   return files;
+}
+
+std::string path_text(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 }  // namespace orvanta::registration

@@ -3,10 +3,14 @@
 // through a FileSystem, so that a test can wrap the real one and fail any
 // single operation.
 //
+// Paths are std::filesystem::path throughout, from the base path to the
+// operating system's calls, so that on Windows a name that the ANSI code
+// page cannot show reaches the file intact (the calls take wide names).
+//
 // Failures are exceptions (std::system_error or
-// std::filesystem::filesystem_error) whose message names the file; an
-// operation that throws has changed nothing, except that a failed write may
-// have written part of its bytes.
+// std::filesystem::filesystem_error) whose message names the file (see
+// path_text); an operation that throws has changed nothing, except that a
+// failed write may have written part of its bytes.
 
 #ifndef ORVANTA_REGISTRATION_FILE_SYSTEM_H_
 #define ORVANTA_REGISTRATION_FILE_SYSTEM_H_
@@ -67,8 +71,8 @@ class FileSystem {
 
   virtual void remove(const std::filesystem::path& file) = 0;
 
-  // The names of the entries of `directory`.
-  virtual std::vector<std::string> list(const std::filesystem::path& directory) = 0;
+  // The names of the entries of `directory`, as the platform gives them.
+  virtual std::vector<std::filesystem::path> list(const std::filesystem::path& directory) = 0;
 
   // The file that `file` stands for: the target of a symbolic link, followed
   // to the end; `file` itself otherwise (also when it does not exist).
@@ -81,6 +85,11 @@ class FileSystem {
 
 // The platform's file system.
 FileSystem& real_file_system();
+
+// `path` as UTF-8 text, for the tool's messages: on every platform the same
+// text, whatever the ANSI code page of Windows can show (on POSIX systems the
+// name's bytes as they are).
+std::string path_text(const std::filesystem::path& path);
 
 }  // namespace orvanta::registration
 

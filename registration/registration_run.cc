@@ -95,7 +95,7 @@ void remove_leftovers(FileSystem& files, const std::vector<fs::path>& host_files
     try {
       const fs::path target = files.resolve(file);
       const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-      const std::string name = target.filename().string();
+      const fs::path name = target.filename();
       for (const auto& entry : files.list(folder)) {
         if (is_new_file_of(entry, name)) files.remove(folder / entry);
       }
@@ -139,7 +139,7 @@ void register_file(FileSystem& files, const fs::path& file, std::initializer_lis
   if (!changed) return;
   try {
     if (write_lines(files, file, lines) == Written::kInPlace) {
-      out << "No new file can be created beside '" << file.string()
+      out << "No new file can be created beside '" << path_text(file)
           << "': it was rewritten in place." << '\n';
     }
   } catch (const std::exception& error) {
@@ -214,8 +214,27 @@ fs::path executable_directory() {
 }
 
 fs::path base_path() {
+#ifdef _WIN32
+  // The wide environment holds the folder's name as the host set it; the
+  // narrow one has it in the ANSI code page, without the characters that
+  // this cannot show.
+  const std::string_view variable = kUnpackDirVariable;
+  const std::wstring name(variable.begin(), variable.end());
+  std::wstring unpacked(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size =
+        GetEnvironmentVariableW(name.c_str(), unpacked.data(), static_cast<DWORD>(unpacked.size()));
+    if (size == 0) break;  // unset or empty
+    if (size < unpacked.size()) {
+      unpacked.resize(size);
+      return fs::path(unpacked);
+    }
+    unpacked.resize(size);  // too long for the buffer: size is what it needs
+  }
+#else
   const char* unpacked = std::getenv(kUnpackDirVariable);
   if (unpacked != nullptr && *unpacked != '\0') return fs::path(unpacked);
+#endif
   return executable_directory();
 }
 
@@ -233,10 +252,10 @@ void registration_run(const fs::path& base, std::ostream& out, FileSystem& files
   try {
     lock = open_run_lock(files, base, host_files);
     if (lock && !lock->try_lock()) {
-      out << "Waiting for another registration run in '" << base.string() << "' to finish ..."
+      out << "Waiting for another registration run in '" << path_text(base) << "' to finish ..."
           << '\n';
       if (!lock->lock_within(lock_wait)) {
-        out << "An error occurred: another registration run in '" << base.string()
+        out << "An error occurred: another registration run in '" << path_text(base)
             << "' did not finish within "
             << std::chrono::duration_cast<std::chrono::seconds>(lock_wait).count()
             << " seconds; nothing was changed." << '\n';

@@ -35,7 +35,9 @@
 // Where the host's files are (`base_path`): the value of the environment
 // variable ORVANTA_HOST_UNPACK_DIR, which the packaged host application sets
 // to the directory its packager unpacked into; when it is unset or empty, the
-// directory that holds the running program.
+// directory that holds the running program. Both are read in the platform's
+// own form (wide on Windows) and stay paths down to the file system, so a
+// folder's name may hold any character; messages name paths in UTF-8.
 
 #ifndef ORVANTA_REGISTRATION_REGISTRATION_RUN_H_
 #define ORVANTA_REGISTRATION_REGISTRATION_RUN_H_

@@ -1,7 +1,10 @@
 #include "registration/text_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace orvanta::registration {
@@ -36,7 +39,47 @@ bool folder_refuses_new_files(const std::system_error& error) {
          error.code() == std::errc::read_only_file_system;
 }
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+template <typename Char>
+bool is_hex_digit(Char c) {
+  return (c >= Char('0') && c <= Char('9')) || (c >= Char('a') && c <= Char('f'));
+}
+
+// The new file's name in the character type of the target's name; the part
+// added to it is ASCII, the same in every character type.
+template <typename Char>
+std::basic_string<Char> new_name(std::basic_string_view<Char> target_name, std::uint32_t unique) {
+  char digits[kUniqueDigits + 1];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(unique));
+  const std::string added = std::string(kNewFileTag) + digits + std::string(kNewFileSuffix);
+  std::basic_string<Char> name(1, Char('.'));
+  name += target_name;
+  name.append(added.begin(), added.end());
+  return name;
+}
+
+template <typename Char>
+bool starts_with_ascii(std::basic_string_view<Char> text, std::string_view prefix) {
+  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
+                                                    [](char a, Char b) { return Char(a) == b; });
+}
+
+template <typename Char>
+bool is_new_name_of(std::basic_string_view<Char> entry_name,
+                    std::basic_string_view<Char> target_name) {
+  const std::size_t size =
+      1 + target_name.size() + kNewFileTag.size() + kUniqueDigits + kNewFileSuffix.size();
+  if (entry_name.size() != size || entry_name.front() != Char('.')) return false;
+  std::basic_string_view<Char> rest = entry_name.substr(1);
+  if (rest.substr(0, target_name.size()) != target_name) return false;
+  rest.remove_prefix(target_name.size());
+  if (!starts_with_ascii(rest, kNewFileTag)) return false;
+  rest.remove_prefix(kNewFileTag.size());
+  for (std::size_t i = 0; i < kUniqueDigits; ++i) {
+    if (!is_hex_digit(rest[i])) return false;
+  }
+  rest.remove_prefix(kUniqueDigits);
+  return rest.size() == kNewFileSuffix.size() && starts_with_ascii(rest, kNewFileSuffix);
+}
 
 // Opens a new file beside `target` that no one else has, so that two writers
 // never share a half-written file.
@@ -44,9 +87,7 @@ std::pair<std::unique_ptr<WritableFile>, fs::path> create_file_beside(FileSystem
                                                                       const fs::path& target) {
   std::random_device entropy;
   for (int attempt = 0;; ++attempt) {
-    fs::path candidate = target;
-    candidate.replace_filename(
-        new_file_name(target.filename().string(), static_cast<std::uint32_t>(entropy())));
+    const fs::path candidate = new_file_beside(target, static_cast<std::uint32_t>(entropy()));
     try {
       return {files.create(candidate, target), candidate};
     } catch (const std::system_error& error) {
@@ -137,25 +178,21 @@ Written write_lines(const fs::path& file, const std::vector<std::string>& lines)
 }
 
 std::string new_file_name(std::string_view target_name, std::uint32_t unique) {
-  char digits[kUniqueDigits + 1];
-  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(unique));
-  return "." + std::string(target_name) + std::string(kNewFileTag) + digits +
-         std::string(kNewFileSuffix);
+  return new_name(target_name, unique);
 }
 
-bool is_new_file_of(std::string_view entry_name, std::string_view target_name) {
-  const std::size_t size =
-      1 + target_name.size() + kNewFileTag.size() + kUniqueDigits + kNewFileSuffix.size();
-  if (entry_name.size() != size || entry_name.front() != '.') return false;
-  std::string_view rest = entry_name.substr(1);
-  if (rest.substr(0, target_name.size()) != target_name) return false;
-  rest.remove_prefix(target_name.size());
-  if (rest.substr(0, kNewFileTag.size()) != kNewFileTag) return false;
-  rest.remove_prefix(kNewFileTag.size());
-  for (std::size_t i = 0; i < kUniqueDigits; ++i) {
-    if (!is_hex_digit(rest[i])) return false;
-  }
-  return rest.substr(kUniqueDigits) == kNewFileSuffix;
+fs::path new_file_beside(const fs::path& target, std::uint32_t unique) {
+  using Char = fs::path::value_type;
+  const fs::path name = target.filename();
+  fs::path file = target;
+  file.replace_filename(new_name(std::basic_string_view<Char>(name.native()), unique));
+  return file;
+}
+
+bool is_new_file_of(const fs::path& entry_name, const fs::path& target_name) {
+  using Char = fs::path::value_type;
+  return is_new_name_of(std::basic_string_view<Char>(entry_name.native()),
+                        std::basic_string_view<Char>(target_name.native()));
 }
 
 }  // namespace orvanta::registration

@@ -61,9 +61,16 @@ Written write_lines(const std::filesystem::path& file, const std::vector<std::st
 // ".<target_name>.orvanta-<8 hex digits of unique>.tmp".
 std::string new_file_name(std::string_view target_name, std::uint32_t unique);
 
+// The new file of that name beside `target`, made from the platform's own
+// form of the target's name (wide on Windows), so that it keeps every
+// character of it.
+std::filesystem::path new_file_beside(const std::filesystem::path& target, std::uint32_t unique);
+
 // Whether `entry_name` is a name that new_file_name gives for `target_name`:
 // what a writer that was killed before its rename leaves beside the target.
-bool is_new_file_of(std::string_view entry_name, std::string_view target_name);
+// Both are file names in the platform's own form.
+bool is_new_file_of(const std::filesystem::path& entry_name,
+                    const std::filesystem::path& target_name);
 
 }  // namespace orvanta::registration
 

@@ -29,7 +29,8 @@ class Clock {
   virtual LocalDate today() = 0;
 };
 
-// The real clock of the machine.
+// The real clock of the machine: the platform's (platform/system_clock.cc,
+// target Orvanta::platform). The core never calls it; it is handed a Clock.
 Clock& system_clock();
 
 }  // namespace orvanta

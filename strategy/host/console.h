@@ -18,7 +18,9 @@ class Console {
   virtual void print_line(std::string_view line) = 0;
 };
 
-// The process's standard output.
+// The process's standard output: the platform's (platform/console.cc,
+// target Orvanta::platform). The core never calls it; it is handed a
+// Console.
 Console& standard_output();
 
 }  // namespace orvanta

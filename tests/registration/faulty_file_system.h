@@ -72,7 +72,7 @@ class FaultyFileSystem final : public FileSystem {
     real().remove(file);
   }
 
-  std::vector<std::string> list(const std::filesystem::path& directory) override {
+  std::vector<std::filesystem::path> list(const std::filesystem::path& directory) override {
     step("list");
     return real().list(directory);
   }

@@ -7,14 +7,14 @@
 set(variable ORVANTA_HOST_UNPACK_DIR)
 
 function(copy_sample dir)
-  file(MAKE_DIRECTORY ${dir})
-  file(COPY ${SAMPLE}/index.html ${SAMPLE}/scripts.js DESTINATION ${dir})
+  file(MAKE_DIRECTORY "${dir}")
+  file(COPY ${SAMPLE}/index.html ${SAMPLE}/scripts.js DESTINATION "${dir}")
 endfunction()
 
 # run_tool(<label> <program> <env arguments...>): one run that must exit 0 and print nothing
 # (an emulator may speak on stderr).
 function(run_tool label program)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${EMULATOR} ${program}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${EMULATOR} "${program}"
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT EMULATOR AND NOT err STREQUAL "")
     set(status "0, but stderr")
@@ -34,7 +34,7 @@ endfunction()
 # The expected files hold LF breaks; a tool built for Windows writes CR LF.
 function(expect_registered label dir)
   foreach(name index.html scripts.js)
-    read_bytes(${dir}/${name} got)
+    read_bytes("${dir}/${name}" got)
     read_bytes(${EXPECTED}/${name} want)
     if(WINDOWS_TOOL)
       string(REPLACE ";0a" ";0d;0a" want "${want}")
@@ -62,4 +62,15 @@ get_filename_component(program_name ${PROGRAM} NAME)
 file(COPY ${PROGRAM} DESTINATION ${beside})
 run_tool("run beside the files" ${beside}/${program_name} --unset=${variable})
 expect_registered("run beside the files" ${beside})
+
+# A folder whose name the ANSI code page of Windows cannot show, both ways.
+set(outside_ascii "${WORK}/José Ω")
+copy_sample("${outside_ascii}/unpacked")
+run_tool("unpacked outside ASCII" ${PROGRAM} "${variable}=${outside_ascii}/unpacked")
+expect_registered("unpacked outside ASCII" "${outside_ascii}/unpacked")
+copy_sample("${outside_ascii}/beside")
+file(COPY ${PROGRAM} DESTINATION "${outside_ascii}/beside")
+run_tool("beside the files outside ASCII" "${outside_ascii}/beside/${program_name}"
+  --unset=${variable})
+expect_registered("beside the files outside ASCII" "${outside_ascii}/beside")
 file(REMOVE_RECURSE ${WORK})

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "tests/registration/scratch.h"
 
@@ -24,6 +25,11 @@ std::string with_crlf(std::string_view lf_text) {
   for (const char c : lf_text) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
   return text;
 }
+
+// A host folder whose name the ANSI code page of Windows cannot show.
+const fs::path kFolderOutsideAscii = u8"José Ω";
+
+std::string utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 class RegistrationRun : public testing::Test {
  protected:
@@ -142,6 +148,34 @@ TEST_F(RegistrationRun, ScriptEndingTooSoonAfterTheClearingKeepsTheCall) {
                                             "ebrisaInput.value = \"\";\n}\n});\n"));
 }
 
+TEST_F(RegistrationRun, RegistersAFolderNamedOutsideAscii) {
+  const fs::path base = dir_.path() / kFolderOutsideAscii;
+  fs::create_directory(base);
+  for (const char* file : {"index.html", "scripts.js"}) {
+    write_bytes(base / file, read_bytes(kSample / file));
+  }
+
+  std::ostringstream out;
+  registration_run(base, out);
+
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(read_bytes(base / "index.html"), platform_text(read_bytes(kRegistered / "index.html")));
+  EXPECT_EQ(read_bytes(base / "scripts.js"), platform_text(read_bytes(kRegistered / "scripts.js")));
+}
+
+TEST_F(RegistrationRun, NamesAFolderOutsideAsciiInUtf8) {
+  const fs::path base = dir_.path() / kFolderOutsideAscii;
+  fs::create_directory(base);
+  write_bytes(base / "index.html", read_bytes(kSample / "index.html"));
+
+  std::ostringstream out;
+  registration_run(base, out);
+
+  EXPECT_EQ(out.str().rfind("An error occurred: ", 0), 0u) << out.str();
+  EXPECT_NE(out.str().find(utf8(u8"José Ω")), std::string::npos) << out.str();
+  EXPECT_EQ(read_bytes(base / "index.html"), platform_text(read_bytes(kRegistered / "index.html")));
+}
+
 class BasePath : public testing::Test {
  protected:
   static void set(const char* value) {
@@ -149,6 +183,15 @@ class BasePath : public testing::Test {
     _putenv_s(kUnpackDirVariable, value);
 #else
     setenv(kUnpackDirVariable, value, 1);
+#endif
+  }
+  // As the host sets it: in the platform's own form, wide on Windows.
+  static void set(const fs::path& value) {
+#ifdef _WIN32
+    const std::string_view variable = kUnpackDirVariable;
+    _wputenv_s(std::wstring(variable.begin(), variable.end()).c_str(), value.c_str());
+#else
+    setenv(kUnpackDirVariable, value.c_str(), 1);
 #endif
   }
   void SetUp() override {
@@ -162,6 +205,12 @@ class BasePath : public testing::Test {
 TEST_F(BasePath, IsTheUnpackDirectoryWhenTheHostGivesOne) {
   set("/somewhere/unpacked");
   EXPECT_EQ(base_path(), fs::path("/somewhere/unpacked"));
+}
+
+TEST_F(BasePath, KeepsAnUnpackDirectoryNamedOutsideAscii) {
+  const fs::path unpacked = fs::path("/somewhere") / kFolderOutsideAscii;
+  set(unpacked);
+  EXPECT_EQ(base_path(), unpacked);
 }
 
 TEST_F(BasePath, IsTheProgramsOwnDirectoryOtherwise) {

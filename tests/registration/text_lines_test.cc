@@ -84,6 +84,53 @@ TEST(TextLines, FailedReplacementLeavesTheFileAsItWas) {
   EXPECT_EQ(entries, std::vector<fs::path>{file});
 }
 
+// The new file's name is made from the target's name in the platform's own
+// form, so that a name that the ANSI code page of Windows cannot show keeps
+// every character; only that name's own new files are taken for leftovers.
+TEST(TextLines, NewFileNamesKeepEveryCharacterOfTheTarget) {
+  const ScratchDir dir;
+  const fs::path target = dir / u8"página Ω.html";
+  const fs::path beside = new_file_beside(target, 0x0badf00d);
+  EXPECT_EQ(beside, dir / u8".página Ω.html.orvanta-0badf00d.tmp");
+  EXPECT_EQ(new_file_beside("index.html", 0x0badf00d),
+            fs::path(new_file_name("index.html", 0x0badf00d)));
+
+  struct Case {
+    const char* name;
+    fs::path entry;
+    fs::path target;
+    bool is_new;
+  };
+  const Case cases[] = {
+      {"ASCII", ".index.html.orvanta-0badf00d.tmp", "index.html", true},
+      {"outside ASCII", beside.filename(), target.filename(), true},
+      {"another target's", beside.filename(), u8"página Ω.js", false},
+      {"the target itself", target.filename(), target.filename(), false},
+      {"capital digits", ".index.html.orvanta-0BADF00D.tmp", "index.html", false},
+      {"another ending", ".index.html.orvanta-0badf00d.txt", "index.html", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_new_file_of(c.entry, c.target), c.is_new);
+  }
+}
+
+// Through a folder and a file named outside ASCII, the replacement writes the
+// file itself and leaves nothing beside it.
+TEST(TextLines, ReplacementOfAFileNamedOutsideAscii) {
+  const ScratchDir dir;
+  fs::create_directory(dir / u8"José Ω");
+  const fs::path file = dir / u8"José Ω" / u8"página Ω.html";
+  write_bytes(file, "old\n");
+
+  write_lines(file, {"new\n"});
+
+  EXPECT_EQ(read_bytes(file), platform_text("new\n"));
+  std::vector<fs::path> entries(fs::directory_iterator(file.parent_path()),
+                                fs::directory_iterator());
+  EXPECT_EQ(entries, std::vector<fs::path>{file});
+}
+
 TEST(TextLines, MissingFileThrowsNamingIt) {
   const ScratchDir dir;
   const auto file = dir / "missing.js";

@@ -1,16 +1,9 @@
 // The Win32 pointer, against the system's own view of the pointer and the
 // buttons (under Wine: its desktop without a display, 1024 x 768).
 
-#include "strategy/host/win32_pointer.h"
+#include "platform/win32_pointer.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cmath>
 #include <limits>
@@ -18,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/windows.h"
 #include "simhost/virtual_clock.h"
 #include "strategy/host/system_pointer.h"
 

@@ -13,8 +13,8 @@
 // refuses (for instance blocked by a program of higher integrity) is a
 // std::runtime_error.
 
-#ifndef ORVANTA_STRATEGY_HOST_WIN32_POINTER_H_
-#define ORVANTA_STRATEGY_HOST_WIN32_POINTER_H_
+#ifndef ORVANTA_PLATFORM_WIN32_POINTER_H_
+#define ORVANTA_PLATFORM_WIN32_POINTER_H_
 
 #include <memory>
 
@@ -29,4 +29,4 @@ std::unique_ptr<Pointer> make_win32_pointer(Clock& clock);
 
 }  // namespace orvanta
 
-#endif  // ORVANTA_STRATEGY_HOST_WIN32_POINTER_H_
+#endif  // ORVANTA_PLATFORM_WIN32_POINTER_H_

@@ -15,13 +15,7 @@
 #include "strategy/rules/settings_file.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows.h"
 #else
 #include <stdlib.h>
 #endif

@@ -1,14 +1,6 @@
 // The pointer on Windows (see win32_pointer.h).
 
-#include "strategy/host/win32_pointer.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32_pointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/windows.h"
 #include "strategy/host/system_pointer.h"
 
 namespace orvanta {
