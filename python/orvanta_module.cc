@@ -438,8 +438,9 @@ void define_operations(py::module_& module, HostModules host) {
                  "Raises ValueError for a begin above 13; the host's errors pass through.");
   operations.add("is_street_moved", shims::is_street_moved,
                  std::tuple{"casino"_a, "table"_a, "n"_a, "m"_a},
-                 "The companion of move_street, with its arguments: looks up the screen\n"
-                 "size and changes nothing.\n\n"
+                 "The companion of move_street: looks up the screen size and changes\n"
+                 "nothing.\n\n"
+                 "casino, table, n, m: as for move_street.\n"
                  "Returns None.\n"
                  "Raises TypeError when n or m is not a number, and the pointer's error\n"
                  "where there is no screen.");
