@@ -290,6 +290,32 @@ py::tuple Orvanta_Optimal_Base_Unit(const HostModules& host, py::object casino, 
 
 }  // namespace shims
 
+// The default of an argument as a signature shows it: none for a required
+// one, "=" and its repr for one with a default.
+void append_default(std::string&, const py::arg&) {}
+void append_default(std::string& signature, const py::arg_v& argument) {
+  signature += "=" + py::repr(argument.value).cast<std::string>();
+}
+
+// The docstring of an operation, opened by its signature in the host's
+// argument names as CPython reads a builtin's signature ("name(a, b=2)",
+// then a line "--"): inspect.signature and help() show it, and __doc__ is
+// the text after it. pybind11's own first line names the C++ types of the
+// arguments, which CPython cannot read.
+template <class... Names>
+std::string signed_doc(const char* name, const std::tuple<Names...>& names, const char* doc) {
+  std::string text = std::string(name) + "(";
+  std::apply(
+      [&](const auto&... argument) {
+        const char* separator = "";
+        ((text += separator, text += argument.name, append_default(text, argument),
+          separator = ", "),
+         ...);
+      },
+      names);
+  return text + ")\n--\n\n" + doc;
+}
+
 // Defines operations on a module and keeps their names in the order they
 // are added.
 class Operations {
@@ -321,7 +347,10 @@ class Operations {
  private:
   template <class Function, class... Names>
   void define(const char* name, Function function, std::tuple<Names...> names, const char* doc) {
-    std::apply([&](auto... argument) { module_.def(name, function, argument..., doc); }, names);
+    const std::string signed_text = signed_doc(name, names, doc);
+    std::apply(
+        [&](auto... argument) { module_.def(name, function, argument..., signed_text.c_str()); },
+        names);
     names_.append(name);
   }
 
@@ -333,50 +362,142 @@ class Operations {
 // The operations in the order the host knows them, with the argument names
 // it passes by keyword.
 void define_operations(py::module_& module, HostModules host) {
+  // Every docstring opens with its own signature (signed_doc).
+  py::options options;
+  options.disable_function_signatures();
   Operations operations(module, std::move(host));
   operations.add("read_data_from_file", shims::read_data_from_file, std::tuple{"file_path"_a},
-                 "The parsed JSON value of a file, or None for an empty file.");
+                 "The settings the host wrote to a file, as its JSON value.\n\n"
+                 "file_path: the file, a str or os.PathLike.\n"
+                 "Returns the parsed value (dict, list, str, int, float, bool or None), or None\n"
+                 "for an empty file.\n"
+                 "Raises FileNotFoundError for a missing file, ValueError for content that is\n"
+                 "not one JSON document.");
   operations.add("process_pause_mins", shims::process_pause_mins, std::tuple{"data"_a},
-                 "The members pause, mins, prog and option_menu_mode as parsed.");
+                 "The four settings members of a parsed settings file, unconverted.\n\n"
+                 "data: the dict that read_data_from_file returned.\n"
+                 "Returns (pause, mins, prog, option_menu_mode): the very objects of those\n"
+                 "members, None where one is absent.\n"
+                 "Raises TypeError when data is not a dict.");
   operations.add("find_two_smallest_with_indices", shims::find_two_smallest_with_indices,
                  std::tuple{"numbers"_a},
-                 "Positions of the smallest and the next smallest number.");
+                 "Positions of the smallest and the next smallest number.\n\n"
+                 "numbers: an iterable of at least two numbers, compared as Python compares\n"
+                 "them.\n"
+                 "Returns (index1, index2), ties going to the lower position.\n"
+                 "Raises ValueError \"List must contain at least two numbers\", or naming the\n"
+                 "position of a NaN; TypeError for what is not a number.");
   operations.add("Least_Hit_Streets", shims::Least_Hit_Streets, std::tuple{"results"_a},
-                 "The two least hit streets of the first thirteen results.");
+                 "The two streets hit least often among the first thirteen results.\n\n"
+                 "results: an iterable of spin results (0 to 36); only the first thirteen are\n"
+                 "looked at, and a 0 counts for no street.\n"
+                 "Returns (index1, index2): the least hit street and the next, ties going to\n"
+                 "the lower street.\n"
+                 "Raises IndexError for fewer than thirteen results.");
   operations.add("find_street", shims::find_street, std::tuple{"result"_a},
-                 "The street of a spin result; -1 for 0.");
+                 "The street of a spin result.\n\n"
+                 "result: a spin result, 0 to 36 (a real with a whole value counts as that\n"
+                 "number).\n"
+                 "Returns the street 0 to 11 (street k holds 3k + 1 to 3k + 3), or -1 for 0.\n"
+                 "Raises TypeError for what is not a number, ValueError for NaN or an\n"
+                 "infinity, OverflowError for an integer beyond the range of a float.");
   operations.add("last_two_streets_hit", shims::last_two_streets_hit, std::tuple{"lst"_a},
-                 "The latest two different streets of a street history, the latest first.");
+                 "The latest street of a street history and the latest different one before\n"
+                 "it.\n\n"
+                 "lst: an iterable of streets in the order they were hit, -1 entries\n"
+                 "included; it is not changed.\n"
+                 "Returns a new list of zero, one or two streets, the latest first, never -1.\n"
+                 "Raises TypeError or ValueError for an entry that is not a whole number,\n"
+                 "OverflowError for one beyond the range of a C int.");
   operations.add(
       "find_bet_amount", shims::find_bet_amount,
       std::tuple{"Level"_a, "prog"_a, "base_unit"_a, "mode"_a, "balance"_a, "initial_balance_1"_a},
-      "The total stake of a spin, rounded to two decimals.");
+      "The total stake of one spin, spread evenly over ten streets.\n\n"
+      "Level: the series' progression level, 1 for its first spin; prog: the\n"
+      "progression factor; base_unit: the chip value; mode: \"Agressive\" or\n"
+      "\"Conservative\"; balance and initial_balance_1: the balance and the series'\n"
+      "high-water mark. At Level 1 only base_unit is looked at.\n"
+      "Returns the stake, rounded to two decimals.\n"
+      "Raises ValueError for any other mode above Level 1, OverflowError for a\n"
+      "Level beyond what a float can double to.");
   operations.add("power_and_remainder", shims::power_and_remainder, std::tuple{"n"_a, "base"_a = 2},
-                 "The largest exponent with base ** exponent <= n, and the rest.");
-  operations.add(
-      "bet_on_streets", shims::bet_on_streets, std::tuple{"casino"_a, "table"_a, "begin"_a},
-      "Observes the table's latest results: (the two streets left out, the ten to bet on).");
+                 "The largest power of base that does not exceed n, and the rest.\n\n"
+                 "n: a number, at least 0; base: a number above 1.\n"
+                 "Returns (exponent, remainder) with base ** exponent + remainder == n;\n"
+                 "computed exactly when both are int, in floats otherwise.\n"
+                 "Raises ValueError \"Number must be non-negative and base must be greater\n"
+                 "than 1.\"");
+  operations.add("bet_on_streets", shims::bet_on_streets,
+                 std::tuple{"casino"_a, "table"_a, "begin"_a},
+                 "Watches the table's results until two different streets are hit, and\n"
+                 "chooses the ten others.\n\n"
+                 "casino, table: the host's identifiers, handed to Tavrin.result_check as they\n"
+                 "are; begin: the first observation index, at most 13 (a live run starts at 1).\n"
+                 "Every observation waits half a second first.\n"
+                 "Returns (the streets left out, latest first; the ten to bet on, ascending).\n"
+                 "Raises ValueError for a begin above 13; the host's errors pass through.");
   operations.add("is_street_moved", shims::is_street_moved,
                  std::tuple{"casino"_a, "table"_a, "n"_a, "m"_a},
-                 "The companion of move_street; changes nothing.");
+                 "The companion of move_street: looks up the screen size and changes\n"
+                 "nothing.\n\n"
+                 "casino, table, n, m: as for move_street.\n"
+                 "Returns None.\n"
+                 "Raises TypeError when n or m is not a number, and the pointer's error\n"
+                 "where there is no screen.");
   operations.add("move_street", shims::move_street, std::tuple{"casino"_a, "table"_a, "n"_a, "m"_a},
-                 "Drags along the row of street bets from street position n to m.");
+                 "Drags the pointer along the row of street bets from street position n to\n"
+                 "position m.\n\n"
+                 "casino, table: the drag is made on the tables \"BCGame Roulette\",\n"
+                 "\"Immersive Roulette\" and \"Instant Roulette\" of the casinos \"BCGame\",\n"
+                 "\"Shuffle\" and \"Stake_com\", and nothing is done elsewhere; n, m:\n"
+                 "positions counted from 1, left to right.\n"
+                 "Returns None.\n"
+                 "Raises TypeError when n or m is not a number, and the pointer's error\n"
+                 "where there is no screen.");
   operations.add(
       "Orvanta_Strategy", shims::Orvanta_Strategy,
       std::tuple{"casino"_a, "table"_a, "currency"_a, "base_unit"_a, "initial_balance"_a, "goal"_a,
                  "max_loss"_a, "number"_a, "to_addr"_a, "version"_a, "liveStats"_a},
-      "Plays one live run on the host's table.");
+      "Plays one live run on the host's table, until the goal is reached, the next\n"
+      "stake would pass the loss limit or the stake per street the table's limit.\n\n"
+      "casino, table, currency, version: the host's identifiers, handed back as they\n"
+      "are; base_unit, initial_balance, goal, max_loss: amounts in the table's\n"
+      "currency; number: 0 to read the settings file, or (pause, pause_time, prog,\n"
+      "option); to_addr: where the report e-mail goes; liveStats: whether to show\n"
+      "the live statistics window.\n"
+      "Returns None once the records are handed to the host and the report is sent.\n"
+      "Raises the error that ends the run (the host's own pass through); a run that\n"
+      "fails hands over no records.");
   operations.add("Orvanta_Simulator", shims::Orvanta_Simulator,
                  std::tuple{"base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
-                 "One simulated run: \"yes\" when it reached its goal, else \"no\".");
+                 "One simulated run of the money rule on spins of Percentages.spin_wheel.\n\n"
+                 "base_unit, initial_balance, goal, max_loss: the run's amounts; it ends when\n"
+                 "the balance reaches initial_balance + goal or the next stake would take it\n"
+                 "below initial_balance - max_loss.\n"
+                 "Returns \"yes\" when the run reached its goal, else \"no\".\n"
+                 "Raises ValueError for amounts no run can be played with (a NaN, a base\n"
+                 "unit that is not finite and above zero); the errors of spin_wheel pass\n"
+                 "through.");
   operations.add("Orvanta_Percentage", shims::Orvanta_Percentage,
                  std::tuple{"base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
-                 "The share of 10000 simulated runs that reach their goal, in percent.");
+                 "The share of 10000 simulated runs that reach their goal.\n\n"
+                 "base_unit, initial_balance, goal, max_loss: as for Orvanta_Simulator.\n"
+                 "Prints \"Please wait while calculating the probability ...\" first.\n"
+                 "Returns the percentage, 0.0 to 100.0.\n"
+                 "Raises what a run raises, at once.");
   operations.add(
       "Orvanta_Optimal_Base_Unit", shims::Orvanta_Optimal_Base_Unit,
       std::tuple{"casino"_a, "table"_a, "currency"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
-      "The table's chip with the best success percentage, and that percentage.");
+      "The chip of the table with the best success percentage.\n\n"
+      "casino, table, currency: the host's identifiers, handed to\n"
+      "Tavrin.get_base_units as they are; initial_balance, goal, max_loss: as for\n"
+      "Orvanta_Percentage.\n"
+      "Prints \"Please wait while calculating the optimal base unit ...\" first.\n"
+      "Returns (the host's own chip object, its percentage).\n"
+      "Raises ValueError when the table offers no chip; the host's errors and a\n"
+      "run's pass through.");
   module.attr("__all__") = operations.names();
+  module.attr("__version__") = ORVANTA_VERSION;
 }
 
 PyModuleDef module_definition;
