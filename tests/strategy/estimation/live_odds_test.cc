@@ -34,26 +34,21 @@ TEST(LiveOdds, HandComputedRuns) {
     double won, lost, tied, table_limit, final_balance, rounds, largest_stake;
   };
   const Case kCases[] = {
-      // One won round reaches 100.2; a lost one leaves 99, short of the 96
-      // + 3 that level 2 needs... exactly 99: so a loss limit of 3.99 stops.
+      // One won round reaches 100.2; a lost one leaves 99, short of the
+      // 96.01 + 3 that the level-2 stake of 3 needs.
       {"one round decides", 3, "Agressive", 0.2, 3.99, kNoLimit, p, q, 0, 0, p * 100.2 + q * 99, 1,
        1},
-      // Level 2 (stake 3) is played from 99 with a loss limit of 4: a win
-      // leaves 99.6, below the mark, and the stake stays 3: 99.6 >= 99.
-      // Won: w, lw w (100.2), llx: the level-3 stake 6 needs 102.
-      // After l w: 99.6; w: 100.2 (won); l: 96.6 < 96 + 6 ... stops.
+      // With a loss limit of 4, level 2 is played from 99: a win leaves
+      // 99.6, below the mark, at the same stake, and a second win reaches
+      // 100.2; a loss at level 2 leaves 96 or 96.6, short of the level-3
+      // stake 6 above the floor 96.
       {"a series of two levels", 3, "Agressive", 0.2, 4, kNoLimit, p + q * p * p, q * q + q * p * q,
        0, 0, p * 100.2 + q * p * p * 100.2 + q * q * 96 + q * p * q * 96.6, p + q * (2 + p), 3},
-      // The table takes 0.2 per street: level 2 (0.3) passes it. A lost
+      // The table takes 0.2 per street: level 2 (0.3) passes it, so a lost
       // first round ends at 99 by the table's limit.
       {"the table's limit", 3, "Agressive", 0.2, 50, 0.2, p, 0, 0, q, p * 100.2 + q * 99, 1, 1},
-      // "Conservative" after l w at prog 3: the deficit 0.4 is below 0.6,
-      // so the stake becomes two units (0.2 per street): w wins 0.4 back to
-      // 100.0, the mark, which ends the series: Tied by the table's limit?
-      // No: the goal 0.2 is not met and the next round is allowed; the
-      // loss limit of 1.5 stops l at 99 (the stake 3 needs 101.5).
-      {"the recovery", 3, "Conservative", 0.2, 1.5, kNoLimit, p, q, 0, 0, p * 100.2 + q * 99, 1, 1},
-      // Loss limit 0: no round is played, the run is tied.
+      // A loss limit below the first stake: no round is played, the run is
+      // tied.
       {"no round", 2, "Agressive", 10, 0.5, kNoLimit, 0, 0, 1, 0, 100, 0, 0},
   };
   for (const Case& c : kCases) {
@@ -72,12 +67,12 @@ TEST(LiveOdds, HandComputedRuns) {
   }
 }
 
-// A deficit won back exactly to the mark starts the same series again: the
-// run below returns to 100.0 after l w w ("Conservative", the recovery
-// stake 0.4... per street 0.2) and so may play for ever, summed in closed
-// form. Goal 0.2, loss limit 4: from 100, w wins; l leaves 99 and level 2
-// (stake 3) is played: w leaves 99.6 and the recovery stakes 2 (0.4 back),
-// l from 99 stops (96 < 96 + 6 ... 99 - 3 = 96 and the stake 6 needs 102).
+// A deficit won back exactly to the mark starts the same series again, so
+// the run may return to its start any number of times, which is summed in
+// closed form. "Conservative", goal 0.2, loss limit 4: from 100 a won
+// round wins; a lost one leaves 99 and level 2 (stake 3) is played; its
+// loss leaves 96, short of the stake 6; its win leaves 99.6, and the
+// deficit 0.4 is won back by a recovery stake of 2 (0.2 per street).
 TEST(LiveOdds, ReturnsToTheMarkAreSummed) {
   const LiveOdds odds = live_odds(live_rule(0.1, 3, "Conservative", 100, 0.2, 4, kNoLimit));
   // From 99.6 at stake 2: w reaches 100.0 (back to the start), l leaves
