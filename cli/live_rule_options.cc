@@ -33,7 +33,8 @@ void LiveRuleOptions::add_to(CLI::App& command) {
 }
 
 double catalogue_street_limit(const TableChoice& choice) {
-  const simhost::TableEntry& entry = simhost::Catalogue::builtin().table(choice.casino, choice.table);
+  const simhost::TableEntry& entry =
+      simhost::Catalogue::builtin().table(choice.casino, choice.table);
   if (entry.max_bets.size() < 3) {
     throw std::invalid_argument("the catalogue gives " + choice.table +
                                 " no limit per street (max_bets position 2)");
@@ -78,8 +79,7 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
             << "largest stake:             " << format_amount(odds.largest_stake);
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'
-            << "states:                    " << odds.states << " in " << odds.series
-            << " series\n"
+            << "states:                    " << odds.states << " in " << odds.series << " series\n"
             << format_amount(100 * odds.won) << '\n';
 }
 

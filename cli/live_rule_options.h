@@ -48,6 +48,10 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
 void print_live_percentage(const LiveRuleOptions& options, const Amounts& amounts,
                            const WheelOptions& wheel);
 
+// `orvanta advise` and `orvanta odds-map`, each in a file of its own.
+void add_advise_command(CLI::App& app, Action& run);
+void add_odds_map_command(CLI::App& app, Action& run);
+
 }  // namespace orvanta::cli
 
 #endif  // ORVANTA_CLI_LIVE_RULE_OPTIONS_H_
