@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/common.h"
+#include "cli/live_rule_options.h"
 #include "cli/odds_command.h"
 #include "simhost/catalogue.h"
 #include "strategy/estimation/optimal_base_unit.h"
@@ -112,8 +113,11 @@ void add_estimate_commands(CLI::App& app, Action& run) {
     auto wheel = std::make_shared<WheelOptions>();
     amounts->add_to(*command, true);
     wheel->add_to(*command);
+    auto live = std::make_shared<LiveRuleOptions>();
+    live->add_to(*command);
     command->callback([=, &run] {
       run = [=] {
+        if (live->prog) return print_live_percentage(*live, *amounts, *wheel);
         on_chosen_source(*wheel, [&](auto& source) {
           const double percentage =
               Orvanta_Percentage(source, standard_output(), amounts->base_unit,

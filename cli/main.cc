@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/common.h"
+#include "cli/live_rule_options.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvanta roulette strategy on the embedded default host", "orvanta"};
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   orvanta::cli::add_estimate_commands(app, run);
   orvanta::cli::add_odds_command(app, run);
   orvanta::cli::add_live_command(app, run);
+  orvanta::cli::add_advise_command(app, run);
+  orvanta::cli::add_odds_map_command(app, run);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/common.h"
+#include "cli/live_rule_options.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
 
@@ -87,6 +88,8 @@ void add_odds_command(CLI::App& app, Action& run) {
       "percent last");
   auto options = std::make_shared<OddsOptions>();
   options->amounts.add_to(*command);
+  auto live = std::make_shared<LiveRuleOptions>();
+  live->add_to(*command);
   command
       ->add_option("--max-states", options->max_states,
                    "Refuse runs with more states (balance, high-water mark, level) than this")
@@ -94,6 +97,7 @@ void add_odds_command(CLI::App& app, Action& run) {
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
   command->callback([=, &run] {
     run = [=] {
+      if (live->prog) return print_live_odds(*live, options->amounts, options->max_states);
       const Amounts& amounts = options->amounts;
       const RunLimits limits(amounts.base_unit, amounts.initial_balance, amounts.goal,
                              amounts.max_loss);

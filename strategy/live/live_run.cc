@@ -10,6 +10,7 @@
 #include "strategy/live/internal/run_state.h"
 #include "strategy/live/internal/settlement.h"
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/live_money.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta {
@@ -38,13 +39,18 @@ void start_up(RunState& state, double initial_balance, double goal, double max_l
   // The settings file may hold them: checked once read, before the table.
   check_settings(state.number);
   state.screen = state.host.pointer.screen_size();
-  state.initial_balance = round2(initial_balance);
-  state.initial_balance_1 = round2(state.initial_balance);
-  state.balance = round2(state.initial_balance);
-  state.max_loss = round2(max_loss);
-  state.goal = round2(goal);
   state.max_street = state.tavrin().max_street();
-  state.bet_amount = 10 * state.base_unit;
+  const LiveMoneyRule rule =
+      live_money_rule(state.base_unit, state.number.prog, state.number.option == kConservative,
+                      initial_balance, goal, max_loss, state.max_street);
+  state.initial_balance = rule.initial_balance;
+  state.max_loss = rule.max_loss;
+  state.goal = rule.goal;
+  const LiveMoney money = live_money_start(rule);
+  state.initial_balance_1 = money.initial_balance_1;
+  state.balance = money.balance;
+  state.Level = money.Level;
+  state.bet_amount = money.bet_amount;
 }
 
 // While the table is dimmed (the host's is_light), play does not start; the
@@ -78,11 +84,8 @@ void open_window(RunState& state) {
 // The loss test covers the next stake, or what the table will lay for it
 // when that is more.
 bool round_allowed(const RunState& state) {
-  const double laid = round2(10 * next_round_laid(state));
-  const double at_risk = laid > round2(state.bet_amount) ? laid : state.bet_amount;
-  return state.balance >= state.initial_balance - state.max_loss + at_risk &&
-         state.balance < state.initial_balance + state.goal &&
-         round2(state.bet_amount / 10) <= state.max_street;
+  const double at_risk = live_staked(state.bet_amount, round2(10 * next_round_laid(state)));
+  return live_round_allowed(money_rule(state), state.balance, state.bet_amount, at_risk);
 }
 
 void play_round(RunState& state) {

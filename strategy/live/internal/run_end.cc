@@ -4,19 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "strategy/rules/money.h"
-
 namespace orvanta::live_internal {
-
-std::string_view run_outcome(double balance, double initial_balance, double goal, double max_loss,
-                             double bet_amount) {
-  if (balance >= initial_balance + goal) return kWon;
-  if (balance < initial_balance - max_loss + round2(bet_amount) && balance != initial_balance) {
-    return kLost;
-  }
-  if (balance == initial_balance) return kTied;
-  return kTableLimit;
-}
 
 std::string format_date(const LocalDate& date) {
   char text[64];

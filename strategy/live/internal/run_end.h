@@ -10,19 +10,16 @@
 
 #include "strategy/host/clock.h"
 #include "strategy/live/internal/run_state.h"
+#include "strategy/rules/live_money.h"
 
 namespace orvanta::live_internal {
 
-inline constexpr std::string_view kWon = "Won";
-inline constexpr std::string_view kLost = "Lost";
-inline constexpr std::string_view kTied = "Tied";
-inline constexpr std::string_view kTableLimit = "Table Limit";
-
-// The first that holds: "Won" at or above the goal; "Lost" when the balance
-// no longer covers the next stake (rounded) above the loss limit and differs
-// from the start; "Tied" at the start balance; otherwise "Table Limit".
-std::string_view run_outcome(double balance, double initial_balance, double goal, double max_loss,
-                             double bet_amount);
+// The outcomes and their test, from the run's money path (live_money.h).
+using orvanta::kLost;
+using orvanta::kTableLimit;
+using orvanta::kTied;
+using orvanta::kWon;
+using orvanta::run_outcome;
 
 // "%d/%m/%Y": two-digit day and month, four-digit year.
 std::string format_date(const LocalDate& date);

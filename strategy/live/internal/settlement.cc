@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/live_money.h"
 #include "strategy/rules/money.h"
 #include "strategy/rules/streets.h"
 
@@ -22,61 +23,49 @@ bool is_won(const RunState& state) {
          std::find(state.streets.begin(), state.streets.end(), s) != state.streets.end();
 }
 
+LiveMoney money_of(const RunState& state) {
+  return {state.balance, state.initial_balance_1, state.Level, state.bet_amount};
+}
+
+void store_money(RunState& state, const LiveMoney& money) {
+  state.balance = money.balance;
+  state.initial_balance_1 = money.initial_balance_1;
+  state.Level = money.Level;
+  state.bet_amount = money.bet_amount;
+}
+
 void settle_won(RunState& state, double staked) {
   state.pause_possibility = false;
-  state.balance = round2(state.balance + round2((12 * staked) / 10));
-  if (state.balance >= state.initial_balance_1) {
-    state.initial_balance_1 = state.balance;
-    state.Level = 1;
-    state.bet_amount = round2(10 * state.base_unit);
-    state.repeat = false;
-    state.double_ = false;
-    return;
-  }
-  if (state.number.option == kConservative) {
-    state.bet_amount = conservative_recovery(state.bet_amount, state.base_unit,
-                                             state.initial_balance_1, state.balance);
-  }
-  state.repeat = true;
+  const WonRound won = live_won_round(money_rule(state), money_of(state), staked);
+  store_money(state, won.money);
+  state.repeat = !won.series_over;
   state.double_ = false;
 }
 
 void settle_lost(RunState& state) {
   state.pause_possibility = true;
-  ++state.Level;
+  store_money(state, live_lost_round(money_rule(state), money_of(state)));
   ++state.Level_pause;
-  if (state.Level == 2) {
-    // In doubles, as the rule is written: ten times a large prog does not
-    // fit a whole number.
-    state.bet_amount = round2((10 * static_cast<double>(state.number.prog)) * state.base_unit);
-  } else {
-    state.bet_amount = round2(2 * state.bet_amount);
-  }
   state.repeat = true;
   state.double_ = true;
 }
 
 }  // namespace
 
-double staked_amount(const RunState& state) {
-  const double laid = state.placed ? round2(10 * state.laid_per_street) : 0;
-  return laid > round2(state.bet_amount) ? laid : state.bet_amount;
+LiveMoneyRule money_rule(const RunState& state) {
+  return {state.base_unit,       state.number.prog, state.number.option == kConservative,
+          state.initial_balance, state.goal,        state.max_loss,
+          state.max_street};
 }
 
-double conservative_recovery(double bet_amount, double base_unit, double initial_balance_1,
-                             double balance) {
-  const double Delta = round2(initial_balance_1 - balance);
-  if (!(Delta < round2((2 * bet_amount) / 10))) return bet_amount;
-  const double bet_on_street =
-      base_unit < 0.1 ? round_up((Delta * 100) / 2) / 100 : round_up((Delta * 10) / 2) / 10;
-  const double units = std::max(1.0, round_up(round2(bet_on_street / base_unit)));
-  return 10 * round2(units * base_unit);
+double staked_amount(const RunState& state) {
+  return live_staked(state.bet_amount, state.placed ? round2(10 * state.laid_per_street) : 0);
 }
 
 void settle_round(RunState& state) {
   TableServices& tavrin = state.tavrin();
   const double staked = staked_amount(state);
-  state.balance = round2(state.balance - round2(staked));
+  state.balance = live_debit(state.balance, staked);
   if (!tavrin.bet_time_closed()) return;
   if (!tavrin.can_I_bet()) return;
   ++state.spin;

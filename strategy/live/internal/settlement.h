@@ -11,20 +11,15 @@
 #define ORVANTA_STRATEGY_LIVE_INTERNAL_SETTLEMENT_H_
 
 #include "strategy/live/internal/run_state.h"
+#include "strategy/rules/live_money.h"
 
 namespace orvanta::live_internal {
 
-// The "Conservative" stake after a won round below the high-water mark:
-// while the deficit is below what one more won round would gain (twice the
-// stake per street), ten times half the deficit, rounded up to a whole
-// hundredth per street (base units below 0.1) or tenth. The table lays the
-// stake from one base unit per street, doublings and chips for the rest, so
-// the stake per street is then rounded up to a whole number of base units,
-// at least one: a stake that the chips cannot make would leave the run's
-// account out of step with what lies on the table. With the base units 0.1
-// and 0.01 that changes nothing but the floor. Otherwise the stake stays.
-double conservative_recovery(double bet_amount, double base_unit, double initial_balance_1,
-                             double balance);
+// The "Conservative" recovery of the run's money path (live_money.h).
+using orvanta::conservative_recovery;
+
+// The run's amounts and settings as its money path takes them.
+LiveMoneyRule money_rule(const RunState& state);
 
 // The amount a round settles on: its stake, bet_amount, or what its
 // placement laid on the table when that is more (a base unit that is not a

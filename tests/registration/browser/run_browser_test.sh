@@ -47,4 +47,4 @@ if [[ $(version "$here/node_modules/playwright-core/package.json") != "$locked" 
   (cd "$here" && npm ci --no-audit --no-fund)
 fi
 
-ORVANTA_CHROMIUM=$chromium exec node "$here/registered_page_test.mjs" "$@"
+ORVANTA_CHROMIUM=$chromium exec node "$here/${ORVANTA_BROWSER_TEST:-registered_page_test.mjs}" "$@"

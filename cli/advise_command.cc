@@ -1,0 +1,156 @@
+// orvanta advise: every chip of a table with every prog from 2 to 8 in both
+// modes, ranked by the exact chance that a live run reaches its goal, with
+// its expected loss beside it, as a table or as JSON.
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/common.h"
+#include "cli/live_rule_options.h"
+#include "cli/odds_command.h"
+#include "simhost/catalogue.h"
+#include "strategy/estimation/live_odds.h"
+#include "strategy/rules/bet_sizing.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+constexpr long long kLeastProg = 2;
+constexpr long long kMostProg = 8;
+
+struct AdviseOptions {
+  Amounts amounts;
+  TableChoice choice;
+  bool json = false;
+  std::uint64_t max_states = kDefaultLiveMaxStates;
+};
+
+struct Choice {
+  double base_unit;
+  long long prog;
+  std::string mode;
+  LiveOdds odds;
+};
+
+std::string fixed(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::vector<Choice> rank_choices(const AdviseOptions& options) {
+  const double max_street = catalogue_street_limit(options.choice);
+  const std::vector<double>& chips = simhost::Catalogue::builtin().get_base_units(
+      options.choice.casino, options.choice.table, options.choice.currency);
+  std::vector<Choice> choices;
+  for (const double chip : chips) {
+    for (long long prog = kLeastProg; prog <= kMostProg; ++prog) {
+      for (const std::string_view mode : {kAgressive, kConservative}) {
+        const LiveMoneyRule rule =
+            live_rule(chip, prog, mode, options.amounts.initial_balance, options.amounts.goal,
+                      options.amounts.max_loss, max_street);
+        choices.push_back({chip, prog, std::string(mode), live_odds(rule, options.max_states)});
+      }
+    }
+  }
+  // The best chance first; between equal chances the cheaper choice.
+  std::stable_sort(choices.begin(), choices.end(), [](const Choice& a, const Choice& b) {
+    if (a.odds.won != b.odds.won) return a.odds.won > b.odds.won;
+    return a.odds.expected_loss < b.odds.expected_loss;
+  });
+  return choices;
+}
+
+// The plain truth beside the ranking, with the figure for the first choice.
+std::string edge_sentence(const Choice& best) {
+  return "Every choice loses money on average: the wheel keeps 1 in 37 (" +
+         fixed(100 * kWheelEdge, 2) + " %) of every amount staked, so the first choice, which " +
+         "stakes " + fixed(best.odds.expected_staked, 2) + " in a run on average, is expected " +
+         "to lose about " + fixed(kWheelEdge * best.odds.expected_staked, 2) + ".";
+}
+
+void print_table(const AdviseOptions& options, const std::vector<Choice>& choices) {
+  std::cout << "rank  base unit  prog  mode          goal reached  expected loss  "
+               "edge x staked  expected rounds\n";
+  int rank = 0;
+  for (const Choice& c : choices) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%4d  %9s  %4lld  %-12s  %10s %%  %13s  %13s  %15s\n", ++rank,
+                  format_amount(c.base_unit).c_str(), c.prog, c.mode.c_str(),
+                  format_percent(c.odds.won).c_str(), fixed(c.odds.expected_loss, 2).c_str(),
+                  fixed(kWheelEdge * c.odds.expected_staked, 2).c_str(),
+                  fixed(c.odds.expected_rounds, 1).c_str());
+    std::cout << line;
+  }
+  (void)options;
+  if (!choices.empty()) std::cout << edge_sentence(choices.front()) << '\n';
+}
+
+void print_json(const AdviseOptions& options, const std::vector<Choice>& choices) {
+  nlohmann::json list = nlohmann::json::array();
+  int rank = 0;
+  for (const Choice& c : choices) {
+    list.push_back({{"rank", ++rank},
+                    {"base_unit", c.base_unit},
+                    {"prog", c.prog},
+                    {"mode", c.mode},
+                    {"won", c.odds.won},
+                    {"lost", c.odds.lost},
+                    {"tied", c.odds.tied},
+                    {"table_limit", c.odds.table_limit},
+                    {"expected_final_balance", c.odds.expected_final_balance},
+                    {"expected_loss", c.odds.expected_loss},
+                    {"expected_rounds", c.odds.expected_rounds},
+                    {"expected_staked", c.odds.expected_staked},
+                    {"edge_times_staked", kWheelEdge * c.odds.expected_staked},
+                    {"largest_stake", c.odds.largest_stake}});
+  }
+  const nlohmann::json answer = {{"casino", options.choice.casino},
+                                 {"table", options.choice.table},
+                                 {"currency", options.choice.currency},
+                                 {"initial_balance", options.amounts.initial_balance},
+                                 {"goal", options.amounts.goal},
+                                 {"max_loss", options.amounts.max_loss},
+                                 {"max_street", catalogue_street_limit(options.choice)},
+                                 {"wheel_edge", kWheelEdge},
+                                 {"note", choices.empty() ? "" : edge_sentence(choices.front())},
+                                 {"choices", list}};
+  std::cout << answer.dump(2) << '\n';
+}
+
+}  // namespace
+
+void add_advise_command(CLI::App& app, Action& run) {
+  auto* command = app.add_subcommand(
+      "advise",
+      "Rank every chip of the table with prog 2 to 8 in both modes by the exact chance that a "
+      "live run reaches its goal, with the expected loss of each");
+  auto options = std::make_shared<AdviseOptions>();
+  options->amounts.add_to(*command, false);
+  options->choice.add_to(*command);
+  command->add_flag("--json", options->json, "Answer as JSON");
+  command
+      ->add_option("--max-states", options->max_states,
+                   "Refuse a choice whose run has more states than this")
+      ->capture_default_str()
+      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  command->callback([=, &run] {
+    run = [=] {
+      const std::vector<Choice> choices = rank_choices(*options);
+      if (options->json) {
+        print_json(*options, choices);
+      } else {
+        print_table(*options, choices);
+      }
+    };
+  });
+}
+
+}  // namespace orvanta::cli

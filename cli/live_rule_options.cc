@@ -1,0 +1,105 @@
+#include "cli/live_rule_options.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/odds_command.h"
+#include "simhost/catalogue.h"
+#include "strategy/estimation/success_percentage.h"
+#include "strategy/estimation/wilson.h"
+#include "strategy/host/console.h"
+
+namespace orvanta::cli {
+
+void LiveRuleOptions::add_to(CLI::App& command) {
+  auto* prog_option = command.add_option(
+      "--prog", prog,
+      "Progression factor of the live rule (base units per street at level 2): answer for the "
+      "live run's money path, with --mode and the table's limit per street, instead of the "
+      "simulated rule");
+  prog_option->check(CLI::Range(1LL, 1000000LL));
+  command.add_option("--mode", mode, "Betting mode of the live rule")
+      ->check(CLI::IsMember({"Agressive", "Conservative"}))
+      ->capture_default_str()
+      ->needs(prog_option);
+  choice.add_to(command);
+  for (const char* name : {"--casino", "--table", "--currency"}) {
+    command.get_option(name)->needs(prog_option);
+  }
+}
+
+double catalogue_street_limit(const TableChoice& choice) {
+  const simhost::TableEntry& entry =
+      simhost::Catalogue::builtin().table(choice.casino, choice.table);
+  if (entry.max_bets.size() < 3) {
+    throw std::invalid_argument("the catalogue gives " + choice.table +
+                                " no limit per street (max_bets position 2)");
+  }
+  // Refuses an unknown currency the way the table does.
+  simhost::Catalogue::builtin().get_base_units(choice.casino, choice.table, choice.currency);
+  return entry.max_bets[2];
+}
+
+void check_table_chip(const TableChoice& choice, double base_unit) {
+  const std::vector<double>& chips =
+      simhost::Catalogue::builtin().get_base_units(choice.casino, choice.table, choice.currency);
+  if (std::find(chips.begin(), chips.end(), base_unit) != chips.end()) return;
+  std::string known;
+  for (const double chip : chips) known += (known.empty() ? "" : ", ") + format_amount(chip);
+  throw std::invalid_argument("base unit " + format_amount(base_unit) + " is not a chip of " +
+                              choice.casino + " / " + choice.table + " in " + choice.currency +
+                              " (chips: " + known + ")");
+}
+
+LiveMoneyRule chosen_live_rule(const LiveRuleOptions& options, const Amounts& amounts,
+                               double base_unit) {
+  return live_rule(base_unit, *options.prog, options.mode, amounts.initial_balance, amounts.goal,
+                   amounts.max_loss, catalogue_street_limit(options.choice));
+}
+
+void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
+                     std::uint64_t max_states) {
+  check_table_chip(options.choice, amounts.base_unit);
+  const LiveMoneyRule rule = chosen_live_rule(options, amounts, amounts.base_unit);
+  const LiveOdds odds = live_odds(rule, max_states);
+  std::cout << "live rule: prog " << *options.prog << ", " << options.mode << ", at most "
+            << format_amount(rule.max_street) << " per street\n"
+            << "Won:                       " << format_percent(odds.won) << " %\n"
+            << "Lost:                      " << format_percent(odds.lost) << " %\n"
+            << "Tied:                      " << format_percent(odds.tied) << " %\n"
+            << "Table Limit:               " << format_percent(odds.table_limit) << " %\n"
+            << "expected final balance:    " << format_amount(odds.expected_final_balance) << '\n'
+            << "expected loss:             " << format_amount(odds.expected_loss) << '\n'
+            << "expected rounds:           " << format_amount(odds.expected_rounds) << '\n'
+            << "expected amount staked:    " << format_amount(odds.expected_staked) << '\n'
+            << "largest stake:             " << format_amount(odds.largest_stake);
+  if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
+  std::cout << '\n'
+            << "states:                    " << odds.states << " in " << odds.series << " series\n"
+            << format_amount(100 * odds.won) << '\n';
+}
+
+void print_live_percentage(const LiveRuleOptions& options, const Amounts& amounts,
+                           const WheelOptions& wheel) {
+  check_table_chip(options.choice, amounts.base_unit);
+  const LiveMoneyRule rule = chosen_live_rule(options, amounts, amounts.base_unit);
+  standard_output().print_line(kProbabilityNotice);
+  std::int64_t won = 0;
+  wheel.with_source(
+      [&](simhost::SeededWheel& source) { won = count_won_live_runs(source, rule, kRepetitions); },
+      [&](simhost::ScriptedSpins& source) {
+        won = count_won_live_runs(source, rule, kRepetitions);
+      });
+  const double percentage = to_percentage(static_cast<int>(won), kRepetitions);
+  std::cout << "live rule: prog " << *options.prog << ", " << options.mode << ", at most "
+            << format_amount(rule.max_street) << " per street\n"
+            << "95% confidence interval: " << sampled_interval(percentage) << " (Wilson, "
+            << kRepetitions << " live runs)\n"
+            << format_amount(percentage) << '\n';
+}
+
+}  // namespace orvanta::cli

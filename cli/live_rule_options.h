@@ -1,0 +1,57 @@
+// The options that choose the live money rule for `orvanta odds` and
+// `orvanta percentage` (--prog, --mode and the table), and what those
+// commands answer for it: the exact odds, or the sampled percentage with
+// its Wilson interval.
+
+#ifndef ORVANTA_CLI_LIVE_RULE_OPTIONS_H_
+#define ORVANTA_CLI_LIVE_RULE_OPTIONS_H_
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/common.h"
+#include "strategy/estimation/live_odds.h"
+
+namespace orvanta::cli {
+
+struct LiveRuleOptions {
+  std::optional<long long> prog;
+  std::string mode = "Agressive";
+  TableChoice choice;
+
+  // --prog, --mode, --casino, --table and --currency; --mode and the table
+  // need --prog.
+  void add_to(CLI::App& command);
+};
+
+// The table's limit on the stake per street (max_bets position 2), from
+// the catalogue.
+double catalogue_street_limit(const TableChoice& choice);
+
+// Refuses a base unit that is not one of the table's chips, with
+// std::invalid_argument naming them.
+void check_table_chip(const TableChoice& choice, double base_unit);
+
+// The live rule of a run with these amounts on the chosen table.
+LiveMoneyRule chosen_live_rule(const LiveRuleOptions& options, const Amounts& amounts,
+                               double base_unit);
+
+// `orvanta odds --prog`: the exact odds of the live rule; prints the chance
+// of "Won" in percent last.
+void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
+                     std::uint64_t max_states);
+
+// `orvanta percentage --prog`: kRepetitions live runs of the money path on
+// the chosen wheel; prints the percentage of "Won" last.
+void print_live_percentage(const LiveRuleOptions& options, const Amounts& amounts,
+                           const WheelOptions& wheel);
+
+// `orvanta advise` and `orvanta odds-map`, each in a file of its own.
+void add_advise_command(CLI::App& app, Action& run);
+void add_odds_map_command(CLI::App& app, Action& run);
+
+}  // namespace orvanta::cli
+
+#endif  // ORVANTA_CLI_LIVE_RULE_OPTIONS_H_

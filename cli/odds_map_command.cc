@@ -1,0 +1,117 @@
+// orvanta odds-map: the exact chance that a live run reaches its goal over
+// a grid of goals and loss limits, for one chip, prog and mode, drawn as an
+// SVG heatmap with contour lines and each cell's expected loss on hover.
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/common.h"
+#include "cli/live_rule_options.h"
+#include "simhost/odds_map_svg.h"
+#include "strategy/estimation/live_odds.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+struct OddsMapOptions {
+  double base_unit = 0;
+  double initial_balance = 0;
+  double most_goal = 0;
+  double most_loss = 0;
+  long long steps = 50;
+  long long prog = 2;
+  std::string mode = "Agressive";
+  TableChoice choice;
+  std::string out = "orvanta-odds-map.svg";
+  std::uint64_t max_states = kDefaultLiveMaxStates;
+};
+
+// `steps` amounts from most / steps to most.
+std::vector<double> grid(double most, long long steps) {
+  std::vector<double> amounts;
+  for (long long i = 1; i <= steps; ++i) {
+    amounts.push_back(most * static_cast<double>(i) / static_cast<double>(steps));
+  }
+  return amounts;
+}
+
+void draw(const OddsMapOptions& options) {
+  if (!(options.most_goal > 0) || !(options.most_loss > 0) || !std::isfinite(options.most_goal) ||
+      !std::isfinite(options.most_loss)) {
+    throw std::invalid_argument("--goal and --max-loss must be finite amounts above zero");
+  }
+  check_table_chip(options.choice, options.base_unit);
+  const double max_street = catalogue_street_limit(options.choice);
+  simhost::OddsMap map;
+  map.title = "Goal reached, live rule: base unit " + format_amount(options.base_unit) + ", prog " +
+              std::to_string(options.prog) + ", " + options.mode + ", balance " +
+              format_amount(options.initial_balance) + ", at most " + format_amount(max_street) +
+              " per street";
+  map.goals = grid(options.most_goal, options.steps);
+  map.max_losses = grid(options.most_loss, options.steps);
+  for (const double max_loss : map.max_losses) {
+    std::vector<simhost::OddsMapCell> row;
+    for (const double goal : map.goals) {
+      const LiveOdds odds =
+          live_odds(live_rule(options.base_unit, options.prog, options.mode,
+                              options.initial_balance, goal, max_loss, max_street),
+                    options.max_states);
+      row.push_back({odds.won, odds.expected_loss});
+    }
+    map.cells.push_back(std::move(row));
+  }
+  std::ofstream file(options.out, std::ios::binary);
+  file << simhost::odds_map_svg(map);
+  file.close();
+  if (!file) throw std::runtime_error("--out " + options.out + ": cannot write the map");
+  std::cout << "map: " << options.out << '\n';
+}
+
+}  // namespace
+
+void add_odds_map_command(CLI::App& app, Action& run) {
+  auto* command = app.add_subcommand(
+      "odds-map",
+      "Draw the exact chance that a live run reaches its goal over a grid of goals and loss "
+      "limits as an SVG heatmap, with contour lines and the expected loss on hover");
+  auto options = std::make_shared<OddsMapOptions>();
+  command->add_option("--base-unit", options->base_unit, "Chip value staked per street at level 1")
+      ->required()
+      ->check(kNotEmpty);
+  command->add_option("--initial-balance", options->initial_balance, "Balance at the start")
+      ->required()
+      ->check(kNotEmpty);
+  command->add_option("--goal", options->most_goal, "The largest goal of the grid")
+      ->required()
+      ->check(kNotEmpty);
+  command->add_option("--max-loss", options->most_loss, "The largest loss limit of the grid")
+      ->required()
+      ->check(kNotEmpty);
+  command->add_option("--steps", options->steps, "Goals and loss limits of the grid, each")
+      ->capture_default_str()
+      ->check(CLI::Range(2LL, 400LL));
+  command->add_option("--prog", options->prog, "Progression factor of the live rule")
+      ->capture_default_str()
+      ->check(CLI::Range(1LL, 1000000LL));
+  command->add_option("--mode", options->mode, "Betting mode of the live rule")
+      ->check(CLI::IsMember({"Agressive", "Conservative"}))
+      ->capture_default_str();
+  options->choice.add_to(*command);
+  command->add_option("--out", options->out, "The SVG file to write")->capture_default_str();
+  command
+      ->add_option("--max-states", options->max_states,
+                   "Refuse a cell whose run has more states than this")
+      ->capture_default_str()
+      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  command->callback([options, &run] { run = [options] { draw(*options); }; });
+}
+
+}  // namespace orvanta::cli

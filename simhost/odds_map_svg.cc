@@ -1,0 +1,158 @@
+#include "simhost/odds_map_svg.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "simhost/text.h"
+
+namespace orvanta::simhost {
+
+namespace {
+
+constexpr double kCell = 12;
+constexpr double kLeft = 90;
+constexpr double kTop = 50;
+constexpr double kBottom = 60;
+constexpr double kRight = 30;
+
+std::string fixed(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// From dark red (no chance) through yellow to green (certain).
+std::string colour(double chance) {
+  const double t = std::fmin(1, std::fmax(0, chance));
+  const auto channel = [](double v) { return static_cast<int>(std::lround(255 * v)); };
+  const double r = t < 0.5 ? 0.75 + 0.25 * (t / 0.5) : 1 - 0.8 * ((t - 0.5) / 0.5);
+  const double g = t < 0.5 ? 0.15 + 0.75 * (t / 0.5) : 0.9 - 0.25 * ((t - 0.5) / 0.5);
+  const double b = 0.15;
+  return "rgb(" + std::to_string(channel(r)) + "," + std::to_string(channel(g)) + "," +
+         std::to_string(channel(b)) + ")";
+}
+
+// The contour at `level` through the cell centres, by marching squares:
+// in each square of four neighbouring centres, the edges where the chance
+// crosses the level are joined.
+std::string contour_path(const OddsMap& map, double level) {
+  std::ostringstream d;
+  const auto x_of = [](double column) { return kLeft + (column + 0.5) * kCell; };
+  const auto y_of = [](double row) { return kTop + (row + 0.5) * kCell; };
+  for (std::size_t r = 0; r + 1 < map.max_losses.size(); ++r) {
+    for (std::size_t c = 0; c + 1 < map.goals.size(); ++c) {
+      const double v[4] = {map.cells[r][c].chance, map.cells[r][c + 1].chance,
+                           map.cells[r + 1][c + 1].chance, map.cells[r + 1][c].chance};
+      const double corner_x[4] = {0, 1, 1, 0};
+      const double corner_y[4] = {0, 0, 1, 1};
+      double points[4][2];
+      int found = 0;
+      for (int e = 0; e < 4; ++e) {
+        const int a = e;
+        const int b = (e + 1) % 4;
+        if ((v[a] < level) == (v[b] < level)) continue;
+        const double t = (level - v[a]) / (v[b] - v[a]);
+        points[found][0] = corner_x[a] + t * (corner_x[b] - corner_x[a]);
+        points[found][1] = corner_y[a] + t * (corner_y[b] - corner_y[a]);
+        ++found;
+      }
+      for (int s = 0; s + 1 < found; s += 2) {
+        d << 'M' << fixed(x_of(static_cast<double>(c) + points[s][0]), 1) << ','
+          << fixed(y_of(static_cast<double>(r) + points[s][1]), 1) << 'L'
+          << fixed(x_of(static_cast<double>(c) + points[s + 1][0]), 1) << ','
+          << fixed(y_of(static_cast<double>(r) + points[s + 1][1]), 1);
+      }
+    }
+  }
+  return d.str();
+}
+
+}  // namespace
+
+std::string odds_map_svg(const OddsMap& map) {
+  const std::size_t columns = map.goals.size();
+  const std::size_t rows = map.max_losses.size();
+  if (columns < 2 || rows < 2 || map.cells.size() != rows) {
+    throw std::invalid_argument(
+        "an odds map needs at least 2 goals and 2 loss limits, and a row "
+        "of cells for each loss limit");
+  }
+  for (const auto& row : map.cells) {
+    if (row.size() != columns) {
+      throw std::invalid_argument("an odds map needs one cell per goal in every row");
+    }
+  }
+  const double width = kLeft + static_cast<double>(columns) * kCell + kRight;
+  const double height = kTop + static_cast<double>(rows) * kCell + kBottom;
+  std::ostringstream svg;
+  svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << fixed(width, 0) << R"(" height=")"
+      << fixed(height, 0) << R"(" viewBox="0 0 )" << fixed(width, 0) << ' ' << fixed(height, 0)
+      << R"(" font-family="sans-serif" font-size="11">)" << '\n'
+      << "<title>" << escaped(map.title) << "</title>\n"
+      << R"(<rect width="100%" height="100%" fill="white"/>)" << '\n'
+      << R"(<text x=")" << fixed(kLeft, 0) << R"(" y="20" font-size="14">)" << escaped(map.title)
+      << "</text>\n<g class=\"cells\">\n";
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      const OddsMapCell& cell = map.cells[r][c];
+      svg << R"(<rect class="cell" x=")" << fixed(kLeft + static_cast<double>(c) * kCell, 1)
+          << R"(" y=")" << fixed(kTop + static_cast<double>(r) * kCell, 1) << R"(" width=")"
+          << fixed(kCell, 0) << R"(" height=")" << fixed(kCell, 0) << R"(" fill=")"
+          << colour(cell.chance) << R"(" data-chance=")" << fixed(cell.chance, 6) << R"("><title>)"
+          << "goal " << amount_text(map.goals[c]) << ", loss limit "
+          << amount_text(map.max_losses[r]) << ": goal reached " << fixed(100 * cell.chance, 2)
+          << " %, expected loss " << fixed(cell.expected_loss, 2) << "</title></rect>\n";
+    }
+  }
+  svg << "</g>\n";
+  for (const double level : kContourChances) {
+    const std::string d = contour_path(map, level);
+    if (d.empty()) continue;
+    svg << R"(<path class="contour" fill="none" stroke="black" stroke-width="1" d=")" << d
+        << R"("><title>goal reached )" << fixed(100 * level, 0) << " %</title></path>\n";
+  }
+  const double grid_bottom = kTop + static_cast<double>(rows) * kCell;
+  const double grid_right = kLeft + static_cast<double>(columns) * kCell;
+  svg << R"(<text x=")" << fixed((kLeft + grid_right) / 2, 0) << R"(" y=")"
+      << fixed(grid_bottom + 40, 0) << R"(" text-anchor="middle">goal</text>)" << '\n'
+      << R"(<text x=")" << fixed(kLeft, 0) << R"(" y=")" << fixed(grid_bottom + 16, 0) << R"(">)"
+      << amount_text(map.goals.front()) << "</text>\n"
+      << R"(<text x=")" << fixed(grid_right, 0) << R"(" y=")" << fixed(grid_bottom + 16, 0)
+      << R"(" text-anchor="end">)" << amount_text(map.goals.back()) << "</text>\n"
+      << R"(<text x="10" y=")" << fixed((kTop + grid_bottom) / 2, 0) << R"(">loss limit</text>)"
+      << '\n'
+      << R"(<text x=")" << fixed(kLeft - 6, 0) << R"(" y=")" << fixed(kTop + 10, 0)
+      << R"(" text-anchor="end">)" << amount_text(map.max_losses.front()) << "</text>\n"
+      << R"(<text x=")" << fixed(kLeft - 6, 0) << R"(" y=")" << fixed(grid_bottom, 0)
+      << R"(" text-anchor="end">)" << amount_text(map.max_losses.back()) << "</text>\n"
+      << "</svg>\n";
+  return svg.str();
+}
+
+}  // namespace orvanta::simhost
