@@ -44,7 +44,8 @@ std::string duration_text(long long seconds) {
                                 " seconds is not a duration");
   }
   const auto two_digits = [](long long value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string digits(value < 10 ? 1 : 0, '0');
+    return digits.append(std::to_string(value));
   };
   return two_digits(seconds / 3600) + ":" + two_digits(seconds % 3600 / 60) + ":" +
          two_digits(seconds % 60);
