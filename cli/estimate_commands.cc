@@ -1,10 +1,8 @@
 // orvanta simulate, percentage and optimal-base-unit: the estimates on the
 // embedded host's wheel and table catalogue.
 
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
