@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
-#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -173,11 +172,10 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
   if (lines.goal_balance) level_line("goal-line", "goal", *lines.goal_balance, "green");
   if (lines.loss_floor) level_line("loss-floor-line", "loss floor", *lines.loss_floor, "red");
 
-  const std::string points =
-      join(std::views::iota(std::size_t{0}, spins.size()), " ", [&](std::size_t i) {
-        return coordinate(to_x(static_cast<double>(spins[i]))) + "," +
-               coordinate(to_y(balances[i]));
-      });
+  std::size_t point = 0;
+  const std::string points = join(spins, " ", [&](long long spin) {
+    return coordinate(to_x(static_cast<double>(spin))) + "," + coordinate(to_y(balances[point++]));
+  });
   svg +=
       "<polyline class=\"balance-curve\" fill=\"none\" stroke=\"steelblue\" "
       "stroke-width=\"2\" points=\"" +
