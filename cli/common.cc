@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "simhost/catalogue.h"
+#include "simhost/join.h"
 #include "simhost/text.h"
 
 namespace orvanta::cli {
@@ -45,10 +46,9 @@ int report_usage_error(CLI::App& app, const CLI::ParseError& error) {
     // A first word that is not an option was meant as the subcommand.
     const std::vector<std::string> words = app.remaining();
     if (!words.empty() && !words.front().empty() && words.front()[0] != '-') {
-      std::string known;
-      for (const CLI::App* command : app.get_subcommands({})) {
-        known += (known.empty() ? "" : ", ") + command->get_name();
-      }
+      const std::string known = simhost::join(
+          app.get_subcommands({}), ", ",
+          [](const CLI::App* command) -> const std::string& { return command->get_name(); });
       message = "unknown subcommand '" + words.front() + "'; the subcommands are " + known;
     }
   } else {

@@ -1,10 +1,8 @@
 // orvanta simulate, percentage and optimal-base-unit: the estimates on the
 // embedded host's wheel and table catalogue.
 
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,6 +12,7 @@
 #include "cli/live_rule_options.h"
 #include "cli/odds_command.h"
 #include "simhost/catalogue.h"
+#include "strategy/estimation/exact_base_unit_ranking.h"
 #include "strategy/estimation/optimal_base_unit.h"
 #include "strategy/estimation/simulated_run.h"
 #include "strategy/estimation/success_percentage.h"
@@ -38,53 +37,31 @@ struct ExactChoice {
 // The table's chips ranked by their exact chance of reaching the goal, each
 // with its expected loss; the last line is the first chip with the highest
 // chance and that chance in percent.
-void rank_chips_exactly(ChipValues& table, const Amounts& amounts, std::uint64_t max_states) {
-  check_run_amounts(amounts.initial_balance, amounts.goal, amounts.max_loss);
-  standard_output().print_line(kOptimalBaseUnitNotice);
-  const std::vector<double> base_units = table.get_base_units();
-  struct Ranked {
-    double base_unit;
-    bool allowed;
-    ExactOdds odds;
-  };
-  std::vector<Ranked> ranked;
-  std::vector<double> chances;
-  for (const double base_unit : base_units) {
-    Ranked chip{
-        base_unit,
-        is_allowed_base_unit(base_unit, amounts.initial_balance, amounts.goal, amounts.max_loss),
-        {}};
-    if (chip.allowed) {
-      const std::string name = "base unit " + format_amount(base_unit);
-      try {
-        chip.odds = exact_odds_with_progress(
-            RunLimits(base_unit, amounts.initial_balance, amounts.goal, amounts.max_loss),
-            max_states, name);
-      } catch (const std::length_error& error) {
-        throw std::length_error(name + ": " + error.what());
-      }
-    }
-    chances.push_back(chip.allowed ? chip.odds.goal_probability : 0.0);
-    ranked.push_back(chip);
-  }
-  const OptimalBaseUnit best = pick_optimal_base_unit(base_units, chances);
-  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-    return (a.allowed ? a.odds.goal_probability : 0.0) >
-           (b.allowed ? b.odds.goal_probability : 0.0);
-  });
+void print_exact_ranking(ChipValues& table, const Amounts& amounts, std::uint64_t max_states) {
+  const ExactBaseUnitRanking ranking = rank_table_base_units_exactly(
+      table, standard_output(), amounts.initial_balance, amounts.goal, amounts.max_loss,
+      [max_states](std::size_t, const RunLimits& limits) {
+        const std::string name = "base unit " + format_amount(limits.base_unit);
+        try {
+          return exact_odds_with_progress(limits, max_states, name);
+        } catch (const std::length_error& error) {
+          throw std::length_error(name + ": " + error.what());
+        }
+      });
   int rank = 0;
-  for (const Ranked& chip : ranked) {
-    if (!chip.allowed) {
+  for (const RankedBaseUnit& chip : ranking.ranked) {
+    if (!chip.odds) {
       std::cout << "  -. base unit " << format_amount(chip.base_unit) << ": not allowed\n";
       continue;
     }
     char loss[32];
-    std::snprintf(loss, sizeof loss, "%.2f", chip.odds.expected_loss);
+    std::snprintf(loss, sizeof loss, "%.2f", chip.odds->expected_loss);
     std::cout << "  " << ++rank << ". base unit " << format_amount(chip.base_unit)
-              << ": goal reached " << format_percent(chip.odds.goal_probability)
+              << ": goal reached " << format_percent(chip.odds->goal_probability)
               << " %, expected loss " << loss << '\n';
   }
-  std::cout << format_amount(best.base_unit) << ' ' << format_amount(100 * best.percentage) << '\n';
+  std::cout << format_amount(ranking.best.base_unit) << ' '
+            << format_amount(ranking.best.percentage) << '\n';
 }
 
 }  // namespace
@@ -122,9 +99,7 @@ void add_estimate_commands(CLI::App& app, Action& run) {
           const double percentage =
               Orvanta_Percentage(source, standard_output(), amounts->base_unit,
                                  amounts->initial_balance, amounts->goal, amounts->max_loss);
-          std::cout << "95% confidence interval: " << sampled_interval(percentage) << " (Wilson, "
-                    << kRepetitions << " runs)\n"
-                    << format_amount(percentage) << '\n';
+          std::cout << interval_line(percentage) << '\n' << format_amount(percentage) << '\n';
         });
       };
     });
@@ -144,17 +119,14 @@ void add_estimate_commands(CLI::App& app, Action& run) {
     command->add_flag("--exact", exact->exact,
                       "Rank the chips by their exact chance on a fair wheel instead of sampling, "
                       "with each chip's expected loss");
-    command
-        ->add_option("--max-states", exact->max_states,
-                     "With --exact: refuse a chip whose run has more states than this")
-        ->capture_default_str()
-        ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+    add_max_states_option(*command, exact->max_states,
+                          "With --exact: refuse a chip whose run has more states than this");
     command->callback([=, &run] {
       run = [=] {
         simhost::CatalogueTable table(simhost::Catalogue::builtin(), choice->casino, choice->table,
                                       choice->currency);
         if (exact->exact) {
-          rank_chips_exactly(table, *amounts, exact->max_states);
+          print_exact_ranking(table, *amounts, exact->max_states);
           return;
         }
         on_chosen_source(*wheel, [&](auto& source) {
@@ -170,8 +142,7 @@ void add_estimate_commands(CLI::App& app, Action& run) {
               });
           if (is_allowed_base_unit(best.base_unit, amounts->initial_balance, amounts->goal,
                                    amounts->max_loss)) {
-            std::cout << "95% confidence interval: " << sampled_interval(best.percentage)
-                      << " (Wilson, " << kRepetitions << " runs)\n";
+            std::cout << interval_line(best.percentage) << '\n';
           }
           std::cout << format_amount(best.base_unit) << ' ' << format_amount(best.percentage)
                     << '\n';

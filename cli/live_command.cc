@@ -2,7 +2,6 @@
 // virtual clock (or, with --real-time, the machine's), with the records, the
 // report e-mail and the statistics chart written to an output folder.
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,14 +12,16 @@
 
 #include "cli/common.h"
 #include "simhost/catalogue.h"
+#include "simhost/host_time.h"
 #include "simhost/recording_pointer.h"
+#include "simhost/run_records.h"
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
 #include "simhost/virtual_clock.h"
 #include "strategy/host/clock.h"
 #include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
-#include "strategy/rules/money.h"
+#include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/settings_file.h"
 
 namespace orvanta::cli {
@@ -33,7 +34,7 @@ struct LiveOptions {
   long long pause = 0;
   long long pause_time = 0;
   std::optional<long long> prog;
-  std::string mode = "Agressive";
+  std::string mode{kAgressive};
   bool settings_file = false;
   bool live_stats = false;
   bool real_time = false;
@@ -86,10 +87,17 @@ void check_output_folder(const std::filesystem::path& out) {
   std::filesystem::remove(probe, error);
 }
 
-// A loss floor or goal balance that is not finite is drawn as no line.
-std::optional<double> finite_line(double level) {
-  if (!std::isfinite(level)) return std::nullopt;
-  return level;
+// What the command calls the files of the records.
+const char* file_word(simhost::RecordFile::Kind kind) {
+  switch (kind) {
+    case simhost::RecordFile::Kind::kRuns:
+      return "record";
+    case simhost::RecordFile::Kind::kBalances:
+      return "balances";
+    case simhost::RecordFile::Kind::kEmail:
+      break;
+  }
+  return "e-mail";
 }
 
 void play(const LiveOptions& options, SpinSource& wheel) {
@@ -106,6 +114,9 @@ void play(const LiveOptions& options, SpinSource& wheel) {
   // A long run would keep every wait: only their count and sum are kept.
   virtual_clock.record_sleeps(false);
   Clock& clock = options.real_time ? system_clock() : static_cast<Clock&>(virtual_clock);
+  simhost::SleepingHostTime sleeping(system_clock());
+  simhost::HostTime& host_time =
+      options.real_time ? static_cast<simhost::HostTime&>(sleeping) : virtual_clock;
 
   long long rounds_shown = 0;
   simhost::SimulatedTableOptions table_options;
@@ -124,39 +135,35 @@ void play(const LiveOptions& options, SpinSource& wheel) {
               << (spin.returned > 0 ? "won" : "lost") << ", stake " << format_amount(spin.staked)
               << ", balance " << format_amount(spin.balance) << std::endl;
   };
-  simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, table_options);
+  simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, host_time,
+                                table_options);
 
-  const double start = round2(options.amounts.initial_balance);
   simhost::SvgLiveGraphFactory graphs(
-      options.out, {finite_line(round2(start + round2(options.amounts.goal))),
-                    finite_line(round2(start - round2(options.amounts.max_loss)))});
-  simhost::RecordingPointer pointer(clock);
+      options.out, simhost::chart_lines_for_run(options.amounts.initial_balance,
+                                                options.amounts.goal, options.amounts.max_loss));
+  simhost::RecordingPointer pointer(clock, host_time);
   LiveServices host{table, graphs, pointer, clock, system_env()};
 
   Orvanta_Strategy(host, options.choice.casino, options.choice.table, options.amounts.base_unit,
                    options.amounts.initial_balance, options.amounts.goal, options.amounts.max_loss,
                    number, options.live_stats);
 
-  const long long earlier = table.refusal_count() - static_cast<long long>(table.refusals().size());
+  const long long earlier = table.log().refusals_let_go();
   if (earlier > 0) std::cerr << "orvanta: the table refused " << earlier << " earlier clicks\n";
-  for (const auto& refusal : table.refusals()) {
+  for (const auto& refusal : table.log().refusals()) {
     std::cerr << "orvanta: at " << format_amount(refusal.time) << " s the table refused "
               << refusal.operation << ": " << refusal.reason << '\n';
   }
-  if (table.records().empty()) throw std::logic_error("the run ended without its record");
-  const RunRecord& record = table.records().back();
-  const auto* duration = dynamic_cast<const simhost::DurationText*>(record.total_time.get());
-  const long long rounds = table.last_saved_spin() ? *table.last_saved_spin() - 1 : 0;
+  const simhost::RunRecords& records = table.run_records();
+  if (records.records().empty()) throw std::logic_error("the run ended without its record");
+  const RunRecord& record = records.records().back();
   std::cout << "final balance " << format_amount(record.balance) << " (the table's "
             << format_amount(table.balance()) << ")\n";
-  std::cout << "rounds " << rounds << ", " << (options.real_time ? "" : "virtual ") << "duration "
-            << (duration != nullptr ? duration->text() : "?") << '\n';
-  for (const auto& file : table.files()) {
-    const auto name = file.filename().string();
-    const char* what = name == "runs.csv"       ? "record"
-                       : name == "balances.csv" ? "balances"
-                                                : "e-mail";
-    std::cout << what << ": " << file.string() << '\n';
+  std::cout << "rounds " << records.rounds_saved() << ", " << (options.real_time ? "" : "virtual ")
+            << "duration " << simhost::duration_of(record.total_time, "the run's record").text()
+            << '\n';
+  for (const auto& file : records.record_files()) {
+    std::cout << file_word(file.kind) << ": " << file.path.string() << '\n';
   }
   for (const auto& window : graphs.windows()) {
     if (!window->file.empty()) std::cout << "chart: " << window->file.string() << '\n';
@@ -195,7 +202,7 @@ void add_live_command(CLI::App& app, Action& run) {
   auto* prog = command->add_option("--prog", options->prog,
                                    "Progression factor: base units per street at level 2");
   auto* mode = command->add_option("--mode", options->mode, "Betting mode")
-                   ->check(CLI::IsMember({"Agressive", "Conservative"}))
+                   ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}))
                    ->capture_default_str();
   for (auto* setting : {pause, pause_time, prog, mode}) {
     setting->excludes(settings_file)->excludes(number);
@@ -214,7 +221,8 @@ void add_live_command(CLI::App& app, Action& run) {
       ->capture_default_str();
   command
       ->add_option("--out", options->out,
-                   "Folder for runs.csv, balances.csv, the e-mail and the chart")
+                   std::string("Folder for ") + simhost::kRunsFile + ", " + simhost::kBalancesFile +
+                       ", the e-mail and the chart")
       ->capture_default_str();
   command->footer("\nThe first 13 pockets of --spins fill the table's history." +
                   command->get_footer());

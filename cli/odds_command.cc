@@ -80,6 +80,17 @@ std::string sampled_interval(double percentage) {
   return text;
 }
 
+std::string interval_line(double percentage) {
+  return "95% confidence interval: " + sampled_interval(percentage) + " (Wilson, " +
+         std::to_string(kRepetitions) + " runs)";
+}
+
+void add_max_states_option(CLI::App& command, std::uint64_t& max_states, const std::string& help) {
+  command.add_option("--max-states", max_states, help)
+      ->capture_default_str()
+      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+}
+
 void add_odds_command(CLI::App& app, Action& run) {
   auto* command = app.add_subcommand(
       "odds",
@@ -90,11 +101,8 @@ void add_odds_command(CLI::App& app, Action& run) {
   options->amounts.add_to(*command);
   auto live = std::make_shared<LiveRuleOptions>();
   live->add_to(*command);
-  command
-      ->add_option("--max-states", options->max_states,
-                   "Refuse runs with more states (balance, high-water mark, level) than this")
-      ->capture_default_str()
-      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  add_max_states_option(*command, options->max_states,
+                        "Refuse runs with more states (balance, high-water mark, level) than this");
   command->callback([=, &run] {
     run = [=] {
       if (live->prog) return print_live_odds(*live, options->amounts, options->max_states);

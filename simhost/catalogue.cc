@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "simhost/join.h"
+
 namespace orvanta::simhost {
 
 namespace {
@@ -73,11 +75,11 @@ std::vector<std::string> Catalogue::describe() const {
   std::vector<std::string> lines;
   for (const auto& [casino, tables] : casinos_) {
     for (const auto& [table, entry] : tables) {
-      std::string currencies;
-      for (const auto& [currency, chips] : entry.chips) {
-        currencies += (currencies.empty() ? "" : ", ") + currency;
-      }
-      lines.push_back(casino + " / " + table + ": " + currencies);
+      lines.push_back(casino + " / " + table + ": " +
+                      join(
+                          entry.chips, ", ", [](const auto& currency_chips) -> const auto& {
+                            return currency_chips.first;
+                          }));
     }
   }
   return lines;

@@ -3,12 +3,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "simhost/host_time.h"
-
 namespace orvanta::simhost {
 
-RecordingPointer::RecordingPointer(Clock& clock, ScreenSize size)
-    : clock_(clock), size_(size), x_(size.width / 2.0), y_(size.height / 2.0) {
+RecordingPointer::RecordingPointer(Clock& clock, HostTime& host_time, ScreenSize size)
+    : clock_(clock),
+      host_time_(host_time),
+      size_(size),
+      x_(size.width / 2.0),
+      y_(size.height / 2.0) {
   if (size.width <= 0 || size.height <= 0) {
     throw std::invalid_argument("a screen of " + std::to_string(size.width) + " x " +
                                 std::to_string(size.height) + " pixels has no points");
@@ -26,7 +28,7 @@ void RecordingPointer::move_over(double x, double y, double seconds) {
     throw std::invalid_argument("a movement cannot last " + std::to_string(seconds) + " seconds");
   }
   events_.push_back({clock_.now(), PointerEvent::Kind::kMoveOver, x, y, seconds});
-  host_wait(clock_, seconds);
+  host_time_.pass(seconds);
   x_ = x;
   y_ = y;
 }

@@ -1,13 +1,16 @@
 // The embedded host's pointer: a screen of a given size (1366 x 768 unless
 // told otherwise) on which every movement and button press is recorded with
 // the clock's time. A movement over a time takes that time as the host's own
-// (host_time.h), so it shows in the clock but not among its recorded sleeps.
+// (host_time.h): on a virtual clock it shows in the clock but not among its
+// recorded sleeps.
 
 #ifndef ORVANTA_SIMHOST_RECORDING_POINTER_H_
 #define ORVANTA_SIMHOST_RECORDING_POINTER_H_
 
 #include <vector>
 
+#include "simhost/host_time.h"
+#include "simhost/virtual_clock.h"
 #include "strategy/host/clock.h"
 #include "strategy/host/pointer.h"
 
@@ -26,8 +29,12 @@ struct PointerEvent {
 
 class RecordingPointer final : public Pointer {
  public:
-  // REQUIRES: both sides above zero, else std::invalid_argument.
-  explicit RecordingPointer(Clock& clock, ScreenSize size = {1366, 768});
+  // REQUIRES: both sides above zero, else std::invalid_argument. `clock`
+  // and `host_time` must outlive the pointer.
+  RecordingPointer(Clock& clock, HostTime& host_time, ScreenSize size = {1366, 768});
+  // On a virtual clock, whose time is also the host's.
+  explicit RecordingPointer(VirtualClock& clock, ScreenSize size = {1366, 768})
+      : RecordingPointer(clock, clock, size) {}
 
   ScreenSize screen_size() override { return size_; }
   void move_to(double x, double y) override;
@@ -44,6 +51,7 @@ class RecordingPointer final : public Pointer {
 
  private:
   Clock& clock_;
+  HostTime& host_time_;
   ScreenSize size_;
   double x_, y_;  // starts in the middle of the screen
   bool pressed_ = false;

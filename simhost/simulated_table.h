@@ -1,18 +1,11 @@
 // The embedded host's roulette table: one casino table in one currency of the
 // catalogue, with a wheel, its own balance and the user's records, so that a
-// live run can really play here.
+// live run can really play here. It puts together the betting cycle on the
+// clock (betting_cycle.h), the layout and its money (table_layout.h), the
+// record of calls (call_log.h) and the run records (run_records.h).
 //
-// The wheel spins on the clock in a fixed cycle: betting is open for
-// `betting_open` seconds, then closed for `betting_closed` seconds, then the
-// result comes and betting opens for the next spin. The table's state is a
-// function of the clock's time: before every operation the table settles each
-// spin whose result time has passed, so it stays right whoever moves the
-// clock. By default can_I_bet and bet_time_closed wait (as the host's own
-// time, see host_time.h) until their condition holds and then answer true.
-//
-// Money is kept in whole cents. A chip laid is taken from the balance; at
-// the result a street hit pays 11 to 1 (the stake back and eleven times it),
-// black pays 1 to 1, and whatever lay on the table is cleared. The table
+// By default can_I_bet and bet_time_closed wait (as the host's own time, see
+// host_time.h) until their condition holds and then answer true. The table
 // refuses a chip, a repeat or a double that would not fit: betting closed,
 // a balance that does not cover it, or a street above the table's limit
 // (element 2 of max_bets). A refused click changes nothing; it is recorded in
@@ -21,10 +14,7 @@
 //
 // The latest calls, refusals, spins and results are kept (calls(), ...), up
 // to kept_entries of each, so that a run of any length is watched in
-// constant memory; counters tell how many there were. The run record goes
-// to runs.csv, the saved balances to balances.csv and each e-mail to
-// email-N.txt in the output folder, when one is given, and are kept in
-// memory either way (the saved series only while keep_saved_series).
+// constant memory; counters tell how many there were.
 
 #ifndef ORVANTA_SIMHOST_SIMULATED_TABLE_H_
 #define ORVANTA_SIMHOST_SIMULATED_TABLE_H_
@@ -40,71 +30,19 @@
 #include <string_view>
 #include <vector>
 
+#include "simhost/betting_cycle.h"
+#include "simhost/call_log.h"
 #include "simhost/catalogue.h"
+#include "simhost/host_time.h"
+#include "simhost/run_records.h"
+#include "simhost/table_layout.h"
+#include "simhost/virtual_clock.h"
 #include "strategy/host/clock.h"
 #include "strategy/host/host_value.h"
 #include "strategy/host/spin_source.h"
 #include "strategy/host/table_services.h"
 
 namespace orvanta::simhost {
-
-// A chip of the embedded table, as find_best_combination hands it out and
-// click_at_base_unit takes it back.
-class Chip final : public HostValue {
- public:
-  explicit Chip(double value);
-  double value() const { return value_; }
-  long long cents() const { return cents_; }
-
- private:
-  double value_;
-  long long cents_;
-};
-
-// format_time's answer: hours, minutes and seconds, "00:02:05".
-class DurationText final : public HostValue {
- public:
-  explicit DurationText(std::string text) : text_(std::move(text)) {}
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
-struct TableCycle {
-  double betting_open = 25;    // seconds a spin takes bets
-  double betting_closed = 10;  // seconds from the close of betting to the result
-};
-
-// Results on the table before its first spin, enough for an opening
-// observation of thirteen.
-inline constexpr int kOpeningHistory = 13;
-
-// One spin of the wheel and what it did to the bets on the table.
-struct SpinOutcome {
-  long long number;  // 1 for the table's first spin
-  double time;       // the clock time of the result
-  int result;
-  double staked;    // what lay on the table
-  double returned;  // what the table paid back, stakes of hit bets included
-  double balance;   // the table's balance afterwards
-};
-
-// One operation of the table services as the library called it.
-struct TableCall {
-  double time;            // clock time of the call
-  std::string operation;  // the host's name, "click_on_triple"
-  std::string arguments;  // what the library passed, ", " between values
-  std::string answer;     // what the table answered, "" for nothing
-  double waited;          // the table's own time inside the call
-};
-
-// A click the table did not take.
-struct Refusal {
-  double time;
-  std::string operation;
-  std::string reason;
-};
 
 struct SimulatedTableOptions {
   std::string casino = kDefaultCasino;
@@ -138,10 +76,17 @@ std::function<bool(long long)> light_for_first(long long asks);
 class SimulatedTable final : public TableServices {
  public:
   // The casino, table and currency must be in `catalogue` (else
-  // std::invalid_argument); `wheel` and `clock` must outlive the table. The
-  // first betting phase opens at the clock's present time.
-  SimulatedTable(const Catalogue& catalogue, SpinSource& wheel, Clock& clock,
+  // std::invalid_argument); `wheel`, `clock` and `host_time` must outlive
+  // the table. The first betting phase opens at the clock's present time.
+  SimulatedTable(const Catalogue& catalogue, SpinSource& wheel, Clock& clock, HostTime& host_time,
                  SimulatedTableOptions options);
+  // On a virtual clock, whose time is also the host's.
+  SimulatedTable(const Catalogue& catalogue, SpinSource& wheel, VirtualClock& clock,
+                 SimulatedTableOptions options)
+      : SimulatedTable(catalogue, wheel, clock, clock, std::move(options)) {}
+  // The cycle and the layout refer to each other's place.
+  SimulatedTable(const SimulatedTable&) = delete;
+  SimulatedTable& operator=(const SimulatedTable&) = delete;
 
   std::vector<double> get_base_units() override;
   double max_street() override;
@@ -184,94 +129,49 @@ class SimulatedTable final : public TableServices {
   double on_black();
   // The latest results on the table, oldest first, the pre-filled ones
   // included while kept (see kept_entries).
-  const std::deque<int>& history();
+  const std::deque<int>& history() { return cycle_.history(); }
   // The latest spins, and how many the table has settled in all.
-  const std::deque<SpinOutcome>& spins();
-  long long spins_settled();
+  const std::deque<SpinOutcome>& spins() { return cycle_.spins(); }
+  long long spins_settled() { return cycle_.spins_settled(); }
 
   // The chip of this table worth `value` (std::invalid_argument if none).
   HostValuePtr chip(double value) const;
   const SimulatedTableOptions& options() const { return options_; }
 
   // The latest calls and refusals, and how many there were in all.
-  const std::deque<TableCall>& calls() const { return calls_; }
-  const std::deque<Refusal>& refusals() const { return refusals_; }
-  long long call_count() const { return call_count_; }
-  long long refusal_count() const { return refusal_count_; }
-  // The last value of the latest spins series saved, whether kept or not.
-  std::optional<long long> last_saved_spin() const { return last_saved_spin_; }
-  const std::vector<std::vector<long long>>& saved_spins() const { return saved_spins_; }
-  const std::vector<std::vector<double>>& saved_balances() const { return saved_balances_; }
-  // The run records as save_data got them, and as the CSV rows written.
-  const std::vector<RunRecord>& records() const { return records_; }
-  const std::vector<std::string>& record_rows() const { return record_rows_; }
-  const std::vector<std::string>& emails() const { return emails_; }
-  // Every file written or appended to, in order, each once.
-  const std::vector<std::filesystem::path>& files() const { return files_; }
+  const CallLog& log() const { return log_; }
+  const std::deque<TableCall>& calls() const { return log_.calls(); }
+  const std::deque<Refusal>& refusals() const { return log_.refusals(); }
+  long long call_count() const { return log_.call_count(); }
+  long long refusal_count() const { return log_.refusal_count(); }
+
+  // What the table's services saved and sent, and the files they went to.
+  const RunRecords& run_records() const { return records_; }
+  std::optional<long long> last_saved_spin() const { return records_.last_saved_spin(); }
+  const std::vector<std::vector<long long>>& saved_spins() const { return records_.saved_spins(); }
+  const std::vector<std::vector<double>>& saved_balances() const {
+    return records_.saved_balances();
+  }
+  const std::vector<RunRecord>& records() const { return records_.records(); }
+  const std::vector<std::string>& record_rows() const { return records_.record_rows(); }
+  const std::vector<std::string>& emails() const { return records_.emails(); }
+  const std::vector<std::filesystem::path>& files() const { return records_.files(); }
 
  private:
-  // Stakes in cents on the twelve streets and on black.
-  struct Layout {
-    std::array<long long, 12> streets{};
-    long long black = 0;
-
-    long long total() const;
-    bool empty() const { return total() == 0; }
-  };
-
-  struct Phase {
-    long long in_cycle_us;  // microseconds since betting last opened
-    bool open;
-  };
-
-  Phase phase();  // settles first
-  void settle_passed_spins();
-  int draw_result();
-  // Lays `bets` on the table if it fits, else records why not.
-  bool lay(std::string_view operation, const Layout& bets);
+  // Lays `bets` on the table if betting is open and they fit, else records
+  // why not.
+  bool lay(std::string_view operation, const Stakes& bets);
   void refuse(std::string_view operation, std::string reason);
   void record(std::string operation, std::string arguments, std::string answer = {},
               double waited = 0);
-  void append_line(const std::string& file_name, const std::string& line);
-  template <class T>
-  void save_series(const std::vector<T>& values, const std::string& name,
-                   std::string (*text_of)(T));
-  std::filesystem::path free_file(const std::string& stem, const std::string& extension);
-  void note_file(const std::filesystem::path& file);
-  const DurationText& duration_of(const HostValuePtr& value, std::string_view operation) const;
 
-  SpinSource& wheel_;
   Clock& clock_;
   SimulatedTableOptions options_;
-  std::vector<double> base_units_;
-  std::vector<std::shared_ptr<const Chip>> chips_;
-  double max_street_;
-  long long max_street_cents_;
-  double origin_;
-  long long open_us_;
-  long long period_us_;
-
-  long long balance_cents_;
-  long long selected_cents_;
-  Layout layout_;
-  Layout last_settled_;
-  std::vector<Layout> laid_;  // every accepted action of this spin, for undo
-  long long spins_settled_ = 0;
+  TableLayout layout_;
+  BettingCycle cycle_;  // after layout_, which it pays through
+  CallLog log_;
+  RunRecords records_;
   long long light_asks_ = 0;
-  std::deque<int> history_;
-  std::deque<SpinOutcome> spins_;
-
-  std::deque<TableCall> calls_;
-  std::deque<Refusal> refusals_;
-  long long call_count_ = 0;
-  long long refusal_count_ = 0;
-  std::optional<long long> last_saved_spin_;
-  std::vector<std::vector<long long>> saved_spins_;
-  std::vector<std::vector<double>> saved_balances_;
-  std::vector<RunRecord> records_;
-  std::vector<std::string> record_rows_;
-  std::vector<std::string> emails_;
-  std::vector<std::filesystem::path> files_;
 };
 
 }  // namespace orvanta::simhost

@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "simhost/join.h"
 #include "simhost/text.h"
+#include "strategy/rules/money.h"
 
 namespace orvanta::simhost {
 
@@ -65,6 +67,15 @@ std::string tick_text(double value, int decimals) {
 }
 
 }  // namespace
+
+ChartLines chart_lines_for_run(double initial_balance, double goal, double max_loss) {
+  const auto finite_line = [](double level) -> std::optional<double> {
+    if (!std::isfinite(level)) return std::nullopt;
+    return level;
+  };
+  const double start = round2(initial_balance);
+  return {finite_line(round2(start + round2(goal))), finite_line(round2(start - round2(max_loss)))};
+}
 
 std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines) {
   static const GraphUpdate kNoUpdate{};
@@ -161,11 +172,10 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
   if (lines.goal_balance) level_line("goal-line", "goal", *lines.goal_balance, "green");
   if (lines.loss_floor) level_line("loss-floor-line", "loss floor", *lines.loss_floor, "red");
 
-  std::string points;
-  for (std::size_t i = 0; i < spins.size(); ++i) {
-    points += (points.empty() ? "" : " ") + coordinate(to_x(static_cast<double>(spins[i]))) + "," +
-              coordinate(to_y(balances[i]));
-  }
+  std::size_t point = 0;
+  const std::string points = join(spins, " ", [&](long long spin) {
+    return coordinate(to_x(static_cast<double>(spin))) + "," + coordinate(to_y(balances[point++]));
+  });
   svg +=
       "<polyline class=\"balance-curve\" fill=\"none\" stroke=\"steelblue\" "
       "stroke-width=\"2\" points=\"" +

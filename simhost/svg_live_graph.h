@@ -71,6 +71,11 @@ struct ChartLines {
   std::optional<double> loss_floor;    // initial balance - loss limit
 };
 
+// The lines of a run with these amounts, as the host shows money: the goal
+// balance and the loss floor from the amounts rounded to two decimals, each
+// rounded again; no line where it is not finite (no goal, no loss limit).
+ChartLines chart_lines_for_run(double initial_balance, double goal, double max_loss);
+
 // The chart of the window's latest curve and update (an empty chart with its
 // lines before any update).
 std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines);

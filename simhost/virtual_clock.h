@@ -2,7 +2,8 @@
 // every sleep is recorded (unless told not to: a long run on the embedded
 // host keeps only their count and sum). The embedded host's table and the library's
 // waits share one such clock, so a live run of hundreds of rounds takes
-// milliseconds and tests can check every wait.
+// milliseconds and tests can check every wait. As the host's time (see
+// host_time.h) it moves on without recording a sleep.
 
 #ifndef ORVANTA_SIMHOST_VIRTUAL_CLOCK_H_
 #define ORVANTA_SIMHOST_VIRTUAL_CLOCK_H_
@@ -10,11 +11,12 @@
 #include <functional>
 #include <vector>
 
+#include "simhost/host_time.h"
 #include "strategy/host/clock.h"
 
 namespace orvanta::simhost {
 
-class VirtualClock final : public Clock {
+class VirtualClock final : public Clock, public HostTime {
  public:
   explicit VirtualClock(double start = 0, LocalDate date = {2026, 1, 1})
       : now_(start), date_(date) {}
@@ -33,6 +35,7 @@ class VirtualClock final : public Clock {
   void advance(double seconds) {
     if (seconds > 0) now_ += seconds;
   }
+  void pass(double seconds) override { advance(seconds); }
 
   // Called after every sleep, with the clock already moved on.
   void on_sleep(std::function<void(double seconds)> listener) { listener_ = std::move(listener); }

@@ -20,9 +20,9 @@ namespace live_internal {
 void RunState::centre_clicks() {
   const double x = screen.width / 2.0;
   const double y = screen.height / 2.0;
-  tavrin().click_at(x, y);
+  table_services().click_at(x, y);
   clock().sleep(kCentreClickSeconds);
-  tavrin().click_at(x, y);
+  table_services().click_at(x, y);
 }
 
 void RunState::refresh_graph(std::string_view label, double stake) {
@@ -39,7 +39,7 @@ void start_up(RunState& state, double initial_balance, double goal, double max_l
   // The settings file may hold them: checked once read, before the table.
   check_settings(state.number);
   state.screen = state.host.pointer.screen_size();
-  state.max_street = state.tavrin().max_street();
+  state.max_street = state.table_services().max_street();
   const LiveMoneyRule rule =
       live_money_rule(state.base_unit, state.number.prog, state.number.option == kConservative,
                       initial_balance, goal, max_loss, state.max_street);
@@ -56,18 +56,18 @@ void start_up(RunState& state, double initial_balance, double goal, double max_l
 // While the table is dimmed (the host's is_light), play does not start; the
 // table is muted once and the user told twice.
 void pre_play_hold(RunState& state) {
-  TableServices& tavrin = state.tavrin();
+  TableServices& table_services = state.table_services();
   bool mute_called = false;
   bool message_told = false;
-  while (tavrin.is_light()) {
+  while (table_services.is_light()) {
     if (!mute_called) {
-      tavrin.mute();
+      table_services.mute();
       mute_called = true;
     }
     if (!message_told) {
-      tavrin.speak_message();
+      table_services.speak_message();
       state.clock().sleep(kMessageRepeatSeconds);
-      tavrin.speak_message();
+      table_services.speak_message();
       message_told = true;
     }
   }
@@ -91,7 +91,7 @@ bool round_allowed(const RunState& state) {
 void play_round(RunState& state) {
   state.paused = false;
   state.placed = false;
-  if (state.tavrin().can_I_bet()) {
+  if (state.table_services().can_I_bet()) {
     state.spins.push_back(state.spin - 1);
     state.balances.push_back(state.balance);
     if (state.liveStats) state.refresh_graph(kPlayLabel, state.bet_amount);

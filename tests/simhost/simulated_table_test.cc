@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +346,7 @@ TEST(SimulatedTable, KeepsOnlyTheLatestEntriesOfALongPlay) {
   EXPECT_EQ(f.table->calls()[2].arguments, "9.0, 0.0");
   EXPECT_EQ(f.table->refusal_count(), 10);
   EXPECT_EQ(f.table->refusals().size(), 4u);
+  EXPECT_EQ(f.table->log().refusals_let_go(), 6);
 
   f.clock.sleep(35 * 20);
   EXPECT_EQ(f.table->spins_settled(), 20);
@@ -423,6 +425,16 @@ TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
                                             dir_ / "email-1.txt", dir_ / "email-2.txt"));
   EXPECT_EQ(f.table->records().size(), 2u);
   EXPECT_THAT(f.table->saved_spins(), ElementsAre(ElementsAre(0, 1, 3)));
+  // The series ends with the spin the run would play next.
+  EXPECT_EQ(f.table->run_records().rounds_saved(), 2);
+  std::vector<RecordFile::Kind> kinds;
+  for (const RecordFile& file : f.table->run_records().record_files()) {
+    kinds.push_back(file.kind);
+    EXPECT_NE(std::find(f.table->files().begin(), f.table->files().end(), file.path),
+              f.table->files().end());
+  }
+  EXPECT_THAT(kinds, ElementsAre(RecordFile::Kind::kBalances, RecordFile::Kind::kRuns,
+                                 RecordFile::Kind::kEmail, RecordFile::Kind::kEmail));
 
   // A duration that this table did not make is refused.
   EXPECT_THROW(
@@ -437,6 +449,7 @@ TEST_F(TableRecords, KeepsRecordsInMemoryWithoutAFolder) {
       f.table->record_rows(),
       ElementsAre("05/03/2026,Simulated Casino,Orvanta,0.1,100.0,10.0,100.0,Tied,00:00:01"));
   EXPECT_TRUE(f.table->files().empty());
+  EXPECT_EQ(f.table->run_records().rounds_saved(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_));
 }
 

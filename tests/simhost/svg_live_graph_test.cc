@@ -6,10 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -270,6 +272,29 @@ TEST(SvgLiveGraph, ExtremeBalancesDrawAChartWithoutTicks) {
     graph->run();
     const auto elements = parse_xml(factory.windows()[0]->svg);
     ASSERT_NE(with_class(elements, "balance-curve"), nullptr);
+  }
+}
+
+// The lines are money as the host shows it: the amounts rounded, the sum
+// rounded again, none where there is no goal or no loss limit.
+TEST(SvgLiveGraph, TheLinesOfARunAreItsRoundedGoalBalanceAndLossFloor) {
+  struct Case {
+    const char* name;
+    double initial_balance, goal, max_loss;
+    std::optional<double> goal_balance, loss_floor;
+  };
+  const Case kCases[] = {
+      {"whole amounts", 100, 10, 50, 110, 50},
+      {"the amounts rounded first", 100.004, 0.105, 20.006, 100.1, 79.99},
+      {"the sum rounded again", 0.1, 0.2, 0.3, 0.3, -0.2},
+      {"no goal", 100, HUGE_VAL, 50, std::nullopt, 50},
+      {"no loss limit", 100, 5, HUGE_VAL, 105, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ChartLines lines = chart_lines_for_run(c.initial_balance, c.goal, c.max_loss);
+    EXPECT_EQ(lines.goal_balance, c.goal_balance);
+    EXPECT_EQ(lines.loss_floor, c.loss_floor);
   }
 }
 

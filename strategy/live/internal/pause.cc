@@ -23,16 +23,16 @@ bool black_clicks_allowed(const RunState& state) {
 }
 
 void count_down(RunState& state) {
-  TableServices& tavrin = state.tavrin();
+  TableServices& table_services = state.table_services();
   const long long total = state.number.pause_time * 60;
   bool click = true;
   for (long long i = 0; i < total; ++i) {
     if (i > kBlackClickAfterStep && black_clicks_allowed(state)) {
-      if (tavrin.is_light()) {
+      if (table_services.is_light()) {
         if (click) {
-          tavrin.click_on_black();
+          table_services.click_on_black();
           state.clock().sleep(kBlackUndoSeconds);
-          tavrin.click_at_undo(state.balance, state.initial_balance);
+          table_services.click_at_undo(state.balance, state.initial_balance);
           click = false;
         }
       } else {
@@ -62,22 +62,23 @@ std::string timer_label(long long seconds_left) {
 
 void pause_step(RunState& state) {
   if (!pause_due(state)) return;
-  TableServices& tavrin = state.tavrin();
+  TableServices& table_services = state.table_services();
 
-  const std::vector<double> base_units_available = tavrin.get_base_units();
+  const std::vector<double> base_units_available = table_services.get_base_units();
   const std::size_t smallest = smallest_position(base_units_available);
-  tavrin.click_at_base_unit(tavrin.base_unit_chip(smallest), state.balance, state.initial_balance);
+  table_services.click_at_base_unit(table_services.base_unit_chip(smallest), state.balance,
+                                    state.initial_balance);
 
   if (state.liveStats) count_down(state);
 
-  if (!state.on_instant_roulette() && tavrin.bet_time_closed()) tavrin.can_I_bet();
+  if (!state.on_instant_roulette() && table_services.bet_time_closed()) table_services.can_I_bet();
   state.paused = true;
   state.centre_clicks();
   if (state.on_stake_us()) {
     state.repeat = false;
     state.double_ = false;
   }
-  tavrin.can_I_bet();
+  table_services.can_I_bet();
 }
 
 }  // namespace orvanta::live_internal

@@ -74,7 +74,7 @@ std::vector<Street> update_last_two(const std::vector<Street>& last_two_strts_hi
 void choose_streets(RunState& state) {
   state.previous_streets = state.streets;
   if (state.first_round || state.paused) {
-    StreetChoice choice = bet_on_streets(state.tavrin(), state.clock(), 1);
+    StreetChoice choice = bet_on_streets(state.table_services(), state.clock(), 1);
     state.last_two_strts_hit = std::move(choice.last_two_strts_hit);
     state.streets = std::move(choice.streets);
   } else {
@@ -88,13 +88,13 @@ void choose_streets(RunState& state) {
 }
 
 void place_chips(RunState& state, double amount) {
-  TableServices& tavrin = state.tavrin();
-  const std::vector<ChipCount> unit_counts_dict = tavrin.find_best_combination(amount);
-  for (const ChipCount& entry : unit_counts_dict) {
-    tavrin.click_at_base_unit(entry.chip, state.balance, state.initial_balance);
+  TableServices& table_services = state.table_services();
+  const std::vector<ChipCount> chip_counts = table_services.find_best_combination(amount);
+  for (const ChipCount& entry : chip_counts) {
+    table_services.click_at_base_unit(entry.chip, state.balance, state.initial_balance);
     for (const Street street : state.streets) {
       for (long long c = 0; c < entry.count; ++c) {
-        tavrin.click_on_triple(street + 1);
+        table_services.click_on_triple(street + 1);
         state.clock().sleep(kChipSeconds);
       }
     }
@@ -105,7 +105,7 @@ void double_bets(RunState& state, long long k) {
   const bool stake_us = state.on_stake_us();
   for (long long i = 0; i < k; ++i) {
     if (stake_us) state.clock().sleep(kStakeUsDoubleSeconds);
-    state.tavrin().click_at_double(state.initial_balance);
+    state.table_services().click_at_double(state.initial_balance);
     state.clock().sleep(stake_us ? kStakeUsDoubleSeconds : kDoubleSeconds);
   }
 }
@@ -178,21 +178,21 @@ double next_round_laid(const RunState& state) {
 void place_bet(RunState& state) {
   const std::vector<PlacementStep> plan =
       placement_plan(state, {state.repeat, state.double_}, repeat_possible(state));
-  TableServices& tavrin = state.tavrin();
+  TableServices& table_services = state.table_services();
   for (const PlacementStep& step : plan) {
     switch (step.kind) {
       case PlacementStep::Kind::kChips:
         place_chips(state, step.amount);
         break;
       case PlacementStep::Kind::kRepeat:
-        tavrin.click_at_repeat(state.initial_balance);
+        table_services.click_at_repeat(state.initial_balance);
         state.clock().sleep(step.wait);
         break;
       case PlacementStep::Kind::kDoubles:
         double_bets(state, step.count);
         break;
       case PlacementStep::Kind::kDoubleOnce:
-        tavrin.click_at_double(state.initial_balance);
+        table_services.click_at_double(state.initial_balance);
         break;
     }
   }

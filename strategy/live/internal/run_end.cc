@@ -13,7 +13,7 @@ std::string format_date(const LocalDate& date) {
 }
 
 void end_run(RunState& state, std::string_view from_addr) {
-  TableServices& tavrin = state.tavrin();
+  TableServices& table_services = state.table_services();
   state.spins.push_back(state.spin);
   state.balances.push_back(state.balance);
   if (state.liveStats) state.refresh_graph(kPlayLabel, 0);
@@ -23,16 +23,16 @@ void end_run(RunState& state, std::string_view from_addr) {
   const double end = state.clock().now();
   // Whole seconds, the fraction dropped.
   const HostValuePtr total_time =
-      tavrin.format_time(static_cast<long long>(std::trunc(end - state.start)));
+      table_services.format_time(static_cast<long long>(std::trunc(end - state.start)));
   const std::string formatted_date = format_date(state.clock().today());
 
-  tavrin.save_balance(state.spins);
-  tavrin.save_balance(state.balances);
-  tavrin.save_data(RunRecord{formatted_date, state.base_unit, state.initial_balance, state.goal,
-                             state.balance, outcome, total_time});
-  tavrin.send_email(RunReport{outcome, state.base_unit, state.initial_balance, state.balance,
-                              state.goal, total_time},
-                    from_addr);
+  table_services.save_balance(state.spins);
+  table_services.save_balance(state.balances);
+  table_services.save_data(RunRecord{formatted_date, state.base_unit, state.initial_balance,
+                                     state.goal, state.balance, outcome, total_time});
+  table_services.send_email(RunReport{outcome, state.base_unit, state.initial_balance,
+                                      state.balance, state.goal, total_time},
+                            from_addr);
   if (state.liveStats) state.live_graph->run();
 }
 

@@ -94,7 +94,7 @@ struct RunState {
   std::vector<Street> previous_streets;
   int result = 0;
 
-  TableServices& tavrin() { return host.table; }
+  TableServices& table_services() { return host.table; }
   Clock& clock() { return host.clock; }
   bool on_stake_us() const { return casino == kStakeUs; }
   bool on_instant_roulette() const { return table == kInstantRoulette; }

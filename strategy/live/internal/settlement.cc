@@ -63,15 +63,15 @@ double staked_amount(const RunState& state) {
 }
 
 void settle_round(RunState& state) {
-  TableServices& tavrin = state.tavrin();
+  TableServices& table_services = state.table_services();
   const double staked = staked_amount(state);
   state.balance = live_debit(state.balance, staked);
-  if (!tavrin.bet_time_closed()) return;
-  if (!tavrin.can_I_bet()) return;
+  if (!table_services.bet_time_closed()) return;
+  if (!table_services.can_I_bet()) return;
   ++state.spin;
   state.first_round = false;
   if (state.placed) state.repeated_per_street = state.laid_per_street;
-  state.result = tavrin.result_check(1);
+  state.result = table_services.result_check(1);
   if (is_won(state)) {
     settle_won(state, staked);
   } else {
