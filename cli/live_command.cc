@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -74,7 +75,11 @@ void check_output_folder(const std::filesystem::path& out) {
     throw std::runtime_error("--out " + out.string() + ": cannot make the folder" +
                              (error ? ": " + error.message() : ""));
   }
-  const auto probe = out / ".orvanta-write-check";
+  // A name of its own, so that runs started at once on one folder do not
+  // remove each other's probe.
+  std::random_device random;
+  const auto probe =
+      out / (".orvanta-write-check-" + std::to_string(random()) + "-" + std::to_string(random()));
   {
     std::ofstream file(probe, std::ios::binary);
     file << "x";
