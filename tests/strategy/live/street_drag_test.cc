@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/strategy/live/fake_host.h"
+#include "tests/fakes/fake_host.h"
 
 namespace orvanta {
 namespace {

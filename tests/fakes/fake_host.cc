@@ -1,4 +1,4 @@
-#include "tests/strategy/live/fake_host.h"
+#include "tests/fakes/fake_host.h"
 
 #include <fstream>
 #include <random>

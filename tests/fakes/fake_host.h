@@ -5,8 +5,8 @@
 // scripts; a script that runs out answers a default, except result_check,
 // which fails so that a test cannot loop for ever.
 
-#ifndef ORVANTA_TESTS_STRATEGY_LIVE_FAKE_HOST_H_
-#define ORVANTA_TESTS_STRATEGY_LIVE_FAKE_HOST_H_
+#ifndef ORVANTA_TESTS_FAKES_FAKE_HOST_H_
+#define ORVANTA_TESTS_FAKES_FAKE_HOST_H_
 
 #include <charconv>
 #include <deque>
@@ -332,4 +332,4 @@ std::vector<std::string> fold_triples(const std::vector<std::string>& texts);
 
 }  // namespace orvanta::testing
 
-#endif  // ORVANTA_TESTS_STRATEGY_LIVE_FAKE_HOST_H_
+#endif  // ORVANTA_TESTS_FAKES_FAKE_HOST_H_
