@@ -10,7 +10,6 @@
 
 #include <charconv>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,11 +20,11 @@
 #include <vector>
 
 #include "simhost/virtual_clock.h"
-#include "strategy/host/env.h"
 #include "strategy/host/live_graph.h"
 #include "strategy/host/pointer.h"
 #include "strategy/host/table_services.h"
 #include "strategy/live/live_run.h"
+#include "tests/fakes/temp_app_data.h"
 
 namespace orvanta::testing {
 
@@ -289,29 +288,6 @@ class FakePointer final : public Pointer {
   ScreenSize size_;
 };
 
-// The environment: variables from a map, files in a temporary folder
-// (APPDATA points into it), every call recorded.
-class RecordingEnv final : public Env {
- public:
-  RecordingEnv();
-  ~RecordingEnv() override;
-
-  std::optional<std::string> get_variable(std::string_view name) override;
-  void create_directories(const std::filesystem::path& dir) override;
-  std::uintmax_t file_size(const std::filesystem::path& file) override;
-  std::string read_text(const std::filesystem::path& file) override;
-  void write_text(const std::filesystem::path& file, std::string_view text) override;
-
-  std::filesystem::path settings_file() const;
-  void write_settings(const std::string& text);
-
-  std::map<std::string, std::string> variables;
-  std::vector<std::string> calls;
-
- private:
-  std::filesystem::path root_;
-};
-
 // Everything a live run reaches, wired to one log and one virtual clock.
 struct FakeHost {
   explicit FakeHost(ScreenSize screen = {1366, 768}, LocalDate today = {2026, 3, 5})
@@ -322,7 +298,7 @@ struct FakeHost {
   FakeTable table;
   FakeGraphs graphs;
   FakePointer pointer;
-  RecordingEnv env;
+  TempAppData env;
   LiveServices services{table, graphs, pointer, clock, env};
 };
 
