@@ -1,7 +1,8 @@
 // The embedded host's pointer: a screen of a given size (1366 x 768 unless
 // told otherwise) on which every movement and button press is recorded with
-// the clock's time. A movement over a time takes that time as the host's own
-// (host_time.h), so it shows in the clock but not among its recorded sleeps.
+// the clock's time, and the screen-size queries are counted. A movement over
+// a time takes that time as the host's own (host_time.h), so it shows in the
+// clock but not among its recorded sleeps.
 
 #ifndef ORVANTA_SIMHOST_RECORDING_POINTER_H_
 #define ORVANTA_SIMHOST_RECORDING_POINTER_H_
@@ -29,7 +30,10 @@ class RecordingPointer final : public Pointer {
   // REQUIRES: both sides above zero, else std::invalid_argument.
   explicit RecordingPointer(Clock& clock, ScreenSize size = {1366, 768});
 
-  ScreenSize screen_size() override { return size_; }
+  ScreenSize screen_size() override {
+    ++screen_size_queries_;
+    return size_;
+  }
   void move_to(double x, double y) override;
   // REQUIRES: seconds >= 0, else std::invalid_argument.
   void move_over(double x, double y, double seconds) override;
@@ -38,6 +42,7 @@ class RecordingPointer final : public Pointer {
   void set_position(double x, double y) override;
 
   const std::vector<PointerEvent>& events() const { return events_; }
+  int screen_size_queries() const { return screen_size_queries_; }
   double x() const { return x_; }
   double y() const { return y_; }
   bool pressed() const { return pressed_; }
@@ -47,6 +52,7 @@ class RecordingPointer final : public Pointer {
   ScreenSize size_;
   double x_, y_;  // starts in the middle of the screen
   bool pressed_ = false;
+  int screen_size_queries_ = 0;
   std::vector<PointerEvent> events_;
 };
 

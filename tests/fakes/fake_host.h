@@ -1,9 +1,10 @@
-// A scripted, recording host for live-run tests: table services, the
-// statistics window and the pointer write every call, with its arguments,
-// into one log shared with the virtual clock's sleeps, so tests assert the
-// order of host calls and the waits between them. Answers come from
-// scripts; a script that runs out answers a default, except result_check,
-// which fails so that a test cannot loop for ever.
+// A scripted, recording host for live-run tests: table services and the
+// statistics window write every call, with its arguments, into one log
+// shared with the virtual clock's sleeps, so tests assert the order of host
+// calls and the waits between them. Answers come from scripts; a script that
+// runs out answers a default, except result_check, which fails so that a
+// test cannot loop for ever. The clock and the pointer are the embedded
+// host's; the environment is a temporary folder (temp_app_data.h).
 
 #ifndef ORVANTA_TESTS_FAKES_FAKE_HOST_H_
 #define ORVANTA_TESTS_FAKES_FAKE_HOST_H_
@@ -19,9 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "simhost/recording_pointer.h"
 #include "simhost/virtual_clock.h"
 #include "strategy/host/live_graph.h"
-#include "strategy/host/pointer.h"
 #include "strategy/host/table_services.h"
 #include "strategy/live/live_run.h"
 #include "tests/fakes/temp_app_data.h"
@@ -254,40 +255,6 @@ class FakeGraphs final : public LiveGraphFactory {
   CallLog& log_;
 };
 
-struct PointerCall {
-  double at;
-  std::string name;
-  double x = 0, y = 0, seconds = 0;
-};
-
-class FakePointer final : public Pointer {
- public:
-  FakePointer(simhost::VirtualClock& clock, ScreenSize size) : clock_(clock), size_(size) {}
-  ScreenSize screen_size() override {
-    add({clock_.now(), "screen_size"});
-    return size_;
-  }
-  void move_to(double x, double y) override { add({clock_.now(), "move_to", x, y}); }
-  void move_over(double x, double y, double seconds) override {
-    add({clock_.now(), "move_over", x, y, seconds});
-    clock_.advance(seconds);  // the movement takes its time
-  }
-  void press() override { add({clock_.now(), "press"}); }
-  void release() override { add({clock_.now(), "release"}); }
-  void set_position(double x, double y) override { add({clock_.now(), "set_position", x, y}); }
-
-  std::vector<PointerCall> calls;
-  std::string fail_on;
-
- private:
-  void add(PointerCall call) {
-    if (call.name == fail_on) throw HostFailure("pointer failed in " + call.name);
-    calls.push_back(std::move(call));
-  }
-  simhost::VirtualClock& clock_;
-  ScreenSize size_;
-};
-
 // Everything a live run reaches, wired to one log and one virtual clock.
 struct FakeHost {
   explicit FakeHost(ScreenSize screen = {1366, 768}, LocalDate today = {2026, 3, 5})
@@ -297,7 +264,7 @@ struct FakeHost {
   CallLog log;
   FakeTable table;
   FakeGraphs graphs;
-  FakePointer pointer;
+  simhost::RecordingPointer pointer;
   TempAppData env;
   LiveServices services{table, graphs, pointer, clock, env};
 };
