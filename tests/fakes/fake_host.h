@@ -12,7 +12,6 @@
 #include <charconv>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -107,10 +106,6 @@ class FakeTable final : public TableServices {
     return amount > 0 ? std::vector<std::pair<double, long long>>{{amount, 1}}
                       : std::vector<std::pair<double, long long>>{};
   };
-  // Throws HostFailure instead of answering the call named `fail_on`, once
-  // it has answered fail_after such calls.
-  std::string fail_on;
-  int fail_after = 0;
 
   // What the records received.
   std::vector<std::vector<double>> saved_balances;
@@ -206,15 +201,55 @@ class FakeTable final : public TableServices {
     answers.pop_front();
     return answer;
   }
-  void enter(const std::string& text) {
-    const std::string name = text.substr(0, text.find('('));
-    if (name == fail_on && answered_[name]++ >= fail_after)
-      throw HostFailure("host failed in " + name);
-    log_.add(text);
-  }
+  void enter(std::string text) { log_.add(std::move(text)); }
 
   CallLog& log_;
-  std::map<std::string, int> answered_;
+};
+
+// Table services that fail one of the host's calls that fault tests fail,
+// named as in the log: instead of the call named `fail_on` it throws
+// HostFailure, once `fail_after` such calls have gone through to the target.
+// Every other call goes to the target.
+class FailingTable final : public TableServicesWrapper {
+ public:
+  using TableServicesWrapper::TableServicesWrapper;
+
+  std::string fail_on;
+  int fail_after = 0;
+
+  double max_street() override {
+    fail_here("max_bets");
+    return TableServicesWrapper::max_street();
+  }
+  void click_at_double(double initial_balance) override {
+    fail_here("click_at_double");
+    TableServicesWrapper::click_at_double(initial_balance);
+  }
+  int result_check(int position) override {
+    fail_here("result_check");
+    return TableServicesWrapper::result_check(position);
+  }
+  void save_balance(const std::vector<long long>& values) override {
+    fail_here("save_balance");
+    TableServicesWrapper::save_balance(values);
+  }
+  void save_balance(const std::vector<double>& values) override {
+    fail_here("save_balance");
+    TableServicesWrapper::save_balance(values);
+  }
+  void send_email(const RunReport& report, std::string_view from_addr) override {
+    fail_here("send_email");
+    TableServicesWrapper::send_email(report, from_addr);
+  }
+
+ private:
+  void fail_here(std::string_view name) {
+    if (name == fail_on && answered_++ >= fail_after) {
+      throw HostFailure("host failed in " + fail_on);
+    }
+  }
+
+  int answered_ = 0;
 };
 
 struct GraphUpdate {
@@ -258,15 +293,21 @@ class FakeGraphs final : public LiveGraphFactory {
 // Everything a live run reaches, wired to one log and one virtual clock.
 struct FakeHost {
   explicit FakeHost(ScreenSize screen = {1366, 768}, LocalDate today = {2026, 3, 5})
-      : clock(1000, today), log(clock), table(log), graphs(log), pointer(clock, screen) {}
+      : clock(1000, today),
+        log(clock),
+        table(log),
+        faults(table),
+        graphs(log),
+        pointer(clock, screen) {}
 
   simhost::VirtualClock clock;
   CallLog log;
   FakeTable table;
+  FailingTable faults;  // the table as the run sees it: set a call to fail here
   FakeGraphs graphs;
   simhost::RecordingPointer pointer;
   TempAppData env;
-  LiveServices services{table, graphs, pointer, clock, env};
+  LiveServices services{faults, graphs, pointer, clock, env};
 };
 
 // The log with each run of chips laid on streets (click_on_triple followed

@@ -482,8 +482,8 @@ TEST(LiveRunTest, AHostFailureEndsTheRunUnchangedAndSkipsTheRecords) {
     SCOPED_TRACE(c.call);
     FakeHost host;
     host.table.results = {5, 20, 0, 0, 1, 36, 20, 1};
-    host.table.fail_on = c.call;
-    host.table.fail_after = c.after;
+    host.faults.fail_on = c.call;
+    host.faults.fail_after = c.after;
     try {
       Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.8, 50,
                        kAgressive3, true);
