@@ -41,7 +41,7 @@ class TempAppData final : public EnvWrapper {
   std::vector<std::string> calls;
 
  private:
-  TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 }  // namespace orvanta::testing

@@ -2,6 +2,9 @@
 // temporary folder, named after the running test (so that a leftover tells
 // whose it is), and removed with everything in it when the TempDir goes.
 // Test processes running side by side never share one.
+//
+// Its namespace is not orvanta::testing: suites that name GoogleTest's
+// `testing` from inside namespace orvanta include it too.
 
 #ifndef ORVANTA_TESTS_FAKES_TEMP_DIR_H_
 #define ORVANTA_TESTS_FAKES_TEMP_DIR_H_
@@ -14,7 +17,7 @@
 #include <string>
 #include <system_error>
 
-namespace orvanta::testing {
+namespace orvanta::test_support {
 
 class TempDir {
  public:
@@ -45,6 +48,6 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace orvanta::testing
+}  // namespace orvanta::test_support
 
 #endif  // ORVANTA_TESTS_FAKES_TEMP_DIR_H_
