@@ -1,8 +1,8 @@
 // The embedded host's pointer: a screen of a given size (1366 x 768 unless
 // told otherwise) on which every movement and button press is recorded with
-// the clock's time. A movement over a time takes that time as the host's own
-// (host_time.h): on a virtual clock it shows in the clock but not among its
-// recorded sleeps.
+// the clock's time, and the screen-size queries are counted. A movement over
+// a time takes that time as the host's own (host_time.h): on a virtual clock
+// it shows in the clock but not among its recorded sleeps.
 
 #ifndef ORVANTA_SIMHOST_RECORDING_POINTER_H_
 #define ORVANTA_SIMHOST_RECORDING_POINTER_H_
@@ -36,7 +36,10 @@ class RecordingPointer final : public Pointer {
   explicit RecordingPointer(VirtualClock& clock, ScreenSize size = {1366, 768})
       : RecordingPointer(clock, clock, size) {}
 
-  ScreenSize screen_size() override { return size_; }
+  ScreenSize screen_size() override {
+    ++screen_size_queries_;
+    return size_;
+  }
   void move_to(double x, double y) override;
   // REQUIRES: seconds >= 0, else std::invalid_argument.
   void move_over(double x, double y, double seconds) override;
@@ -45,6 +48,7 @@ class RecordingPointer final : public Pointer {
   void set_position(double x, double y) override;
 
   const std::vector<PointerEvent>& events() const { return events_; }
+  int screen_size_queries() const { return screen_size_queries_; }
   double x() const { return x_; }
   double y() const { return y_; }
   bool pressed() const { return pressed_; }
@@ -55,6 +59,7 @@ class RecordingPointer final : public Pointer {
   ScreenSize size_;
   double x_, y_;  // starts in the middle of the screen
   bool pressed_ = false;
+  int screen_size_queries_ = 0;
   std::vector<PointerEvent> events_;
 };
 

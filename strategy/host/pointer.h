@@ -29,6 +29,26 @@ class Pointer {
   virtual void set_position(double x, double y) = 0;
 };
 
+// A Pointer that forwards every call to a target Pointer, so that a test (or
+// a decorator) overrides only the calls it changes. The target must outlive
+// the wrapper.
+class PointerWrapper : public Pointer {
+ public:
+  explicit PointerWrapper(Pointer& target) : target_(target) {}
+
+  Pointer& target() const { return target_; }
+
+  ScreenSize screen_size() override { return target_.screen_size(); }
+  void move_to(double x, double y) override { target_.move_to(x, y); }
+  void move_over(double x, double y, double seconds) override { target_.move_over(x, y, seconds); }
+  void press() override { target_.press(); }
+  void release() override { target_.release(); }
+  void set_position(double x, double y) override { target_.set_position(x, y); }
+
+ private:
+  Pointer& target_;
+};
+
 }  // namespace orvanta
 
 #endif  // ORVANTA_STRATEGY_HOST_POINTER_H_

@@ -102,6 +102,57 @@ class TableServices : public ChipValues {
   virtual void send_email(const RunReport& report, std::string_view from_addr) = 0;
 };
 
+// TableServices that forward every call to a target, so that a test (or a
+// decorator) overrides only the calls it changes. The target must outlive
+// the wrapper.
+class TableServicesWrapper : public TableServices {
+ public:
+  explicit TableServicesWrapper(TableServices& target) : target_(target) {}
+
+  TableServices& target() const { return target_; }
+
+  std::vector<double> get_base_units() override { return target_.get_base_units(); }
+  double max_street() override { return target_.max_street(); }
+  bool is_light() override { return target_.is_light(); }
+  void mute() override { target_.mute(); }
+  void speak_message() override { target_.speak_message(); }
+  bool can_I_bet() override { return target_.can_I_bet(); }
+  bool bet_time_closed() override { return target_.bet_time_closed(); }
+  void click_at(double x, double y) override { target_.click_at(x, y); }
+  HostValuePtr base_unit_chip(std::size_t position) override {
+    return target_.base_unit_chip(position);
+  }
+  void click_at_base_unit(const HostValuePtr& chip, double balance,
+                          double initial_balance) override {
+    target_.click_at_base_unit(chip, balance, initial_balance);
+  }
+  std::vector<ChipCount> find_best_combination(double amount) override {
+    return target_.find_best_combination(amount);
+  }
+  void click_on_triple(int street_number) override { target_.click_on_triple(street_number); }
+  void click_at_repeat(double initial_balance) override {
+    target_.click_at_repeat(initial_balance);
+  }
+  void click_at_double(double initial_balance) override {
+    target_.click_at_double(initial_balance);
+  }
+  void click_on_black() override { target_.click_on_black(); }
+  void click_at_undo(double balance, double initial_balance) override {
+    target_.click_at_undo(balance, initial_balance);
+  }
+  int result_check(int position) override { return target_.result_check(position); }
+  HostValuePtr format_time(long long seconds) override { return target_.format_time(seconds); }
+  void save_balance(const std::vector<long long>& values) override { target_.save_balance(values); }
+  void save_balance(const std::vector<double>& values) override { target_.save_balance(values); }
+  void save_data(const RunRecord& record) override { target_.save_data(record); }
+  void send_email(const RunReport& report, std::string_view from_addr) override {
+    target_.send_email(report, from_addr);
+  }
+
+ private:
+  TableServices& target_;
+};
+
 }  // namespace orvanta
 
 #endif  // ORVANTA_STRATEGY_HOST_TABLE_SERVICES_H_

@@ -1,5 +1,5 @@
-// A private temporary folder per test, and whole-file byte helpers, for the
-// registration tool's tests.
+// A private temporary folder per test (the suites' one, tests/fakes), and
+// whole-file byte helpers, for the registration tool's tests.
 
 #ifndef ORVANTA_TESTS_REGISTRATION_SCRATCH_H_
 #define ORVANTA_TESTS_REGISTRATION_SCRATCH_H_
@@ -9,36 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "registration/text_lines.h"
+#include "tests/fakes/temp_dir.h"
 
 namespace orvanta::registration {
 
-// Removed with everything in it when the test ends.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("orvanta_registration_" + std::string(test->test_suite_name()) + "_" + test->name() +
-             "_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(path_);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+// A private temporary folder per test, removed with everything in it when
+// the test ends.
+using ScratchDir = orvanta::test_support::TempDir;
 
 inline void write_bytes(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -52,12 +33,21 @@ inline std::string read_bytes(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Text written with LF, as the tool writes it on this platform.
+// The line break that users of each platform expect in the host's files,
+// stated here rather than taken from the tool, so that the tests check what
+// the tool writes and not the tool against itself.
+#ifdef _WIN32
+inline constexpr std::string_view kExpectedBreak = "\r\n";
+#else
+inline constexpr std::string_view kExpectedBreak = "\n";
+#endif
+
+// Text written with LF, as the tool must write it on this platform.
 inline std::string platform_text(std::string_view lf_text) {
   std::string text;
   for (const char c : lf_text) {
     if (c == '\n') {
-      text += kLineBreak;
+      text += kExpectedBreak;
     } else {
       text += c;
     }

@@ -10,12 +10,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/strategy/live/fake_host.h"
+#include "tests/fakes/fake_host.h"
 
 namespace orvanta {
 namespace {
@@ -23,30 +22,10 @@ namespace {
 using testing::FakeHost;
 using testing::fold_triples;
 using testing::HostFailure;
-using testing::num;
 
 using Texts = std::vector<std::string>;
 
 const RunSettings kAgressive3{0, 0, 3, "Agressive"};
-
-void append(Texts& to, const Texts& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-// The opening of a round whose table takes bets, with the window.
-Texts round_start(double stake) {
-  return {"can_I_bet()",  "update_graph(Orvanta," + num(stake) + ")",
-          "keep_alive()", "click_at(683,384)",
-          "sleep(0.01)",  "click_at(683,384)"};
-}
-const Texts kObserveTwo = {"sleep(0.5)", "result_check(1)", "sleep(0.5)", "result_check(2)"};
-const Texts kSettle = {"bet_time_closed()", "can_I_bet()", "result_check(1)"};
-Texts chips(double amount, double balance) {
-  return {"find_best_combination(" + num(amount) + ")",
-          "click_at_base_unit(" + num(amount) + "," + num(balance) + ",100)", "triples*10"};
-}
-
-double slept(const FakeHost& host) {
-  return std::accumulate(host.clock.sleeps().begin(), host.clock.sleeps().end(), 0.0);
-}
 
 // The street numbers chips were laid on, per settled round.
 std::vector<std::set<int>> streets_per_round(const Texts& texts) {
@@ -73,18 +52,115 @@ TEST(LiveRunTest, WorkedExampleInBothModes) {
     std::vector<int> results;  // the opening observation, then one per round
     std::vector<double> stakes;
     std::vector<double> balances;  // at the start of each round, then at the end
+    Texts trace;                   // click_on_triple runs folded
   };
+  // Round 1 observes the table and lays one unit; round 2 repeats it and
+  // doubles to three units; round 3 repeats and doubles once. A round won
+  // below the mark lays one unit, doubles, and lays the rest from chips.
   const Case kCases[] = {
       {"Agressive",
        0.8,
        {5, 20, 0, 0, 1, 36, 20, 1},
        {1, 3, 6, 6, 6, 6},
-       {100, 99, 96, 97.2, 98.4, 99.6, 100.8}},
+       {100, 99, 96, 97.2, 98.4, 99.6, 100.8},
+       {"max_bets()", "is_light()", "LiveGraph(Live Stats,Orvanta,assets/Tavrin_logo.ico,100)",
+        "update_graph(Orvanta,0)", "keep_alive()",
+        // round 1, a stake of 1
+        "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "sleep(0.5)", "result_check(1)", "sleep(0.5)",
+        "result_check(2)", "find_best_combination(0.1)", "click_at_base_unit(0.1,100,100)",
+        "triples*10", "bet_time_closed()", "can_I_bet()", "result_check(1)",
+        // round 2, a stake of 3
+        "can_I_bet()", "update_graph(Orvanta,3)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)",
+        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,99,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+        "result_check(1)",
+        // round 3, a stake of 6
+        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)",
+        "click_at_double(100)", "bet_time_closed()", "can_I_bet()", "result_check(1)",
+        // round 4, a stake of 6
+        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,97.2,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
+        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
+        "click_at_base_unit(0.2,97.2,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+        "result_check(1)",
+        // round 5, a stake of 6
+        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,98.4,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
+        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
+        "click_at_base_unit(0.2,98.4,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+        "result_check(1)",
+        // round 6, a stake of 6
+        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,99.6,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
+        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
+        "click_at_base_unit(0.2,99.6,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+        "result_check(1)",
+        // the end
+        "update_graph(Orvanta,0)", "keep_alive()", "format_time(11)",
+        "save_balance([0,1,2,3,4,5,7])", "save_balance([100,99,96,97.2,98.4,99.6,100.8])",
+        "save_data()", "send_email(support@orvanta.example)", "run()"}},
       {"Conservative",
        0.4,
        {5, 20, 0, 0, 1, 36, 20, 1, 36, 20},
        {1, 3, 6, 6, 6, 2, 1, 1},
-       {100, 99, 96, 97.2, 98.4, 99.6, 100, 100.2, 100.4}},
+       {100, 99, 96, 97.2, 98.4, 99.6, 100, 100.2, 100.4},
+       {"max_bets()", "is_light()", "LiveGraph(Live Stats,Orvanta,assets/Tavrin_logo.ico,100)",
+        "update_graph(Orvanta,0)", "keep_alive()",
+        // round 1, a stake of 1
+        "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "sleep(0.5)", "result_check(1)", "sleep(0.5)",
+        "result_check(2)", "find_best_combination(0.1)", "click_at_base_unit(0.1,100,100)",
+        "triples*10", "bet_time_closed()", "can_I_bet()", "result_check(1)",
+        // round 2, a stake of 3
+        "can_I_bet()", "update_graph(Orvanta,3)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)",
+        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,99,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+        "result_check(1)",
+        // round 3, a stake of 6
+        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)",
+        "click_at_double(100)", "bet_time_closed()", "can_I_bet()", "result_check(1)",
+        // round 4, a stake of 6
+        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,97.2,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
+        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
+        "click_at_base_unit(0.2,97.2,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+        "result_check(1)",
+        // round 5, a stake of 6
+        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,98.4,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
+        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
+        "click_at_base_unit(0.2,98.4,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+        "result_check(1)",
+        // round 6, a stake of 2
+        "can_I_bet()", "update_graph(Orvanta,2)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,99.6,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
+        "bet_time_closed()", "can_I_bet()", "result_check(1)",
+        // round 7, a stake of 1
+        "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,100,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+        "result_check(1)",
+        // round 8, a stake of 1
+        "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
+        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,100.2,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+        "result_check(1)",
+        // the end
+        "update_graph(Orvanta,0)", "keep_alive()", "format_time(12)",
+        "save_balance([0,1,2,3,4,5,6,7,9])",
+        "save_balance([100,99,96,97.2,98.4,99.6,100,100.2,100.4])", "save_data()",
+        "send_email(support@orvanta.example)", "run()"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.mode);
@@ -92,49 +168,7 @@ TEST(LiveRunTest, WorkedExampleInBothModes) {
     host.table.results.assign(c.results.begin(), c.results.end());
     Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, c.goal, 50,
                      RunSettings{0, 0, 3, c.mode}, true);
-
-    Texts expected = {"max_bets()", "is_light()",
-                      "LiveGraph(Live Stats,Orvanta,assets/Tavrin_logo.ico,100)",
-                      "update_graph(Orvanta,0)", "keep_alive()"};
-    const std::vector<double>& b = c.balances;
-    // Round 1 observes the table and lays one unit; round 2 repeats it and
-    // doubles to three units; round 3 repeats and doubles once.
-    append(expected, round_start(1));
-    append(expected, kObserveTwo);
-    append(expected, chips(0.1, 100));
-    append(expected, kSettle);
-    append(expected, round_start(3));
-    append(expected, {"click_at_repeat(100)", "sleep(0.4)", "click_at_double(100)", "sleep(0.2)"});
-    append(expected, chips(0.1, 99));
-    append(expected, kSettle);
-    append(expected, round_start(6));
-    append(expected, {"click_at_repeat(100)", "sleep(0.4)", "click_at_double(100)"});
-    append(expected, kSettle);
-    // Won below the mark: one unit, doublings, chips for the rest.
-    for (std::size_t r = 3; r < c.stakes.size(); ++r) {
-      append(expected, round_start(c.stakes[r]));
-      if (c.stakes[r] == 6) {
-        append(expected, chips(0.1, b[r]));
-        append(expected,
-               {"click_at_double(100)", "sleep(0.2)", "click_at_double(100)", "sleep(0.2)"});
-        append(expected, chips(0.2, b[r]));
-      } else if (c.stakes[r] == 2) {
-        append(expected, chips(0.1, b[r]));
-        append(expected, {"click_at_double(100)", "sleep(0.2)"});
-      } else {
-        append(expected, chips(0.1, b[r]));  // a new series
-      }
-      append(expected, kSettle);
-    }
-    append(expected, {"update_graph(Orvanta,0)", "keep_alive()",
-                      "format_time(" + std::to_string(static_cast<long long>(slept(host))) + ")"});
-    std::vector<long long> spins(c.stakes.size());
-    std::iota(spins.begin(), spins.end(), 0);
-    spins.push_back(static_cast<long long>(c.stakes.size()) + 1);
-    append(expected, {"save_balance(" + testing::list(spins) + ")",
-                      "save_balance(" + testing::list(c.balances) + ")", "save_data()",
-                      "send_email(support@orvanta.example)", "run()"});
-    EXPECT_EQ(fold_triples(host.log.texts()), expected);
+    EXPECT_EQ(fold_triples(host.log.texts()), c.trace);
 
     // Each refresh in play shows the coming stake over the series so far.
     ASSERT_EQ(host.graphs.updates.size(), c.stakes.size() + 2);
@@ -279,47 +313,135 @@ TEST(LiveRunTest, SpinsAdvanceOnlyWithSettledRounds) {
 
 TEST(LiveRunTest, APausedRoundObservesAfreshAndLaysItsStakeFromChips) {
   struct Case {
+    const char* name;
     const char* casino;
     const char* table;
     std::vector<int> observed_after_the_pause;
-    Texts placement;  // of the paused second round
+    Texts second;  // the paused second round, click_on_triple runs folded
   };
   const Case kCases[] = {
       // The table kept nothing to repeat: the whole stake from chips.
-      {"Simulated Casino", "Simulated Roulette", {7, 10}, chips(0.3, 99)},
-      {"Stake_us", "Pragmatic Roulette Classic", {7, 10}, chips(0.3, 99)},
+      {"another table: the stake from chips",
+       "Simulated Casino",
+       "Simulated Roulette",
+       {7, 10},
+       {"can_I_bet()",
+        "click_at(683,384)",
+        "sleep(0.01)",
+        "click_at(683,384)",
+        "get_base_units()",
+        "click_at_base_unit(0.1,99,100)",
+        "bet_time_closed()",
+        "can_I_bet()",
+        "click_at(683,384)",
+        "sleep(0.01)",
+        "click_at(683,384)",
+        "can_I_bet()",
+        "sleep(0.5)",
+        "result_check(1)",
+        "sleep(0.5)",
+        "result_check(2)",
+        "find_best_combination(0.3)",
+        "click_at_base_unit(0.3,99,100)",
+        "triples*10",
+        "bet_time_closed()",
+        "can_I_bet()",
+        "result_check(1)"}},
+      {"Stake_us: the stake from chips",
+       "Stake_us",
+       "Pragmatic Roulette Classic",
+       {7, 10},
+       {"can_I_bet()",
+        "click_at(683,384)",
+        "sleep(0.01)",
+        "click_at(683,384)",
+        "get_base_units()",
+        "click_at_base_unit(0.1,99,100)",
+        "bet_time_closed()",
+        "can_I_bet()",
+        "click_at(683,384)",
+        "sleep(0.01)",
+        "click_at(683,384)",
+        "can_I_bet()",
+        "sleep(0.5)",
+        "result_check(1)",
+        "sleep(0.5)",
+        "result_check(2)",
+        "find_best_combination(0.3)",
+        "click_at_base_unit(0.3,99,100)",
+        "triples*10",
+        "bet_time_closed()",
+        "can_I_bet()",
+        "result_check(1)"}},
       // "Instant Roulette" repeats after a pause when the fresh observation
       // leaves out the streets that the repeated bets leave out...
-      {"Stake_com",
+      {"Instant Roulette, the same streets left out: repeated",
+       "Stake_com",
        "Instant Roulette",
        {20, 5},
-       {"click_at_repeat(100)", "sleep(0.2)", "click_at_double(100)", "sleep(0.2)",
-        "find_best_combination(0.1)", "click_at_base_unit(0.1,99,100)", "triples*10"}},
+       {"can_I_bet()",
+        "click_at(683,384)",
+        "sleep(0.01)",
+        "click_at(683,384)",
+        "get_base_units()",
+        "click_at_base_unit(0.1,99,100)",
+        "click_at(683,384)",
+        "sleep(0.01)",
+        "click_at(683,384)",
+        "can_I_bet()",
+        "sleep(0.5)",
+        "result_check(1)",
+        "sleep(0.5)",
+        "result_check(2)",
+        "click_at_repeat(100)",
+        "sleep(0.2)",
+        "click_at_double(100)",
+        "sleep(0.2)",
+        "find_best_combination(0.1)",
+        "click_at_base_unit(0.1,99,100)",
+        "triples*10",
+        "bet_time_closed()",
+        "can_I_bet()",
+        "result_check(1)"}},
       // ...and otherwise lays the stake from chips: repeating would lay
       // the old streets while the round is settled against the new ones.
-      {"Stake_com", "Instant Roulette", {7, 10}, chips(0.3, 99)},
+      {"Instant Roulette, other streets left out: the stake from chips",
+       "Stake_com",
+       "Instant Roulette",
+       {7, 10},
+       {"can_I_bet()",
+        "click_at(683,384)",
+        "sleep(0.01)",
+        "click_at(683,384)",
+        "get_base_units()",
+        "click_at_base_unit(0.1,99,100)",
+        "click_at(683,384)",
+        "sleep(0.01)",
+        "click_at(683,384)",
+        "can_I_bet()",
+        "sleep(0.5)",
+        "result_check(1)",
+        "sleep(0.5)",
+        "result_check(2)",
+        "find_best_combination(0.3)",
+        "click_at_base_unit(0.3,99,100)",
+        "triples*10",
+        "bet_time_closed()",
+        "can_I_bet()",
+        "result_check(1)"}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.casino);
+    SCOPED_TRACE(c.name);
     FakeHost host;
     host.table.max_street_value = 0.5;  // the second loss ends the run
     host.table.results = {5, 20, 0, c.observed_after_the_pause[0], c.observed_after_the_pause[1],
                           0};
     Orvanta_Strategy(host.services, c.casino, c.table, 0.1, 100, 10, 50,
                      RunSettings{1, 5, 3, "Agressive"}, false);
-    Texts second = {"can_I_bet()",       "click_at(683,384)", "sleep(0.01)",
-                    "click_at(683,384)", "get_base_units()",  "click_at_base_unit(0.1,99,100)"};
-    if (std::string_view(c.table) != "Instant Roulette") {
-      append(second, {"bet_time_closed()", "can_I_bet()"});
-    }
-    append(second, {"click_at(683,384)", "sleep(0.01)", "click_at(683,384)", "can_I_bet()",
-                    "sleep(0.5)", "result_check(1)", "sleep(0.5)", "result_check(2)"});
-    append(second, c.placement);
-    append(second, kSettle);
     const Texts folded = fold_triples(host.log.texts());
     // The second round starts after the first settlement.
     const auto begin = std::find(folded.begin(), folded.end(), "bet_time_closed()") + 3;
-    EXPECT_EQ(Texts(begin, begin + static_cast<long>(second.size())), second);
+    EXPECT_EQ(Texts(begin, begin + static_cast<long>(c.second.size())), c.second);
     EXPECT_EQ(host.table.record->balance, 96);
   }
 }
@@ -444,16 +566,17 @@ TEST(LiveRunTest, NoSettingsReadsAndEmptiesTheSettingsFileFirst) {
 
 TEST(LiveRunTest, TheSenderAddressIsASetting) {
   struct Case {
+    const char* name;
     std::optional<std::string> variable;
     const char* from;
   };
   const Case kCases[] = {
-      {std::nullopt, "support@orvanta.example"},
-      {"", "support@orvanta.example"},
-      {"help@casino.example", "help@casino.example"},
+      {"unset", std::nullopt, "support@orvanta.example"},
+      {"empty", "", "support@orvanta.example"},
+      {"set", "help@casino.example", "help@casino.example"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.from);
+    SCOPED_TRACE(c.name);
     FakeHost host;
     if (c.variable) host.env.variables[kSupportAddressVariable] = *c.variable;
     Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
@@ -482,8 +605,8 @@ TEST(LiveRunTest, AHostFailureEndsTheRunUnchangedAndSkipsTheRecords) {
     SCOPED_TRACE(c.call);
     FakeHost host;
     host.table.results = {5, 20, 0, 0, 1, 36, 20, 1};
-    host.table.fail_on = c.call;
-    host.table.fail_after = c.after;
+    host.faults.fail_on = c.call;
+    host.faults.fail_after = c.after;
     try {
       Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.8, 50,
                        kAgressive3, true);

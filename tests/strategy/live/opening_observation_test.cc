@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/strategy/live/fake_host.h"
+#include "tests/fakes/fake_host.h"
 
 namespace orvanta {
 namespace {
@@ -72,9 +72,9 @@ TEST(BetOnStreetsTest, BeginAboveThirteenObservesNothingAndFails) {
 TEST(BetOnStreetsTest, ResultCheckFailurePassesThrough) {
   FakeHost host;
   host.table.results = {5, 20};
-  host.table.fail_on = "result_check";
-  host.table.fail_after = 1;
-  EXPECT_THROW(bet_on_streets(host.table, host.clock, 1), HostFailure);
+  host.faults.fail_on = "result_check";
+  host.faults.fail_after = 1;
+  EXPECT_THROW(bet_on_streets(host.faults, host.clock, 1), HostFailure);
 }
 
 }  // namespace

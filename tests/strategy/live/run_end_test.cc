@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/strategy/live/fake_host.h"
+#include "tests/fakes/fake_host.h"
 #include "tests/strategy/live/run_state_for_test.h"
 
 namespace orvanta::live_internal {
@@ -116,7 +116,7 @@ TEST_F(EndRunTest, WithoutTheWindowOnlyTheRecords) {
 
 TEST_F(EndRunTest, AFailingEmailLeavesTheWindowUnhandedOver) {
   RunState state = ended_state(true);
-  host_.table.fail_on = "send_email";
+  host_.faults.fail_on = "send_email";
   EXPECT_THROW(end_run(state, "a@b"), HostFailure);
   EXPECT_EQ(host_.log.texts().back(), "save_data()");
 }

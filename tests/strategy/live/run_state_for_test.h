@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "strategy/live/internal/run_state.h"
-#include "tests/strategy/live/fake_host.h"
+#include "tests/fakes/fake_host.h"
 
 namespace orvanta::testing {
 

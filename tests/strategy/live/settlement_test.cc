@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/strategy/live/fake_host.h"
+#include "tests/fakes/fake_host.h"
 #include "tests/strategy/live/run_state_for_test.h"
 
 namespace orvanta::live_internal {

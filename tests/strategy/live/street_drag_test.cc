@@ -9,20 +9,33 @@
 #include <string>
 #include <vector>
 
-#include "tests/strategy/live/fake_host.h"
+#include "simhost/recording_pointer.h"
+#include "simhost/virtual_clock.h"
+#include "strategy/host/pointer.h"
+#include "tests/fakes/fake_host.h"
 
 namespace orvanta {
 namespace {
 
-using testing::FakePointer;
+using simhost::PointerEvent;
+using simhost::RecordingPointer;
 using testing::HostFailure;
-using testing::PointerCall;
+using Kind = PointerEvent::Kind;
 
-std::vector<std::string> names(const std::vector<PointerCall>& calls) {
-  std::vector<std::string> out;
-  for (const PointerCall& c : calls) out.push_back(c.name);
+std::vector<Kind> kinds(const std::vector<PointerEvent>& events) {
+  std::vector<Kind> out;
+  for (const PointerEvent& e : events) out.push_back(e.kind);
   return out;
 }
+
+// The drag itself fails, as a host's pointer may.
+class FailingDrag final : public PointerWrapper {
+ public:
+  using PointerWrapper::PointerWrapper;
+  void move_over(double, double, double) override {
+    throw HostFailure("pointer failed in move_over");
+  }
+};
 
 TEST(MoveStreetTest, DragsBetweenTheWorkedPointsWithItsWaits) {
   struct Case {
@@ -43,34 +56,35 @@ TEST(MoveStreetTest, DragsBetweenTheWorkedPointsWithItsWaits) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
                  std::to_string(c.n) + "->" + std::to_string(c.m));
     simhost::VirtualClock clock(0);
-    FakePointer pointer(clock, {c.width, c.height});
+    RecordingPointer pointer(clock, {c.width, c.height});
     move_street(pointer, clock, "Shuffle", "Instant Roulette", c.n, c.m);
 
-    ASSERT_EQ(names(pointer.calls),
-              (std::vector<std::string>{"screen_size", "move_to", "press", "move_over", "release",
-                                        "set_position"}));
-    const std::vector<PointerCall>& p = pointer.calls;
-    EXPECT_NEAR(p[1].x, c.x1, 0.005);
-    EXPECT_NEAR(p[1].y, c.y, 0.005);
-    EXPECT_NEAR(p[3].x, c.x2, 0.005);
-    EXPECT_NEAR(p[3].y, c.y, 0.005);
-    EXPECT_EQ(p[3].seconds, c.drag_seconds);
-    EXPECT_EQ(p[5].x, c.mid_x);
-    EXPECT_EQ(p[5].y, c.mid_y);
+    EXPECT_EQ(pointer.screen_size_queries(), 1);
+    ASSERT_EQ(kinds(pointer.events()),
+              (std::vector<Kind>{Kind::kMoveTo, Kind::kPress, Kind::kMoveOver, Kind::kRelease,
+                                 Kind::kSetPosition}));
+    const std::vector<PointerEvent>& p = pointer.events();
+    EXPECT_NEAR(p[0].x, c.x1, 0.005);
+    EXPECT_NEAR(p[0].y, c.y, 0.005);
+    EXPECT_NEAR(p[2].x, c.x2, 0.005);
+    EXPECT_NEAR(p[2].y, c.y, 0.005);
+    EXPECT_EQ(p[2].seconds, c.drag_seconds);
+    EXPECT_EQ(p[4].x, c.mid_x);
+    EXPECT_EQ(p[4].y, c.mid_y);
     // 1 s before the press, 0.2 s before the drag, 0.2 s after it.
     EXPECT_EQ(clock.sleeps(), (std::vector<double>{1, 0.2, 0.2}));
-    EXPECT_DOUBLE_EQ(p[2].at - p[1].at, 1);
-    EXPECT_DOUBLE_EQ(p[3].at - p[2].at, 0.2);
-    EXPECT_DOUBLE_EQ(p[4].at - p[3].at, c.drag_seconds + 0.2);
+    EXPECT_DOUBLE_EQ(p[1].time - p[0].time, 1);
+    EXPECT_DOUBLE_EQ(p[2].time - p[1].time, 0.2);
+    EXPECT_DOUBLE_EQ(p[3].time - p[2].time, c.drag_seconds + 0.2);
   }
 }
 
 TEST(MoveStreetTest, PassesTheUnroundedPoint) {
   simhost::VirtualClock clock(0);
-  FakePointer pointer(clock, {1366, 768});
+  RecordingPointer pointer(clock, {1366, 768});
   move_street(pointer, clock, "BCGame", "BCGame Roulette", 2, 3);
-  EXPECT_EQ(pointer.calls[1].x, (415 + 1 * 48.7272) * 1366 / 1366);
-  EXPECT_EQ(pointer.calls[3].x, 415 + 2 * 48.7272);
+  EXPECT_EQ(pointer.events()[0].x, (415 + 1 * 48.7272) * 1366 / 1366);
+  EXPECT_EQ(pointer.events()[2].x, 415 + 2 * 48.7272);
 }
 
 TEST(MoveStreetTest, ActsOnEveryPairOfKnownCasinoAndTableOnly) {
@@ -90,9 +104,10 @@ TEST(MoveStreetTest, ActsOnEveryPairOfKnownCasinoAndTableOnly) {
       SCOPED_TRACE(std::string(casino.text) + " / " + table.text);
       const bool known = casino.known && table.known;
       simhost::VirtualClock clock(0);
-      FakePointer pointer(clock, {1366, 768});
+      RecordingPointer pointer(clock, {1366, 768});
       move_street(pointer, clock, casino.text, table.text, 1, 3);
-      EXPECT_EQ(pointer.calls.size(), known ? 6u : 0u);
+      EXPECT_EQ(pointer.screen_size_queries(), known ? 1 : 0);
+      EXPECT_EQ(pointer.events().size(), known ? 5u : 0u);
       EXPECT_EQ(clock.sleeps().size(), known ? 3u : 0u);
     }
   }
@@ -100,28 +115,32 @@ TEST(MoveStreetTest, ActsOnEveryPairOfKnownCasinoAndTableOnly) {
 
 TEST(MoveStreetTest, NonFinitePositionsFailBeforeThePointerMoves) {
   simhost::VirtualClock clock(0);
-  FakePointer pointer(clock, {1366, 768});
+  RecordingPointer pointer(clock, {1366, 768});
   EXPECT_THROW(move_street(pointer, clock, "Shuffle", "Instant Roulette",
                            std::numeric_limits<double>::quiet_NaN(), 2),
                std::invalid_argument);
-  EXPECT_TRUE(pointer.calls.empty());
+  EXPECT_EQ(pointer.screen_size_queries(), 0);
+  EXPECT_TRUE(pointer.events().empty());
 }
 
 TEST(MoveStreetTest, PointerFailurePassesThroughWithTheButtonPressed) {
   simhost::VirtualClock clock(0);
-  FakePointer pointer(clock, {1366, 768});
-  pointer.fail_on = "move_over";
-  EXPECT_THROW(move_street(pointer, clock, "Shuffle", "Instant Roulette", 1, 2), HostFailure);
-  EXPECT_EQ(names(pointer.calls), (std::vector<std::string>{"screen_size", "move_to", "press"}));
+  RecordingPointer pointer(clock, {1366, 768});
+  FailingDrag failing(pointer);
+  EXPECT_THROW(move_street(failing, clock, "Shuffle", "Instant Roulette", 1, 2), HostFailure);
+  EXPECT_EQ(pointer.screen_size_queries(), 1);
+  EXPECT_EQ(kinds(pointer.events()), (std::vector<Kind>{Kind::kMoveTo, Kind::kPress}));
 }
 
 TEST(IsStreetMovedTest, LooksUpTheScreenForAKnownTableAndMovesNothing) {
   simhost::VirtualClock clock(0);
-  FakePointer pointer(clock, {1366, 768});
+  RecordingPointer pointer(clock, {1366, 768});
   is_street_moved(pointer, "Stake_com", "Immersive Roulette", 1, 9);
-  EXPECT_EQ(names(pointer.calls), (std::vector<std::string>{"screen_size"}));
+  EXPECT_EQ(pointer.screen_size_queries(), 1);
+  EXPECT_TRUE(pointer.events().empty());
   is_street_moved(pointer, "Stake_us", "Immersive Roulette", 1, 9);
-  EXPECT_EQ(pointer.calls.size(), 1u);
+  EXPECT_EQ(pointer.screen_size_queries(), 1);
+  EXPECT_TRUE(pointer.events().empty());
   EXPECT_TRUE(clock.sleeps().empty());
 }
 

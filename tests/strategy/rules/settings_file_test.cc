@@ -5,76 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "simhost/virtual_clock.h"
 #include "strategy/rules/errors.h"
 #include "strategy/rules/settings_reader.h"
+#include "tests/fakes/temp_app_data.h"
 
 namespace orvanta {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The real file system, with APPDATA pointing into a fresh temporary folder.
-class TempAppData final : public Env {
- public:
-  // A fresh folder of its own, so that test processes run side by side.
-  TempAppData() {
-    std::random_device entropy;
-    do {
-      root_ = fs::temp_directory_path() / ("orvanta-settings-" + std::to_string(entropy()));
-    } while (!fs::create_directory(root_));
-  }
-  ~TempAppData() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  std::optional<std::string> get_variable(std::string_view name) override {
-    if (name == "APPDATA" && app_data_set_) return (root_ / "AppData" / "Roaming").string();
-    return std::nullopt;
-  }
-  void create_directories(const fs::path& dir) override { system_env().create_directories(dir); }
-  std::uintmax_t file_size(const fs::path& file) override { return system_env().file_size(file); }
-  std::string read_text(const fs::path& file) override { return system_env().read_text(file); }
-  void write_text(const fs::path& file, std::string_view text) override {
-    system_env().write_text(file, text);
-  }
-
-  void unset_app_data() { app_data_set_ = false; }
-
-  fs::path settings_file() {
-    return root_ / "AppData" / "Roaming" / kSettingsFolder / kSettingsFileName;
-  }
-
-  void write_settings(const std::string& text) {
-    fs::create_directories(settings_file().parent_path());
-    std::ofstream(settings_file(), std::ios::binary) << text;
-  }
-
-  std::string settings_text() {
-    std::ifstream in(settings_file(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  fs::path root_;
-  bool app_data_set_ = true;
-};
-
 class SettingsFileTest : public ::testing::Test {
  protected:
   RunSettings read_in() { return read_in_settings(env_, clock_); }
 
-  TempAppData env_;
+  testing::TempAppData env_;
   simhost::VirtualClock clock_;
 };
 
@@ -176,7 +125,7 @@ TEST_F(SettingsFileTest, AMissingFileIsFileNotFoundAndTheFolderIsCreated) {
 }
 
 TEST_F(SettingsFileTest, WithoutAppDataThePathCannotBeBuilt) {
-  env_.unset_app_data();
+  env_.variables.erase("APPDATA");
   EXPECT_THROW(read_in(), std::runtime_error);
 }
 

@@ -1,18 +1,17 @@
-// A scripted, recording host for live-run tests: table services, the
-// statistics window and the pointer write every call, with its arguments,
-// into one log shared with the virtual clock's sleeps, so tests assert the
-// order of host calls and the waits between them. Answers come from
-// scripts; a script that runs out answers a default, except result_check,
-// which fails so that a test cannot loop for ever.
+// A scripted, recording host for live-run tests: table services and the
+// statistics window write every call, with its arguments, into one log
+// shared with the virtual clock's sleeps, so tests assert the order of host
+// calls and the waits between them. Answers come from scripts; a script that
+// runs out answers a default, except result_check, which fails so that a
+// test cannot loop for ever. The clock and the pointer are the embedded
+// host's; the environment is a temporary folder (temp_app_data.h).
 
-#ifndef ORVANTA_TESTS_STRATEGY_LIVE_FAKE_HOST_H_
-#define ORVANTA_TESTS_STRATEGY_LIVE_FAKE_HOST_H_
+#ifndef ORVANTA_TESTS_FAKES_FAKE_HOST_H_
+#define ORVANTA_TESTS_FAKES_FAKE_HOST_H_
 
 #include <charconv>
 #include <deque>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -20,12 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "simhost/recording_pointer.h"
 #include "simhost/virtual_clock.h"
-#include "strategy/host/env.h"
 #include "strategy/host/live_graph.h"
-#include "strategy/host/pointer.h"
 #include "strategy/host/table_services.h"
 #include "strategy/live/live_run.h"
+#include "tests/fakes/temp_app_data.h"
 
 namespace orvanta::testing {
 
@@ -107,10 +106,6 @@ class FakeTable final : public TableServices {
     return amount > 0 ? std::vector<std::pair<double, long long>>{{amount, 1}}
                       : std::vector<std::pair<double, long long>>{};
   };
-  // Throws HostFailure instead of answering the call named `fail_on`, once
-  // it has answered fail_after such calls.
-  std::string fail_on;
-  int fail_after = 0;
 
   // What the records received.
   std::vector<std::vector<double>> saved_balances;
@@ -206,15 +201,55 @@ class FakeTable final : public TableServices {
     answers.pop_front();
     return answer;
   }
-  void enter(const std::string& text) {
-    const std::string name = text.substr(0, text.find('('));
-    if (name == fail_on && answered_[name]++ >= fail_after)
-      throw HostFailure("host failed in " + name);
-    log_.add(text);
-  }
+  void enter(std::string text) { log_.add(std::move(text)); }
 
   CallLog& log_;
-  std::map<std::string, int> answered_;
+};
+
+// Table services that fail one of the host's calls that fault tests fail,
+// named as in the log: instead of the call named `fail_on` it throws
+// HostFailure, once `fail_after` such calls have gone through to the target.
+// Every other call goes to the target.
+class FailingTable final : public TableServicesWrapper {
+ public:
+  using TableServicesWrapper::TableServicesWrapper;
+
+  std::string fail_on;
+  int fail_after = 0;
+
+  double max_street() override {
+    fail_here("max_bets");
+    return TableServicesWrapper::max_street();
+  }
+  void click_at_double(double initial_balance) override {
+    fail_here("click_at_double");
+    TableServicesWrapper::click_at_double(initial_balance);
+  }
+  int result_check(int position) override {
+    fail_here("result_check");
+    return TableServicesWrapper::result_check(position);
+  }
+  void save_balance(const std::vector<long long>& values) override {
+    fail_here("save_balance");
+    TableServicesWrapper::save_balance(values);
+  }
+  void save_balance(const std::vector<double>& values) override {
+    fail_here("save_balance");
+    TableServicesWrapper::save_balance(values);
+  }
+  void send_email(const RunReport& report, std::string_view from_addr) override {
+    fail_here("send_email");
+    TableServicesWrapper::send_email(report, from_addr);
+  }
+
+ private:
+  void fail_here(std::string_view name) {
+    if (name == fail_on && answered_++ >= fail_after) {
+      throw HostFailure("host failed in " + fail_on);
+    }
+  }
+
+  int answered_ = 0;
 };
 
 struct GraphUpdate {
@@ -255,75 +290,24 @@ class FakeGraphs final : public LiveGraphFactory {
   CallLog& log_;
 };
 
-struct PointerCall {
-  double at;
-  std::string name;
-  double x = 0, y = 0, seconds = 0;
-};
-
-class FakePointer final : public Pointer {
- public:
-  FakePointer(simhost::VirtualClock& clock, ScreenSize size) : clock_(clock), size_(size) {}
-  ScreenSize screen_size() override {
-    add({clock_.now(), "screen_size"});
-    return size_;
-  }
-  void move_to(double x, double y) override { add({clock_.now(), "move_to", x, y}); }
-  void move_over(double x, double y, double seconds) override {
-    add({clock_.now(), "move_over", x, y, seconds});
-    clock_.advance(seconds);  // the movement takes its time
-  }
-  void press() override { add({clock_.now(), "press"}); }
-  void release() override { add({clock_.now(), "release"}); }
-  void set_position(double x, double y) override { add({clock_.now(), "set_position", x, y}); }
-
-  std::vector<PointerCall> calls;
-  std::string fail_on;
-
- private:
-  void add(PointerCall call) {
-    if (call.name == fail_on) throw HostFailure("pointer failed in " + call.name);
-    calls.push_back(std::move(call));
-  }
-  simhost::VirtualClock& clock_;
-  ScreenSize size_;
-};
-
-// The environment: variables from a map, files in a temporary folder
-// (APPDATA points into it), every call recorded.
-class RecordingEnv final : public Env {
- public:
-  RecordingEnv();
-  ~RecordingEnv() override;
-
-  std::optional<std::string> get_variable(std::string_view name) override;
-  void create_directories(const std::filesystem::path& dir) override;
-  std::uintmax_t file_size(const std::filesystem::path& file) override;
-  std::string read_text(const std::filesystem::path& file) override;
-  void write_text(const std::filesystem::path& file, std::string_view text) override;
-
-  std::filesystem::path settings_file() const;
-  void write_settings(const std::string& text);
-
-  std::map<std::string, std::string> variables;
-  std::vector<std::string> calls;
-
- private:
-  std::filesystem::path root_;
-};
-
 // Everything a live run reaches, wired to one log and one virtual clock.
 struct FakeHost {
   explicit FakeHost(ScreenSize screen = {1366, 768}, LocalDate today = {2026, 3, 5})
-      : clock(1000, today), log(clock), table(log), graphs(log), pointer(clock, screen) {}
+      : clock(1000, today),
+        log(clock),
+        table(log),
+        faults(table),
+        graphs(log),
+        pointer(clock, screen) {}
 
   simhost::VirtualClock clock;
   CallLog log;
   FakeTable table;
+  FailingTable faults;  // the table as the run sees it: set a call to fail here
   FakeGraphs graphs;
-  FakePointer pointer;
-  RecordingEnv env;
-  LiveServices services{table, graphs, pointer, clock, env};
+  simhost::RecordingPointer pointer;
+  TempAppData env;
+  LiveServices services{faults, graphs, pointer, clock, env};
 };
 
 // The log with each run of chips laid on streets (click_on_triple followed
@@ -332,4 +316,4 @@ std::vector<std::string> fold_triples(const std::vector<std::string>& texts);
 
 }  // namespace orvanta::testing
 
-#endif  // ORVANTA_TESTS_STRATEGY_LIVE_FAKE_HOST_H_
+#endif  // ORVANTA_TESTS_FAKES_FAKE_HOST_H_
