@@ -4,11 +4,13 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <ranges>
 #include <system_error>
 #include <vector>
 
 #include "registration/code_insertion.h"
 #include "registration/file_system.h"
+#include "registration/join.h"
 #include "registration/text_lines.h"
 
 #ifdef _WIN32
@@ -34,9 +36,7 @@ std::string blanks_around(const Line& line) {
 
 // A line break, then every line with its own line break.
 std::string fragment(std::initializer_list<Line> lines) {
-  std::string text = "\n";
-  for (const auto& line : lines) text += blanks_around(line) + "\n";
-  return text;
+  return "\n" + join(lines | std::views::transform(blanks_around), "\n") + "\n";
 }
 
 // The fragment's first line of text without the blanks around it: what a

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "registration/text_lines.h"
 #include "tests/registration/scratch.h"
 
 namespace orvanta::registration {
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 const fs::path kSample = ORVANTA_SAMPLE_HOST_DIR;
 const fs::path kRegistered = ORVANTA_REGISTERED_SAMPLE_DIR;
 
-std::string with_crlf(std::string_view lf_text) {
-  std::string text;
-  for (const char c : lf_text) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return text;
-}
+std::string with_crlf(std::string_view lf_text) { return with_line_breaks(lf_text, "\r\n"); }
 
 // A host folder whose name the ANSI code page of Windows cannot show.
 const fs::path kFolderOutsideAscii = u8"José Ω";

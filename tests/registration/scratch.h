@@ -54,15 +54,7 @@ inline std::string read_bytes(const std::filesystem::path& file) {
 
 // Text written with LF, as the tool writes it on this platform.
 inline std::string platform_text(std::string_view lf_text) {
-  std::string text;
-  for (const char c : lf_text) {
-    if (c == '\n') {
-      text += kLineBreak;
-    } else {
-      text += c;
-    }
-  }
-  return text;
+  return with_line_breaks(lf_text, kLineBreak);
 }
 
 }  // namespace orvanta::registration
