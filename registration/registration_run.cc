@@ -131,7 +131,9 @@ void register_file(FileSystem& files, const fs::path& file, std::initializer_lis
     }
     if (holds(lines, step.code)) continue;
     try {
-      changed = insert_code(lines, step.placement, step.code, step.anchor, out) || changed;
+      changed = insert_code(lines, step.placement, step.code, step.anchor, out,
+                            Indentation::kLikeTheLineBefore) ||
+                changed;
     } catch (const std::exception& error) {
       out << "An error occurred: " << error.what() << '\n';
     }

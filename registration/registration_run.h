@@ -15,8 +15,14 @@
 // with that failure. The fragments are left open on purpose: the lines that
 // the insertion copies from after the anchor close them.
 //
+// Each fragment is fitted under the line it follows, the anchor line or the
+// last line copied after it (Indentation::kLikeTheLineBefore in
+// code_insertion.h): its lines keep their shape and take that line's
+// indentation, and no inserted line ends in blanks.
+//
 // A run is idempotent: a step is skipped when its file already holds the
-// fragment's first line of text (blanks around it aside), so a second run
+// fragment's first line of text (blanks around it aside, so that files that
+// earlier versions registered with other indentation count too), so a second run
 // changes nothing and prints nothing, and a run after one that stopped part
 // of the way does only the missing steps.
 //

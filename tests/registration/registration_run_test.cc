@@ -76,6 +76,33 @@ TEST_F(RegistrationRun, DoesOnlyTheStepsThatAreMissing) {
   EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
 }
 
+TEST_F(RegistrationRun, RecognisesFilesRegisteredWithoutIndentation) {
+  // An earlier version of the tool wrote the fragments as they are, not
+  // fitted under the lines they follow: such files are registered already.
+  const fs::path earlier = ORVANTA_REGISTERED_BEFORE_INDENTATION_DIR;
+  for (const char* file : {"index.html", "scripts.js"}) {
+    write_bytes(dir_ / file, read_bytes(earlier / file));
+  }
+
+  EXPECT_EQ(run(), "");
+
+  EXPECT_EQ(read_bytes(html()), read_bytes(earlier / "index.html"));
+  EXPECT_EQ(read_bytes(js()), read_bytes(earlier / "scripts.js"));
+}
+
+TEST_F(RegistrationRun, FragmentsStandWhereTheHostsOwnLinesStand) {
+  write_bytes(html(), "<select>\n\t\t<option value=\"Quillmere\">Quillmere</option> \n</select>\n");
+  write_bytes(js(), "init(function () {\n\ttoggleTilloryOptions();\n});\n");
+
+  run();
+
+  EXPECT_EQ(read_bytes(html()),
+            platform_text("<select>\n\t\t<option value=\"Quillmere\">Quillmere</option> \n"
+                          "\t\t<option value=\"Orvanta\">Orvanta</option>\n</select>\n"));
+  EXPECT_EQ(read_bytes(js()), platform_text("init(function () {\n\ttoggleTilloryOptions();\n"
+                                            "\ttoggleOrvantaOptions();\n});\n"));
+}
+
 TEST_F(RegistrationRun, AnchorTwiceGetsOneEntryAfterTheFirst) {
   const std::string quillmere = "<option value=\"Quillmere\">Quillmere</option> \n";
   write_bytes(html(), "<select>\n" + quillmere + quillmere + "</select>\n");
@@ -84,8 +111,8 @@ TEST_F(RegistrationRun, AnchorTwiceGetsOneEntryAfterTheFirst) {
   const std::string out = run();
 
   EXPECT_EQ(read_bytes(html()),
-            platform_text("<select>\n<option value=\"Quillmere\">Quillmere</option> \n" +
-                          std::string(44, ' ') + "<option value=\"Orvanta\">Orvanta</option>\n" +
+            platform_text("<select>\n<option value=\"Quillmere\">Quillmere</option> \n"
+                          "<option value=\"Orvanta\">Orvanta</option>\n" +
                           quillmere + "</select>\n"));
   EXPECT_NE(out.find("not found"), std::string::npos) << "the other anchors are missing";
 }
@@ -98,10 +125,9 @@ TEST_F(RegistrationRun, PageWithoutTheInputGetsTheEntryAndOneMessage) {
             "Target line '                                        <input type=\"number\" "
             "id=\"ebrisa_center_input\" name=\"ebrisa_center\" placeholder=\"Your lucky number\" "
             "min=\"1\" max=\"36\">' not found in file. Code not added.\n");
-  EXPECT_EQ(
-      read_bytes(html()),
-      platform_text("<option value=\"Quillmere\">Quillmere</option> \n" + std::string(44, ' ') +
-                    "<option value=\"Orvanta\">Orvanta</option>\n</select>\n"));
+  EXPECT_EQ(read_bytes(html()),
+            platform_text("<option value=\"Quillmere\">Quillmere</option> \n"
+                          "<option value=\"Orvanta\">Orvanta</option>\n</select>\n"));
   EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
 }
 
