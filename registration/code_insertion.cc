@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <ranges>
 #include <stdexcept>
 
 #include "registration/join.h"
@@ -37,10 +36,8 @@ std::optional<Insertion> find_insertion(const std::vector<std::string>& lines, P
 }
 
 std::string indented_like(std::string_view code_to_add, std::string_view line) {
-  std::vector<std::string_view> pieces;  // the text before the first LF, then each line after one
-  for (const auto piece : code_to_add | std::views::split('\n')) {
-    pieces.emplace_back(piece.begin(), piece.end());
-  }
+  // The text before the first LF, then each line after one.
+  std::vector<std::string_view> pieces = split_at(code_to_add, '\n');
   const auto ends_line = [&](std::size_t k) { return k + 1 < pieces.size(); };
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     if (ends_line(k)) pieces[k] = pieces[k].substr(0, pieces[k].find_last_not_of(kBlanks) + 1);

@@ -5,7 +5,6 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
-#include <ranges>
 #include <system_error>
 #include <vector>
 
@@ -37,7 +36,9 @@ std::string blanks_around(const Line& line) {
 
 // A line break, then every line with its own line break.
 std::string fragment(std::initializer_list<Line> lines) {
-  return "\n" + join(lines | std::views::transform(blanks_around), "\n") + "\n";
+  std::vector<std::string> texts;
+  for (const auto& line : lines) texts.push_back(blanks_around(line));
+  return "\n" + join(texts, "\n") + "\n";
 }
 
 // The fragment's first line of text without the blanks around it: what a

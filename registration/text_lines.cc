@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -117,10 +116,7 @@ void write_all(WritableFile& out, std::string_view text) {
 }  // namespace
 
 std::string with_line_breaks(std::string_view lf_text, std::string_view line_break) {
-  return join(lf_text | std::views::split('\n') | std::views::transform([](auto piece) {
-                return std::string_view(piece.begin(), piece.end());
-              }),
-              line_break);
+  return join(split_at(lf_text, '\n'), line_break);
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,14 +33,22 @@ TEST(Join, PutsTheSeparatorBetweenEachTwoParts) {
   }
 }
 
-TEST(Join, KeepsTemporaryPartsAliveWhileAppendingThem) {
-  const std::vector<int> widths = {3, 1, 2};
-  const auto parts = widths | std::views::transform([](int n) {
-                       // Long enough to live on the heap, not in the string itself.
-                       return std::string(static_cast<std::size_t>(n) * 40, 'x');
-                     });
-  EXPECT_EQ(join(parts, "|"),
-            std::string(120, 'x') + "|" + std::string(40, 'x') + "|" + std::string(80, 'x'));
+TEST(SplitAt, GivesThePiecesThatJoinBack) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string_view> pieces;
+  };
+  const Case cases[] = {
+      {"empty", "", {""}},
+      {"no separator", "ab", {"ab"}},
+      {"separators inside and at both ends", "/a//b/", {"", "a", "", "b", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(split_at(c.text, '/'), c.pieces);
+    EXPECT_EQ(join(split_at(c.text, '/'), "/"), c.text);
+  }
 }
 
 TEST(Join, TakesAListOfTexts) { EXPECT_EQ(join({"a", std::string_view("b"), "c"}, "/"), "a/b/c"); }
