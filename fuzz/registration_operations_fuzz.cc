@@ -24,6 +24,7 @@
 #include "fuzz/registration_memory_file_system.h"
 #include "registration/block_removal.h"
 #include "registration/code_insertion.h"
+#include "registration/join.h"
 #include "registration/text_lines.h"
 
 namespace {
@@ -47,17 +48,7 @@ std::vector<std::string> fields(std::string_view data) {
 }
 
 std::string platform_bytes(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const auto& line : lines) {
-    for (const char c : line) {
-      if (c == '\n') {
-        bytes += kLineBreak;
-      } else {
-        bytes += c;
-      }
-    }
-  }
-  return bytes;
+  return with_line_breaks(join(lines), kLineBreak);
 }
 
 bool starts_with(const std::string& text, std::string_view start) {

@@ -37,7 +37,9 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "registration/file_system.h"
@@ -62,13 +64,44 @@ void add_code_after_anchor(FileSystem& files, Placement placement,
                            const std::filesystem::path& file_path, const std::string& code_to_add,
                            const std::string& target_line, std::ostream& out);
 
+// How the fragment's lines are indented.
+enum class Indentation {
+  // As `code_to_add` holds them: what the three operations above insert.
+  kAsGiven,
+  // Like the line that the fragment follows (see indented_like): the anchor
+  // line, or the last line copied after it.
+  kLikeTheLineBefore,
+};
+
+// Where a fragment goes in `lines`.
+struct Insertion {
+  std::size_t anchor;   // the first line that holds the anchor
+  std::size_t follows;  // the line that the fragment follows: the anchor or the last copy
+};
+
+// The insertion that `placement` makes for `target_line` in `lines`, or
+// nullopt when no line holds it. Throws std::out_of_range when
+// kAfterThreeLines finds one or two lines after the anchor.
+std::optional<Insertion> find_insertion(const std::vector<std::string>& lines, Placement placement,
+                                        const std::string& target_line);
+
+// `code_to_add` fitted under `line`. On every line that the fragment begins
+// after one of its own line breaks and that is not empty, the blanks that all
+// those lines begin with are replaced by those that `line` begins with
+// (spaces and tabs, as they are), so the fragment keeps its own shape and
+// stands where `line` stands. Blanks before a line break are dropped. The
+// text before the fragment's first line break, which continues the line it
+// is put after, is kept as it is.
+std::string indented_like(std::string_view code_to_add, std::string_view line);
+
 // Puts the fragment into `lines` (as read by read_lines) and returns true.
 // When no line holds `target_line`, prints the not-found line on `out`,
 // leaves `lines` as they are and returns false. Throws std::out_of_range, with
 // `lines` as they were, when kAfterThreeLines finds one or two lines after
 // the anchor.
 bool insert_code(std::vector<std::string>& lines, Placement placement,
-                 const std::string& code_to_add, const std::string& target_line, std::ostream& out);
+                 const std::string& code_to_add, const std::string& target_line, std::ostream& out,
+                 Indentation indentation = Indentation::kAsGiven);
 
 }  // namespace orvanta::registration
 

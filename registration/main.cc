@@ -1,18 +1,13 @@
-// Add_strategy_Orvanta: one registration run on the host's index.html and
-// scripts.js in base_path() (see registration_run.h), then exit.
+// Add_strategy_Orvanta: with no arguments, one registration run on the host's
+// index.html and scripts.js in base_path() (see registration_run.h); the
+// options are told in command_line.h.
 
-#include <exception>
-#include <iostream>
+#include <string_view>
+#include <vector>
 
-#include "registration/registration_run.h"
+#include "registration/command_line.h"
 
-int main() {
-  try {
-    orvanta::registration::registration_run(orvanta::registration::base_path());
-  } catch (const std::exception& error) {
-    // Only finding the host's files can fail here; the run reports its own.
-    std::cerr << "An error occurred: " << error.what() << '\n';
-    return 1;
-  }
-  return 0;
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return orvanta::registration::tool_main(arguments);
 }

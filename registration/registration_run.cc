@@ -1,5 +1,6 @@
 #include "registration/registration_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <initializer_list>
@@ -9,6 +10,7 @@
 
 #include "registration/code_insertion.h"
 #include "registration/file_system.h"
+#include "registration/join.h"
 #include "registration/text_lines.h"
 
 #ifdef _WIN32
@@ -34,9 +36,9 @@ std::string blanks_around(const Line& line) {
 
 // A line break, then every line with its own line break.
 std::string fragment(std::initializer_list<Line> lines) {
-  std::string text = "\n";
-  for (const auto& line : lines) text += blanks_around(line) + "\n";
-  return text;
+  std::vector<std::string> texts;
+  for (const auto& line : lines) texts.push_back(blanks_around(line));
+  return "\n" + join(texts, "\n") + "\n";
 }
 
 // The fragment's first line of text without the blanks around it: what a
@@ -69,12 +71,16 @@ bool is_refusal(const std::system_error& error) {
 // first of the host's files that exists (the only way such a folder's files
 // can change is in place, which keeps that file and so its lock). Null when
 // there is nothing to lock: then no file can be written either.
+// A check (create_lock_file false) creates no lock file: without one it
+// locks the first host file that exists.
 std::unique_ptr<FileLock> open_run_lock(FileSystem& files, const fs::path& base,
-                                        const std::vector<fs::path>& host_files) {
+                                        const std::vector<fs::path>& host_files,
+                                        bool create_lock_file) {
   try {
-    return files.open_lock(base / kLockFileName, true);
+    return files.open_lock(base / kLockFileName, create_lock_file);
   } catch (const std::system_error& error) {
-    if (!is_refusal(error)) throw;
+    const bool missing = error.code() == std::errc::no_such_file_or_directory;
+    if (!is_refusal(error) && !(missing && !create_lock_file)) throw;
   }
   for (const auto& file : host_files) {
     try {
@@ -90,15 +96,27 @@ std::unique_ptr<FileLock> open_run_lock(FileSystem& files, const fs::path& base,
 // beside the host's files. Only names that a writer of this tool gives are
 // touched. A leftover that stays does no harm, so a failure here is not
 // reported: the next run tries again.
-void remove_leftovers(FileSystem& files, const std::vector<fs::path>& host_files) {
+std::vector<fs::path> find_leftovers(FileSystem& files, const std::vector<fs::path>& host_files) {
+  std::vector<fs::path> leftovers;
   for (const auto& file : host_files) {
     try {
       const fs::path target = files.resolve(file);
       const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
       const fs::path name = target.filename();
       for (const auto& entry : files.list(folder)) {
-        if (is_new_file_of(entry, name)) files.remove(folder / entry);
+        if (is_new_file_of(entry, name)) leftovers.push_back(folder / entry);
       }
+    } catch (const std::exception&) {
+      continue;
+    }
+  }
+  return leftovers;
+}
+
+void remove_leftovers(FileSystem& files, const std::vector<fs::path>& host_files) {
+  for (const auto& leftover : find_leftovers(files, host_files)) {
+    try {
+      files.remove(leftover);
     } catch (const std::exception&) {
       continue;
     }
@@ -109,6 +127,101 @@ struct Step {
   Placement placement;
   const std::string& code;
   const std::string& anchor;
+  std::string_view what;  // how a check names the step
+};
+
+// Tells what one step changes in a file: the lines as they stand before and
+// after it, the differing middle between the longest common start and end.
+// `origin` holds, for each line before the step, its number in the file as
+// it was read (0 for a line that an earlier step inserted), and is updated.
+void tell_change(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                 std::vector<std::size_t>& origin, std::ostream& out) {
+  std::size_t start = 0;
+  while (start < before.size() && start < after.size() && before[start] == after[start]) ++start;
+  std::size_t end = 0;
+  while (end < before.size() - start && end < after.size() - start &&
+         before[before.size() - 1 - end] == after[after.size() - 1 - end]) {
+    ++end;
+  }
+  const std::size_t removed = before.size() - start - end;
+  const std::size_t inserted = after.size() - start - end;
+  const auto lines = [](std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " line" : " lines");
+  };
+  // The number in the read file of the nearest line at or before `at` that
+  // the file held when it was read; 0 when there is none.
+  const auto read_line_before = [&](std::size_t at) {
+    for (std::size_t k = at; k > 0; --k) {
+      if (origin[k - 1] != 0) return origin[k - 1];
+    }
+    return std::size_t{0};
+  };
+  const auto show = [&](char mark, const std::string& line) {
+    out << "    " << mark;
+    if (line != "\n")
+      out << ' ' << std::string_view(line).substr(0, line.find_last_not_of('\n') + 1);
+    out << '\n';
+  };
+  if (removed == 0) {
+    const std::size_t after_line = read_line_before(start);
+    out << "a run inserts " << lines(inserted)
+        << (after_line == 0 ? std::string(" at the start of the file")
+                            : " after line " + std::to_string(after_line))
+        << ":\n";
+  } else {
+    out << "a run replaces " << lines(removed) << " from line "
+        << std::max<std::size_t>(read_line_before(start + 1), 1) << " with " << lines(inserted)
+        << ":\n";
+    for (std::size_t k = start; k < start + removed; ++k) show('-', before[k]);
+  }
+  for (std::size_t k = start; k < start + inserted; ++k) show('+', after[k]);
+
+  std::vector<std::size_t> moved(origin.begin(),
+                                 origin.begin() + static_cast<std::ptrdiff_t>(start));
+  moved.resize(start + inserted, 0);
+  moved.insert(moved.end(), origin.end() - static_cast<std::ptrdiff_t>(end), origin.end());
+  origin = std::move(moved);
+}
+
+// What the run does to one file, told step by step; nothing is written.
+void check_file(FileSystem& files, const fs::path& file, std::initializer_list<Step> steps,
+                std::ostream& out) {
+  out << "'" << path_text(file) << "':\n";
+  std::vector<std::string> lines;
+  std::string read_failure;
+  try {
+    lines = read_lines(files, file);
+  } catch (const std::exception& error) {
+    read_failure = error.what();
+  }
+  std::vector<std::size_t> origin(lines.size());
+  for (std::size_t k = 0; k < origin.size(); ++k) origin[k] = k + 1;
+  for (const Step& step : steps) {
+    out << "  " << step.what << ": ";
+    if (!read_failure.empty()) {
+      out << "An error occurred: " << read_failure << '\n';
+      continue;
+    }
+    if (holds(lines, step.code)) {
+      out << "done already\n";
+      continue;
+    }
+    const std::vector<std::string> before = split_lines(join(lines));
+    try {
+      if (insert_code(lines, step.placement, step.code, step.anchor, out,
+                      Indentation::kLikeTheLineBefore)) {
+        tell_change(before, split_lines(join(lines)), origin, out);
+      }
+    } catch (const std::exception& error) {
+      out << "An error occurred: " << error.what() << '\n';
+    }
+  }
+}
+
+// The steps on each host file.
+struct FileSteps {
+  fs::path file;
+  std::initializer_list<Step> steps;
 };
 
 // The steps on one file, done on its lines in memory and written once: the
@@ -131,7 +244,9 @@ void register_file(FileSystem& files, const fs::path& file, std::initializer_lis
     }
     if (holds(lines, step.code)) continue;
     try {
-      changed = insert_code(lines, step.placement, step.code, step.anchor, out) || changed;
+      changed = insert_code(lines, step.placement, step.code, step.anchor, out,
+                            Indentation::kLikeTheLineBefore) ||
+                changed;
     } catch (const std::exception& error) {
       out << "An error occurred: " << error.what() << '\n';
     }
@@ -242,15 +357,16 @@ void registration_run(const fs::path& base, std::ostream& out) {
   registration_run(base, out, real_file_system());
 }
 
-void registration_run(const fs::path& base, std::ostream& out, FileSystem& files,
-                      std::chrono::milliseconds lock_wait) {
-  const fs::path file_path_html = base / "index.html";
-  const fs::path file_path_js = base / "scripts.js";
-  const std::vector<fs::path> host_files = {file_path_html, file_path_js};
+namespace {
 
-  std::unique_ptr<FileLock> lock;
+// Takes the run's lock on `base`, waiting up to `lock_wait` for another run.
+// Returns false, having said why on `out`, when the run is to stop. `lock`
+// stays null when there is nothing to lock.
+bool take_run_lock(FileSystem& files, const fs::path& base, const std::vector<fs::path>& host_files,
+                   bool create_lock_file, std::chrono::milliseconds lock_wait,
+                   std::unique_ptr<FileLock>& lock, std::ostream& out) {
   try {
-    lock = open_run_lock(files, base, host_files);
+    lock = open_run_lock(files, base, host_files, create_lock_file);
     if (lock && !lock->try_lock()) {
       out << "Waiting for another registration run in '" << path_text(base) << "' to finish ..."
           << '\n';
@@ -259,20 +375,63 @@ void registration_run(const fs::path& base, std::ostream& out, FileSystem& files
             << "' did not finish within "
             << std::chrono::duration_cast<std::chrono::seconds>(lock_wait).count()
             << " seconds; nothing was changed." << '\n';
-        return;
+        return false;
       }
     }
   } catch (const std::exception& error) {
     out << "An error occurred: " << error.what() << '\n';
-    return;
+    return false;
   }
+  return true;
+}
+
+// The run's steps, in their order, on the host's files in `base`.
+template <typename Visit>
+void for_each_file(const fs::path& base, Visit visit) {
+  visit(FileSteps{base / "index.html",
+                  {{Placement::kAfterLine, code1, A1, "the entry \"Orvanta\" of the strategy list"},
+                   {Placement::kAfterTwoLines, code2, A2,
+                    "the hidden block \"prog_container\" with its input \"prog\""}}});
+  visit(FileSteps{base / "scripts.js",
+                  {{Placement::kAfterLine, code3, A3, "the call of toggleOrvantaOptions"},
+                   {Placement::kAfterThreeLines, code4, A4, "the function toggleOrvantaOptions"}}});
+}
+
+std::vector<fs::path> host_files_in(const fs::path& base) {
+  std::vector<fs::path> host_files;
+  for_each_file(base, [&](const FileSteps& file) { host_files.push_back(file.file); });
+  return host_files;
+}
+
+}  // namespace
+
+void registration_run(const fs::path& base, std::ostream& out, FileSystem& files,
+                      std::chrono::milliseconds lock_wait) {
+  const std::vector<fs::path> host_files = host_files_in(base);
+  std::unique_ptr<FileLock> lock;
+  if (!take_run_lock(files, base, host_files, true, lock_wait, lock, out)) return;
 
   remove_leftovers(files, host_files);
-  register_file(files, file_path_html,
-                {{Placement::kAfterLine, code1, A1}, {Placement::kAfterTwoLines, code2, A2}}, out);
-  register_file(files, file_path_js,
-                {{Placement::kAfterLine, code3, A3}, {Placement::kAfterThreeLines, code4, A4}},
-                out);
+  for_each_file(base,
+                [&](const FileSteps& file) { register_file(files, file.file, file.steps, out); });
+}
+
+void check_run(const fs::path& base, std::ostream& out) {
+  check_run(base, out, real_file_system());
+}
+
+void check_run(const fs::path& base, std::ostream& out, FileSystem& files,
+               std::chrono::milliseconds lock_wait) {
+  const std::vector<fs::path> host_files = host_files_in(base);
+  std::unique_ptr<FileLock> lock;
+  if (!take_run_lock(files, base, host_files, false, lock_wait, lock, out)) return;
+
+  out << "What a registration run in '" << path_text(base) << "' would do (nothing is changed):\n";
+  for (const auto& leftover : find_leftovers(files, host_files)) {
+    out << "a run removes '" << path_text(leftover) << "', left by a run that was stopped\n";
+  }
+  for_each_file(base,
+                [&](const FileSteps& file) { check_file(files, file.file, file.steps, out); });
 }
 
 }  // namespace orvanta::registration

@@ -15,8 +15,14 @@
 // with that failure. The fragments are left open on purpose: the lines that
 // the insertion copies from after the anchor close them.
 //
+// Each fragment is fitted under the line it follows, the anchor line or the
+// last line copied after it (Indentation::kLikeTheLineBefore in
+// code_insertion.h): its lines keep their shape and take that line's
+// indentation, and no inserted line ends in blanks.
+//
 // A run is idempotent: a step is skipped when its file already holds the
-// fragment's first line of text (blanks around it aside), so a second run
+// fragment's first line of text (blanks around it aside, so that files that
+// earlier versions registered with other indentation count too), so a second run
 // changes nothing and prints nothing, and a run after one that stopped part
 // of the way does only the missing steps.
 //
@@ -81,6 +87,19 @@ std::filesystem::path executable_directory();
 
 // ORVANTA_HOST_UNPACK_DIR when set and not empty, else executable_directory().
 std::filesystem::path base_path();
+
+// What registration_run(base) would do, told on `out` and done to nothing:
+// for each file and each of its steps, the lines that a run would insert (or
+// replace) and after which line of the file as it stands now, or that the
+// step is done already, or the message that the step would print; and the
+// leftovers of stopped runs that a run would remove. The check writes and
+// creates no file: it takes the runs' lock file when there is one, so that
+// it never reads a folder while a run rewrites it, and otherwise locks the
+// page (scripts.js without a page), which is what a run locks where it
+// cannot create the lock file. Never throws.
+void check_run(const std::filesystem::path& base, std::ostream& out = std::cout);
+void check_run(const std::filesystem::path& base, std::ostream& out, FileSystem& files,
+               std::chrono::milliseconds lock_wait = kLockWait);
 
 // The run on `<base>/index.html` and `<base>/scripts.js`. Never throws.
 void registration_run(const std::filesystem::path& base, std::ostream& out = std::cout);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "registration/join.h"
+
 namespace orvanta::registration {
 
 namespace {
@@ -16,20 +18,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kNewFileTag = ".orvanta-";
 constexpr std::string_view kNewFileSuffix = ".tmp";
 constexpr std::size_t kUniqueDigits = 8;
-
-std::string join_with_platform_breaks(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) {
-    for (const char c : line) {
-      if (c == '\n') {
-        text += kLineBreak;
-      } else {
-        text += c;
-      }
-    }
-  }
-  return text;
-}
 
 // Where the folder itself refuses a new file, and only there, the target is
 // written in place; any other failure stops the write.
@@ -50,7 +38,7 @@ template <typename Char>
 std::basic_string<Char> new_name(std::basic_string_view<Char> target_name, std::uint32_t unique) {
   char digits[kUniqueDigits + 1];
   std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(unique));
-  const std::string added = std::string(kNewFileTag) + digits + std::string(kNewFileSuffix);
+  const std::string added = join({kNewFileTag, digits, kNewFileSuffix});
   std::basic_string<Char> name(1, Char('.'));
   name += target_name;
   name.append(added.begin(), added.end());
@@ -127,6 +115,10 @@ void write_all(WritableFile& out, std::string_view text) {
 
 }  // namespace
 
+std::string with_line_breaks(std::string_view lf_text, std::string_view line_break) {
+  return join(split_at(lf_text, '\n'), line_break);
+}
+
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
   std::string line;
@@ -156,7 +148,7 @@ std::vector<std::string> read_lines(const fs::path& file) {
 Written write_lines(FileSystem& files, const fs::path& file,
                     const std::vector<std::string>& lines) {
   const fs::path target = files.resolve(file);
-  const std::string text = join_with_platform_breaks(lines);
+  const std::string text = with_line_breaks(join(lines), kLineBreak);
 
   std::pair<std::unique_ptr<WritableFile>, fs::path> created;
   try {

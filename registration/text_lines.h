@@ -41,6 +41,9 @@ inline constexpr std::string_view kLineBreak = "\r\n";
 inline constexpr std::string_view kLineBreak = "\n";
 #endif
 
+// `lf_text` with every LF replaced by `line_break`.
+std::string with_line_breaks(std::string_view lf_text, std::string_view line_break);
+
 // Splits text into lines as told above.
 std::vector<std::string> split_lines(std::string_view text);
 

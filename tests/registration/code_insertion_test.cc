@@ -7,7 +7,10 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "registration/join.h"
+#include "registration/text_lines.h"
 #include "tests/registration/scratch.h"
 
 namespace orvanta::registration {
@@ -158,6 +161,44 @@ TEST(CodeInsertion, UnreadableFileIsReportedAndNothingIsCreated) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.html"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+}
+
+// The edit in memory, with the fragment fitted under the line it follows.
+TEST(CodeInsertion, FragmentTakesTheIndentationOfTheLineItFollows) {
+  struct IndentCase {
+    const char* name;
+    Placement placement;
+    const char* input;
+    const char* code;
+    const char* expected;
+  };
+  constexpr IndentCase kIndentCases[] = {
+      {"after the anchor, its own shape kept", Placement::kAfterLine, "  L\nb\n",
+       "\n    X\n      Y\n", "  L\n  X\n    Y\nb\n"},
+      {"a fragment flush left moves in", Placement::kAfterLine, "    L\n", "\nX\n  Y\n",
+       "    L\n    X\n      Y\n"},
+      {"tabs are kept as they are", Placement::kAfterLine, "\t\tL\n", "\n  X\n", "\t\tL\n\t\tX\n"},
+      {"an anchor flush left takes the fragment out", Placement::kAfterLine, "L\n", "\n    X\n",
+       "L\nX\n"},
+      {"two: like the copied line", Placement::kAfterTwoLines, "      L\n  }\nz\n", "\nX\n",
+       "      L\n  }\n\n  X\n  }\nz\n"},
+      {"two: like the anchor when it is last", Placement::kAfterTwoLines, " L", "\nX\n",
+       " L\n X\n"},
+      {"three: like the third copy", Placement::kAfterThreeLines, "    L\n  }\n })\n}\nz\n",
+       "\nf {\n  g;\n", "    L\n  }\n })\n}\n\nf {\n  g;\n  }\n })\n}\nz\n"},
+      {"blanks at line ends are dropped, empty lines stay empty", Placement::kAfterLine, "  L\n",
+       "\n X \t\n   \n\n Y  \n", "  L\n  X\n\n\n  Y\n"},
+      {"text before the first break continues the anchor line", Placement::kAfterLine, "  L\nb\n",
+       " // t \n X\n", "  L // t\n  X\nb\n"},
+  };
+  for (const auto& c : kIndentCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = split_lines(c.input);
+    std::ostringstream out;
+    ASSERT_TRUE(insert_code(lines, c.placement, c.code, "L", out, Indentation::kLikeTheLineBefore));
+    EXPECT_EQ(join(lines), c.expected);
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 }  // namespace

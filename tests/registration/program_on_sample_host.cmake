@@ -47,6 +47,30 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK})
 
+# The options read or change nothing of the host's folder; an unknown one is
+# a usage error.
+set(untouched ${WORK}/untouched)
+copy_sample(${untouched})
+foreach(option_status --check=0 --help=0 -h=0 --version=0 --unknown=2)
+  string(REPLACE "=" ";" option_status ${option_status})
+  list(GET option_status 0 option)
+  list(GET option_status 1 expected_status)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${variable}=${untouched} ${EMULATOR} ${PROGRAM}
+    ${option} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(GLOB left RELATIVE ${untouched} ${untouched}/* ${untouched}/.*)
+  list(SORT left)
+  if(NOT status EQUAL expected_status OR NOT left STREQUAL "index.html;scripts.js")
+    message(FATAL_ERROR "${option}: exit ${status}, folder holds ${left}\nstdout: ${out}\nstderr: ${err}")
+  endif()
+  foreach(name index.html scripts.js)
+    read_bytes(${untouched}/${name} got)
+    read_bytes(${SAMPLE}/${name} want)
+    if(NOT got STREQUAL want)
+      message(FATAL_ERROR "${option}: ${untouched}/${name} changed")
+    endif()
+  endforeach()
+endforeach()
+
 # The packaged host tells where it unpacked its files.
 set(unpacked ${WORK}/unpacked)
 copy_sample(${unpacked})

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "registration/text_lines.h"
 #include "tests/registration/scratch.h"
 
 namespace orvanta::registration {
@@ -20,11 +25,7 @@ namespace fs = std::filesystem;
 const fs::path kSample = ORVANTA_SAMPLE_HOST_DIR;
 const fs::path kRegistered = ORVANTA_REGISTERED_SAMPLE_DIR;
 
-std::string with_crlf(std::string_view lf_text) {
-  std::string text;
-  for (const char c : lf_text) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return text;
-}
+std::string with_crlf(std::string_view lf_text) { return with_line_breaks(lf_text, "\r\n"); }
 
 // A host folder whose name the ANSI code page of Windows cannot show.
 const fs::path kFolderOutsideAscii = u8"José Ω";
@@ -79,6 +80,33 @@ TEST_F(RegistrationRun, DoesOnlyTheStepsThatAreMissing) {
   EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
 }
 
+TEST_F(RegistrationRun, RecognisesFilesRegisteredWithoutIndentation) {
+  // An earlier version of the tool wrote the fragments as they are, not
+  // fitted under the lines they follow: such files are registered already.
+  const fs::path earlier = ORVANTA_REGISTERED_BEFORE_INDENTATION_DIR;
+  for (const char* file : {"index.html", "scripts.js"}) {
+    write_bytes(dir_ / file, read_bytes(earlier / file));
+  }
+
+  EXPECT_EQ(run(), "");
+
+  EXPECT_EQ(read_bytes(html()), read_bytes(earlier / "index.html"));
+  EXPECT_EQ(read_bytes(js()), read_bytes(earlier / "scripts.js"));
+}
+
+TEST_F(RegistrationRun, FragmentsStandWhereTheHostsOwnLinesStand) {
+  write_bytes(html(), "<select>\n\t\t<option value=\"Quillmere\">Quillmere</option> \n</select>\n");
+  write_bytes(js(), "init(function () {\n\ttoggleTilloryOptions();\n});\n");
+
+  run();
+
+  EXPECT_EQ(read_bytes(html()),
+            platform_text("<select>\n\t\t<option value=\"Quillmere\">Quillmere</option> \n"
+                          "\t\t<option value=\"Orvanta\">Orvanta</option>\n</select>\n"));
+  EXPECT_EQ(read_bytes(js()), platform_text("init(function () {\n\ttoggleTilloryOptions();\n"
+                                            "\ttoggleOrvantaOptions();\n});\n"));
+}
+
 TEST_F(RegistrationRun, AnchorTwiceGetsOneEntryAfterTheFirst) {
   const std::string quillmere = "<option value=\"Quillmere\">Quillmere</option> \n";
   write_bytes(html(), "<select>\n" + quillmere + quillmere + "</select>\n");
@@ -87,8 +115,8 @@ TEST_F(RegistrationRun, AnchorTwiceGetsOneEntryAfterTheFirst) {
   const std::string out = run();
 
   EXPECT_EQ(read_bytes(html()),
-            platform_text("<select>\n<option value=\"Quillmere\">Quillmere</option> \n" +
-                          std::string(44, ' ') + "<option value=\"Orvanta\">Orvanta</option>\n" +
+            platform_text("<select>\n<option value=\"Quillmere\">Quillmere</option> \n"
+                          "<option value=\"Orvanta\">Orvanta</option>\n" +
                           quillmere + "</select>\n"));
   EXPECT_NE(out.find("not found"), std::string::npos) << "the other anchors are missing";
 }
@@ -101,10 +129,9 @@ TEST_F(RegistrationRun, PageWithoutTheInputGetsTheEntryAndOneMessage) {
             "Target line '                                        <input type=\"number\" "
             "id=\"ebrisa_center_input\" name=\"ebrisa_center\" placeholder=\"Your lucky number\" "
             "min=\"1\" max=\"36\">' not found in file. Code not added.\n");
-  EXPECT_EQ(
-      read_bytes(html()),
-      platform_text("<option value=\"Quillmere\">Quillmere</option> \n" + std::string(44, ' ') +
-                    "<option value=\"Orvanta\">Orvanta</option>\n</select>\n"));
+  EXPECT_EQ(read_bytes(html()),
+            platform_text("<option value=\"Quillmere\">Quillmere</option> \n"
+                          "<option value=\"Orvanta\">Orvanta</option>\n</select>\n"));
   EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
 }
 
@@ -174,6 +201,118 @@ TEST_F(RegistrationRun, NamesAFolderOutsideAsciiInUtf8) {
   EXPECT_EQ(out.str().rfind("An error occurred: ", 0), 0u) << out.str();
   EXPECT_NE(out.str().find(utf8(u8"José Ω")), std::string::npos) << out.str();
   EXPECT_EQ(read_bytes(base / "index.html"), platform_text(read_bytes(kRegistered / "index.html")));
+}
+
+// What the check tells, applied to the files as they were: each step's
+// inserted lines put after the line that it names. Fails the test on a line
+// it cannot read.
+std::map<std::string, std::vector<std::string>> apply_check(const std::string& told,
+                                                            const fs::path& base) {
+  std::map<std::string, std::vector<std::pair<std::size_t, std::string>>> inserted;
+  std::string file;
+  std::size_t after = 0;
+  std::istringstream lines(told);
+  std::getline(lines, file);  // the heading
+  for (std::string line; std::getline(lines, line);) {
+    if (line.front() == '\'') {
+      file = line.substr(1, line.size() - 3);
+    } else if (line.rfind("    +", 0) == 0) {
+      inserted[file].emplace_back(after, line.size() > 5 ? line.substr(6) + "\n" : "\n");
+    } else if (const auto at = line.find(": a run inserts "); at != std::string::npos) {
+      const auto number = line.rfind(' ');
+      after = line.find(" at the start of the file:") != std::string::npos
+                  ? 0
+                  : std::stoul(line.substr(number + 1));
+    } else {
+      EXPECT_NE(line.find(": done already"), std::string::npos) << line;
+    }
+  }
+  std::map<std::string, std::vector<std::string>> applied;
+  for (const char* name : {"index.html", "scripts.js"}) {
+    const std::string path = path_text(base / name);
+    const std::vector<std::string> old = read_lines(base / name);
+    std::vector<std::string>& now = applied[name];
+    const auto& mine = inserted[path];
+    for (std::size_t k = 0; k <= old.size(); ++k) {
+      if (k > 0) now.push_back(old[k - 1]);
+      for (const auto& [where, text] : mine) {
+        if (where == k) now.push_back(text);
+      }
+    }
+  }
+  return applied;
+}
+
+TEST_F(RegistrationRun, CheckTellsWhatARunWritesAndChangesNothing) {
+  struct Case {
+    const char* name;
+    fs::path page;
+    fs::path script;
+    std::size_t done;  // steps done already
+  };
+  const Case cases[] = {
+      {"a new sample", kSample / "index.html", kSample / "scripts.js", 0},
+      {"the page registered already", kRegistered / "index.html", kSample / "scripts.js", 2},
+      {"both registered already", kRegistered / "index.html", kRegistered / "scripts.js", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / kLockFileName);
+    write_bytes(html(), read_bytes(c.page));
+    write_bytes(js(), read_bytes(c.script));
+    const std::string page = read_bytes(html());
+    const std::string script = read_bytes(js());
+    const auto entries = [&] {
+      return std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator());
+    };
+    const auto entries_before = entries();
+
+    std::ostringstream told;
+    check_run(dir_.path(), told);
+
+    EXPECT_EQ(read_bytes(html()), page);
+    EXPECT_EQ(read_bytes(js()), script);
+    EXPECT_EQ(entries(), entries_before) << "no lock file, no new file";
+    std::size_t done = 0;
+    for (auto at = told.str().find("done already"); at != std::string::npos;
+         at = told.str().find("done already", at + 1)) {
+      ++done;
+    }
+    EXPECT_EQ(done, c.done) << told.str();
+
+    const auto applied = apply_check(told.str(), dir_.path());
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(applied.at("index.html"), read_lines(html())) << told.str();
+    EXPECT_EQ(applied.at("scripts.js"), read_lines(js())) << told.str();
+  }
+}
+
+TEST_F(RegistrationRun, CheckTellsWhatARunWouldPrintAndRemove) {
+  write_bytes(html(), "<select>\n  <option value=\"Quillmere\">Quillmere</option> \n</select>\n");
+  const std::string leftover = new_file_name("index.html", 0xdeadbeef);
+  write_bytes(dir_ / leftover, "half");
+
+  std::ostringstream told;
+  check_run(dir_.path(), told);
+
+  const std::string base = path_text(dir_.path());
+  const std::string expected_start =
+      "What a registration run in '" + base + "' would do (nothing is changed):\n" +
+      "a run removes '" + path_text(dir_ / leftover) + "', left by a run that was stopped\n'" +
+      path_text(html()) +
+      "':\n"
+      "  the entry \"Orvanta\" of the strategy list: a run inserts 1 line after line 2:\n"
+      "    +   <option value=\"Orvanta\">Orvanta</option>\n"
+      "  the hidden block \"prog_container\" with its input \"prog\": Target line '" +
+      A2 + "' not found in file. Code not added.\n'" + path_text(js()) +
+      "':\n"
+      "  the call of toggleOrvantaOptions: An error occurred: ";
+  EXPECT_EQ(told.str().substr(0, expected_start.size()), expected_start);
+  EXPECT_NE(told.str().find("  the function toggleOrvantaOptions: An error occurred: "),
+            std::string::npos)
+      << told.str();
+  EXPECT_EQ(read_bytes(dir_ / leftover), "half");
+  EXPECT_FALSE(fs::exists(js()));
 }
 
 class BasePath : public testing::Test {

@@ -1,0 +1,88 @@
+#include "registration/command_line.h"
+
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "registration/file_system.h"
+#include "registration/registration_run.h"
+
+#ifndef ORVANTA_VERSION
+#error "the build defines ORVANTA_VERSION, the project's version"
+#endif
+
+namespace orvanta::registration {
+
+namespace {
+
+constexpr std::string_view kProgram = "Add_strategy_Orvanta";
+
+void print_usage(std::ostream& out) {
+  out << "Usage: " << kProgram << " [--check | --help | --version]\n"
+      << "\n"
+      << "Adds the strategy \"Orvanta\" to the host application's web user interface:\n"
+      << "the entry \"Orvanta\" in the strategy list of index.html, its progression\n"
+      << "input \"prog\", and the script in scripts.js that shows the input and makes\n"
+      << "it required while \"Orvanta\" is selected. Steps already done are skipped,\n"
+      << "so running it again changes nothing.\n"
+      << "\n"
+      << "It edits the files in the folder named by the environment variable\n"
+      << kUnpackDirVariable << " (set by the packaged host application) or, when\n"
+      << "that is unset or empty, in the folder that holds this program.\n";
+  try {
+    out << "Here that is '" << path_text(base_path()) << "'.\n";
+  } catch (const std::exception&) {
+    // The usage is complete without it; a run would report the failure.
+  }
+  out << "\n"
+      << "Options:\n"
+      << "  --check     tell what a run would insert or remove, and where; change nothing\n"
+      << "  -h, --help  print this help and exit\n"
+      << "  --version   print the version and exit\n";
+}
+
+int usage_error(std::string_view what, std::string_view argument, std::ostream& err) {
+  err << kProgram << ": " << what << " '" << argument << "'; see '" << kProgram << " --help'\n";
+  return kUsageError;
+}
+
+// Runs `work` on the host's folder.
+template <typename Work>
+int on_host_folder(Work work, std::ostream& err) {
+  std::filesystem::path base;
+  try {
+    base = base_path();
+  } catch (const std::exception& error) {
+    err << "An error occurred: " << error.what() << '\n';
+    return 1;
+  }
+  work(base);
+  return 0;
+}
+
+}  // namespace
+
+std::string_view tool_version() { return ORVANTA_VERSION; }
+
+int tool_main(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.size() > 1) return usage_error("one option at a time, not also", arguments[1], err);
+  if (arguments.empty()) {
+    return on_host_folder([&](const std::filesystem::path& base) { registration_run(base, out); },
+                          err);
+  }
+  const std::string_view option = arguments.front();
+  if (option == "--check") {
+    return on_host_folder([&](const std::filesystem::path& base) { check_run(base, out); }, err);
+  }
+  if (option == "-h" || option == "--help") {
+    print_usage(out);
+    return 0;
+  }
+  if (option == "--version") {
+    out << kProgram << ' ' << tool_version() << '\n';
+    return 0;
+  }
+  return usage_error("unknown argument", option, err);
+}
+
+}  // namespace orvanta::registration

@@ -1,0 +1,114 @@
+// The program's command line: a plain run, the check, the help, the version
+// and usage errors, on a folder that the host's unpack directory names.
+
+#include "registration/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "registration/registration_run.h"
+#include "tests/registration/scratch.h"
+
+namespace orvanta::registration {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSample = ORVANTA_SAMPLE_HOST_DIR;
+const fs::path kRegistered = ORVANTA_REGISTERED_SAMPLE_DIR;
+
+// Every file of the folder and its bytes.
+std::map<fs::path, std::string> folder_content(const fs::path& dir) {
+  std::map<fs::path, std::string> content;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    content[entry.path().filename()] = read_bytes(entry.path());
+  }
+  return content;
+}
+
+class CommandLine : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* value = std::getenv(kUnpackDirVariable)) saved_ = value;
+    set_unpack_dir(dir_.path().string());
+    for (const char* file : {"index.html", "scripts.js"}) {
+      write_bytes(dir_ / file, read_bytes(kSample / file));
+    }
+  }
+  void TearDown() override { set_unpack_dir(saved_); }
+
+  static void set_unpack_dir(const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(kUnpackDirVariable, value.c_str());
+#else
+    setenv(kUnpackDirVariable, value.c_str(), 1);
+#endif
+  }
+
+  int call(std::vector<std::string_view> arguments) {
+    out_.str("");
+    err_.str("");
+    return tool_main(arguments, out_, err_);
+  }
+
+  ScratchDir dir_;
+  std::string saved_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(CommandLine, WithoutArgumentsRegistersTheHostsFiles) {
+  EXPECT_EQ(call({}), 0);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(read_bytes(dir_ / "index.html"), platform_text(read_bytes(kRegistered / "index.html")));
+  EXPECT_EQ(read_bytes(dir_ / "scripts.js"), platform_text(read_bytes(kRegistered / "scripts.js")));
+}
+
+TEST_F(CommandLine, OptionsAndUsageErrorsChangeNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    int status;
+    std::vector<std::string> printed;  // each found on stdout, or on stderr for a usage error
+  };
+  const std::string folder = "'" + path_text(dir_.path()) + "'";
+  const std::string version = std::string("Add_strategy_Orvanta ") + ORVANTA_PROJECT_VERSION + "\n";
+  const Case cases[] = {
+      {"--help",
+       {"--help"},
+       0,
+       {"Usage: Add_strategy_Orvanta", kUnpackDirVariable, folder, "--check", "--version"}},
+      {"-h", {"-h"}, 0, {"Usage: Add_strategy_Orvanta", kUnpackDirVariable, folder}},
+      {"--version", {"--version"}, 0, {version}},
+      {"--check", {"--check"}, 0, {folder, "a run inserts 1 line after line 26:"}},
+      {"unknown option", {"--force"}, kUsageError, {"unknown argument '--force'", "--help"}},
+      {"a bare word", {"check"}, kUsageError, {"unknown argument 'check'"}},
+      {"an empty argument", {""}, kUsageError, {"unknown argument ''"}},
+      {"two options", {"--check", "--help"}, kUsageError, {"'--help'"}},
+  };
+  const auto before = folder_content(dir_.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(call(c.arguments), c.status);
+    const std::string printed = c.status == 0 ? out_.str() : err_.str();
+    EXPECT_EQ(c.status == 0 ? err_.str() : out_.str(), "");
+    for (const auto& text : c.printed) EXPECT_NE(printed.find(text), std::string::npos) << printed;
+    if (c.status == kUsageError) {
+      EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line";
+    }
+    EXPECT_EQ(folder_content(dir_.path()), before);
+  }
+  EXPECT_EQ(call({"--version"}), 0);
+  EXPECT_EQ(out_.str(), version);
+}
+
+}  // namespace
+}  // namespace orvanta::registration
