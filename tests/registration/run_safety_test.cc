@@ -302,20 +302,66 @@ TEST_F(RunSafety, InAFolderThatTakesNoLockFileThePageIsTheLock) {
 }
 
 #ifndef _WIN32
+// The run's messages, made by a child process as the user nobody: root may
+// write into any folder, so the folder's protection is tried on a user that
+// it binds. Empty with a failure recorded when the child cannot run.
+std::string run_as_nobody(const fs::path& folder) {
+  constexpr uid_t kNobody = 65534;
+  int channel[2];
+  if (::pipe(channel) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return "";
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+    if (::access(folder.c_str(), W_OK) == 0) ::_exit(4);
+    std::ostringstream out;
+    registration_run(folder, out);
+    const std::string text = out.str();
+    const bool written =
+        ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(written ? 0 : 5);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the run as nobody ended with status " << status;
+  return text;
+}
+
 TEST_F(RunSafety, AReadOnlyFolderIsRegisteredInPlace) {
   lay_sample(dir_.path());
   fs::remove(dir_ / kLeftover);
-  fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  const bool creates_anyway = ::access(dir_.path().c_str(), W_OK) == 0;  // root may
-  if (creates_anyway) {
-    fs::permissions(dir_.path(), fs::perms::owner_all);
-    GTEST_SKIP() << "this user may write into a folder without write permission";
+  std::string messages;
+  if (::geteuid() == 0) {
+    // The host's files writable by everyone, the folder by no one.
+    for (const char* name : kHostFiles) {
+      fs::permissions(dir_ / name, fs::perms::all & ~fs::perms::owner_exec &
+                                       ~fs::perms::group_exec & ~fs::perms::others_exec);
+    }
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    messages = run_as_nobody(dir_.path());
+  } else {
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    ASSERT_NE(::access(dir_.path().c_str(), W_OK), 0) << "this user may write into the folder";
+    std::ostringstream out;
+    registration_run(dir_.path(), out);
+    messages = out.str();
   }
-  std::ostringstream out;
-  registration_run(dir_.path(), out);
   fs::permissions(dir_.path(), fs::perms::owner_all);
 
-  EXPECT_NE(out.str().find("rewritten in place"), std::string::npos) << out.str();
+  EXPECT_NE(messages.find("rewritten in place"), std::string::npos) << messages;
   for (const char* name : kHostFiles) EXPECT_EQ(read_bytes(dir_ / name), new_[name]) << name;
 }
 #endif
