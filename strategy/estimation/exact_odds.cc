@@ -200,18 +200,22 @@ struct SeriesResult {
 struct Workspace {
   explicit Workspace(const StakeLadder& ladder_in) : ladder(ladder_in) {}
 
+  // A state's two spins: where each leads (the balance only where it
+  // leaves the series' states) and the node of an inner child.
   struct Node {
-    Child win;
-    Child loss;
+    double win_balance;
+    double loss_balance;
     std::uint32_t win_node;  // nodes index of an inner child, else kNone
     std::uint32_t loss_node;
-    double mass;
+    Kind win_kind;
+    Kind loss_kind;
   };
 
   StakeLadder ladder;  // a copy of its own: levels are worked out on demand
   StateIndex inner;    // (balance, level) -> nodes index
   StateIndex exit_index;
   std::vector<Node> nodes;
+  std::vector<double> mass;      // by node: the chance of reaching it
   std::vector<double> balances;  // by node
   std::vector<std::uint16_t> levels;
   std::vector<std::uint32_t> stack;
@@ -220,9 +224,9 @@ struct Workspace {
 
   std::uint64_t bytes() const {
     return inner.bytes() + exit_index.bytes() + nodes.capacity() * sizeof(Node) +
-           balances.capacity() * sizeof(double) + levels.capacity() * sizeof(std::uint16_t) +
-           stack.capacity() * sizeof(std::uint32_t) + status.capacity() +
-           finished.capacity() * sizeof(std::uint32_t);
+           mass.capacity() * sizeof(double) + balances.capacity() * sizeof(double) +
+           levels.capacity() * sizeof(std::uint16_t) + stack.capacity() * sizeof(std::uint32_t) +
+           status.capacity() + finished.capacity() * sizeof(std::uint32_t);
   }
 };
 
@@ -361,7 +365,7 @@ class Solver {
         const std::size_t waiting = work.stack.size();
         const std::uint32_t win_node = enter(work, win);
         const std::uint32_t loss_node = enter(work, loss);
-        work.nodes[at] = {win, loss, win_node, loss_node, 0.0};
+        work.nodes[at] = {win.balance, loss.balance, win_node, loss_node, win.kind, loss.kind};
         if (work.balances.size() > budget) {
           result.states = work.balances.size();
           result.over = true;
@@ -379,44 +383,45 @@ class Solver {
     result.states = work.balances.size();
 
     Value& unit = result.unit;
-    const auto pass = [&](const Child& child, std::uint32_t node, double chance) {
-      switch (child.kind) {
+    const auto pass = [&](Kind kind, double balance, std::uint32_t node, double chance) {
+      switch (kind) {
         case Kind::kEnd:
-          if (child.balance >= target_) {
+          if (balance >= target_) {
             unit.goal += chance;
           } else {
             unit.floor += chance;
           }
-          unit.balance += chance * child.balance;
+          unit.balance += chance * balance;
           break;
         case Kind::kSeries: {
           const auto slot = static_cast<std::uint32_t>(result.exits.size());
-          const auto [index, added] = work.exit_index.insert(bits_of(child.balance), 0, slot);
-          if (added) result.exits.push_back({child.balance, 0.0});
+          const auto [index, added] = work.exit_index.insert(bits_of(balance), 0, slot);
+          if (added) result.exits.push_back({balance, 0.0});
           result.exits[index].second += chance;
           break;
         }
         case Kind::kInner:
-          work.nodes[node].mass += chance;
+          work.mass[node] += chance;
           break;
         case Kind::kSelf:
           throw std::logic_error("exact odds: a state without a value");
       }
     };
-    work.nodes[0].mass = 1.0;
+    work.mass.assign(work.nodes.size(), 0.0);
+    work.mass[0] = 1.0;
     for (auto it = work.finished.rbegin(); it != work.finished.rend(); ++it) {
       const Workspace::Node& node = work.nodes[*it];
-      const double mass = node.mass;
-      if (node.win.kind == Kind::kSelf) {
+      const double mass = work.mass[*it];
+      if (node.win_kind == Kind::kSelf) {
         // The state is played again after every won spin, so it is played
         // 1 / kLossChance times for each time it is reached, and left at
         // last by its lost spin.
         unit.spins += mass / kLossChance;
-        pass(node.loss, node.loss_node, mass);
+        pass(node.loss_kind, node.loss_balance, node.loss_node, mass);
       } else {
         unit.spins += mass;
-        pass(node.win, node.win_node, kWinChance * mass);
-        pass(node.loss, node.loss_node, kLossChance * mass);
+        pass(node.win_kind, node.win_balance, node.win_node, kWinChance * mass);
+        pass(node.loss_kind, node.loss_balance, node.loss_node, kLossChance * mass);
       }
     }
     result.bytes = work.bytes();
