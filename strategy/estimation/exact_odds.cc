@@ -193,7 +193,6 @@ struct SeriesResult {
   std::size_t largest_level = 0;
   Value unit{};
   std::vector<std::pair<double, double>> exits;  // (mark, chance), in the order found
-  std::uint64_t bytes = 0;                       // what its walk held
 };
 
 // The tables of one series' walk, reused from series to series.
@@ -424,7 +423,7 @@ class Solver {
         pass(node.loss_kind, node.loss_balance, node.loss_node, kLossChance * mass);
       }
     }
-    result.bytes = work.bytes();
+
     return result;
   }
 
@@ -464,9 +463,11 @@ class Solver {
       } else {
         for (std::size_t i = 0; i < round.size(); ++i) solve_one(i);
       }
+      // Every workspace is back among the spare ones: what they hold is
+      // what the round's walks held at most.
       std::uint64_t working_bytes = 0;
+      for (const auto& work : spare) working_bytes += work->bytes();
       for (SeriesResult& result : results) {
-        working_bytes += result.bytes;
         if (result.over || states_ + result.states > options_.max_states) {
           refuse(states_ + result.states, result.mark);
         }
@@ -479,6 +480,7 @@ class Solver {
             pending.insert(exit.first);
           }
         }
+        exit_bytes_ += result.exits.capacity() * sizeof(std::pair<double, double>);
         solved_.push_back(std::move(result));
         ++explored_;
       }
@@ -527,9 +529,7 @@ class Solver {
   void note_memory(std::uint64_t extra) {
     std::uint64_t bytes = extra + series_.bytes() + marks_.capacity() * sizeof(double) +
                           solved_.capacity() * sizeof(SeriesResult);
-    for (const SeriesResult& series : solved_) {
-      bytes += series.exits.capacity() * sizeof(std::pair<double, double>);
-    }
+    bytes += exit_bytes_;
     peak_bytes_ = std::max(peak_bytes_, bytes);
   }
 
@@ -624,6 +624,7 @@ class Solver {
   std::uint64_t states_ = 0;
   std::uint64_t reported_ = 0;
   std::uint64_t peak_bytes_ = 0;
+  std::uint64_t exit_bytes_ = 0;  // the exits of the series solved
   std::size_t largest_level_ = 0;
 };
 
