@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "simhost/wheel.h"
@@ -112,6 +114,47 @@ TEST(ParallelEstimates, TheSearchIsTheSameOnAnyNumberOfThreads) {
   const RunLimits limits(0.2, 100, 10, 50);
   EXPECT_EQ(seen_one[1],
             to_percentage(count_successful_runs(pool, 5, 1, limits, kRepetitions), kRepetitions));
+}
+
+ExactOddsOptions on(ThreadPool& pool) {
+  ExactOddsOptions options;
+  options.for_each = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
+    pool.for_each(count, task);
+  };
+  return options;
+}
+
+// The series on the pool: the same odds to the last bit as on the calling
+// thread alone, and the same refusal.
+TEST(ParallelEstimates, ExactOddsAreTheSameOnAnyNumberOfThreads) {
+  ThreadPool many(8);
+  for (const Amounts& a : {Amounts{0.1, 100, 10, 50}, Amounts{0.1, 1000, 100, 500},
+                           Amounts{0.0004, 10, 0.05, 0.1}, Amounts{1, 100, 2, 40}}) {
+    SCOPED_TRACE(a.initial_balance);
+    const RunLimits limits(a.base_unit, a.initial_balance, a.goal, a.max_loss);
+    const ExactOdds alone = exact_odds(limits);
+    const ExactOdds spread = exact_odds(limits, on(many));
+    EXPECT_EQ(spread.goal_probability, alone.goal_probability);
+    EXPECT_EQ(spread.floor_probability, alone.floor_probability);
+    EXPECT_EQ(spread.expected_final_balance, alone.expected_final_balance);
+    EXPECT_EQ(spread.expected_spins, alone.expected_spins);
+    EXPECT_EQ(spread.states, alone.states);
+    EXPECT_EQ(spread.series, alone.series);
+    EXPECT_EQ(spread.largest_level, alone.largest_level);
+  }
+  const RunLimits limits(0.1, 1000, 100, 500);
+  const auto refusal = [&](ExactOddsOptions options) {
+    options.max_states = 200000;
+    try {
+      exact_odds(limits, options);
+    } catch (const std::length_error& error) {
+      return std::string(error.what());
+    }
+    return std::string("no refusal");
+  };
+  const std::string message = refusal({});
+  EXPECT_NE(message.find("more than 200000 states"), std::string::npos) << message;
+  EXPECT_EQ(refusal(on(many)), message);
 }
 
 TEST(ParallelEstimates, RefusesWhatTheRunRefuses) {
