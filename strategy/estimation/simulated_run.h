@@ -204,9 +204,7 @@ enum class Unsure {
 // target's cent or outside them, or a spin that lands on the mark's cent
 // (then that spin's balance is counted, its level and mark are not yet).
 // The state lives in locals (and `rungs` aliases nothing) so that the spin
-// source's own state can stay in registers. The win/loss step has no
-// branch: the pocket picks one of two additions, the raise picks the level
-// and the mark.
+// source's own state can stay in registers.
 template <class Source>
 Unsure play_sure_spins(Source& source, const StakeLadder::Rung* __restrict rungs,
                        CentsState& state) {
@@ -227,9 +225,13 @@ Unsure play_sure_spins(Source& source, const StakeLadder::Rung* __restrict rungs
       state = {cents, mark, level, win ? level : 0, static_cast<std::size_t>(mark_won_at - rungs)};
       return win ? Unsure::kWonOnMark : Unsure::kLostOnMark;
     }
+    // The pocket is a branch (its misses cost less than a chain of
+    // selections through the level's additions); the raise, marked
+    // unlikely so that it stays a branch, is well foreseen from the wins
+    // and losses before it.
     if (!win) {
       ++rung;
-    } else if (cents > mark) {
+    } else if (cents > mark) [[unlikely]] {
       mark = cents;
       mark_won_at = rung;
       rung = first;
