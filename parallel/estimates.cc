@@ -26,18 +26,16 @@ constexpr int kRunsPerTask = 64;
 struct Estimate {
   std::uint64_t estimate;
   const RunLimits* limits;
-  StakeLadder* ladder;  // made from *limits, its rungs built: read only
+  const StakeLadder* ladder;  // made from *limits, its rungs built: copied by each task
   int* successes;
 };
 
 // Plays runs [first, first + count) of an estimate.
 int play_runs(std::uint64_t seed, const Estimate& estimate, int first, int count) {
-  // The ladder's levels are all worked out up front (rungs()), so that
-  // reading it from many threads changes nothing. The rounding path still
-  // extends it, so it gets a copy of its own.
-  std::optional<StakeLadder> own;
-  StakeLadder* ladder = estimate.ladder;
-  if (!estimate.limits->whole_cents_exact()) ladder = &own.emplace(*estimate.ladder);
+  // A ladder of its own: the rounding of every debit works levels out on
+  // demand. A copy of one made ready (shared_ladder) costs a few levels.
+  StakeLadder own = *estimate.ladder;
+  StakeLadder* const ladder = &own;
   int successes = 0;
   for (int run = first; run < first + count; ++run) {
     simhost::SeededWheel wheel(
@@ -65,8 +63,8 @@ void play_estimates(ThreadPool& pool, std::uint64_t seed, const std::vector<Esti
   }
 }
 
-// A ladder that many threads may read: every level a run can play worked
-// out, on the whole-cents path as in the rounding one.
+// A ladder whose whole-cents levels are worked out once, for the tasks to
+// copy.
 StakeLadder shared_ladder(const RunLimits& limits) {
   StakeLadder ladder(limits);
   if (limits.whole_cents_exact()) ladder.rungs();

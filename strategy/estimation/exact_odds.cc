@@ -210,8 +210,17 @@ struct Workspace {
     Kind loss_kind;
   };
 
-  StakeLadder ladder;  // a copy of its own: levels are worked out on demand
-  StateIndex inner;    // (balance, level) -> nodes index
+  // A state of the walk level by level: its balance and its chance.
+  struct Weighed {
+    double balance;
+    double mass;
+  };
+
+  StakeLadder ladder;                  // a copy of its own: levels are worked out on demand
+  std::vector<Weighed> arrivals;       // this level's states reached by a lost spin
+  std::vector<Weighed> next_arrivals;  // the next level's
+  std::vector<Weighed> won;            // this level's states reached by a won spin
+  StateIndex inner;                    // (balance, level) -> nodes index
   StateIndex exit_index;
   std::vector<Node> nodes;
   std::vector<double> mass;      // by node: the chance of reaching it
@@ -334,6 +343,101 @@ class Solver {
   // One series on its own: its states by a walk that finishes a state after
   // the states it leads to, and then the chance of every state passed on
   // from each state to those after it, in the reverse of that order.
+  // Adds a state to a list kept in increasing order, where the state it
+  // equals, if any, can only be the last.
+  static void add_in_order(std::vector<Workspace::Weighed>& states, double balance, double mass) {
+    if (!states.empty() && bits_of(states.back().balance) == bits_of(balance)) {
+      states.back().mass += mass;
+    } else {
+      states.push_back({balance, mass});
+    }
+  }
+
+  // Whether state a comes before b in a level's order: by balance, and -0
+  // before +0, which are different states.
+  static bool before(double a, double b) { return a < b || (a == b && bits_of(a) > bits_of(b)); }
+
+  // The same series as solve_series, where every level that it plays gains
+  // at least a cent on a won spin: then a won spin leads to a higher balance
+  // at the same level and a lost one to the next level, so the states taken
+  // level by level, each level's in increasing order, come each after every
+  // state that leads to it. A level's states are those reached by a lost
+  // spin (found, in order, from the level before) merged with those reached
+  // by a won spin (found in order too): no table of states is needed. False,
+  // with nothing of `result` to keep, where a level gains nothing.
+  bool solve_series_by_levels(Workspace& work, double mark, std::uint64_t budget,
+                              SeriesResult& result) const {
+    result = SeriesResult{};
+    result.mark = mark;
+    if (!limits_.whole_cents_exact()) return false;
+    work.exit_index.clear();
+    work.arrivals.assign(1, {mark, 1.0});
+    Value& unit = result.unit;
+    const auto end = [&](double balance, double chance) {
+      if (balance >= target_) {
+        unit.goal += chance;
+      } else {
+        unit.floor += chance;
+      }
+      unit.balance += chance * balance;
+    };
+    for (std::uint16_t level = 1; !work.arrivals.empty(); level = next_level(level)) {
+      const StakeLadder::Step& step = work.ladder.at(level);
+      if (step.credit_cents - step.stake_cents < 1) return false;
+      const std::uint16_t lost_level = next_level(level);
+      result.largest_level = std::max<std::size_t>(result.largest_level, level);
+      work.next_arrivals.clear();
+      work.won.clear();
+      std::size_t from_loss = 0;
+      std::size_t from_win = 0;
+      while (from_loss < work.arrivals.size() || from_win < work.won.size()) {
+        Workspace::Weighed state{};
+        if (from_win == work.won.size() ||
+            (from_loss < work.arrivals.size() &&
+             before(work.arrivals[from_loss].balance, work.won[from_win].balance))) {
+          state = work.arrivals[from_loss++];
+        } else if (from_loss < work.arrivals.size() && bits_of(work.arrivals[from_loss].balance) ==
+                                                           bits_of(work.won[from_win].balance)) {
+          state = {work.won[from_win].balance,
+                   work.arrivals[from_loss++].mass + work.won[from_win].mass};
+          ++from_win;
+        } else {
+          state = work.won[from_win++];
+        }
+        if (++result.states > budget) {
+          result.over = true;
+          return true;
+        }
+        unit.spins += state.mass;
+        // The two spins, with play_simulated_run's arithmetic.
+        const double after = round2(state.balance - step.stake);
+        const double won = after + step.credit;
+        const double won_chance = kWinChance * state.mass;
+        if (won > mark) {
+          if (plays(work.ladder, won, 1)) {
+            const auto slot = static_cast<std::uint32_t>(result.exits.size());
+            const auto [index, added] = work.exit_index.insert(bits_of(won), 0, slot);
+            if (added) result.exits.push_back({won, 0.0});
+            result.exits[index].second += won_chance;
+          } else {
+            end(won, won_chance);
+          }
+        } else if (plays(work.ladder, won, level)) {
+          add_in_order(work.won, won, won_chance);
+        } else {
+          end(won, won_chance);
+        }
+        if (plays(work.ladder, after, lost_level)) {
+          add_in_order(work.next_arrivals, after, kLossChance * state.mass);
+        } else {
+          end(after, kLossChance * state.mass);
+        }
+      }
+      std::swap(work.arrivals, work.next_arrivals);
+    }
+    return true;
+  }
+
   SeriesResult solve_series(Workspace& work, double mark, std::uint64_t budget) const {
     SeriesResult result;
     result.mark = mark;
@@ -454,7 +558,9 @@ class Solver {
           }
         }
         if (!work) work = std::make_unique<Workspace>(ladder_);
-        results[i] = solve_series(*work, round[i], budget);
+        if (!solve_series_by_levels(*work, round[i], budget, results[i])) {
+          results[i] = solve_series(*work, round[i], budget);
+        }
         std::lock_guard lock(spare_mutex);
         spare.push_back(std::move(work));
       };

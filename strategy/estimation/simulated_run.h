@@ -70,6 +70,9 @@ struct RunLimits {
   bool whole_cents_exact() const;
 };
 
+// The levels whose stakes find_bet_amount works out without overflow.
+inline constexpr std::size_t kLevelsInRange = 1025;
+
 // The largest sum of the amounts for which a run counts in whole cents.
 inline constexpr double kWholeCentsLimit = 1e9;
 
@@ -105,12 +108,18 @@ class StakeLadder {
   };
 
   // Levels 1 to the first whose threshold lies above the target in whole
-  // cents, which no run passes. REQUIRES: the limits' whole_cents_exact().
+  // cents, which no run passes, or else to kLevelsInRange and one more
+  // that no balance is sure to play. REQUIRES: whole_cents_exact(). Once
+  // built, the whole-cents loop only reads the ladder (every level it looks
+  // at is worked out), so many threads may share it.
   const std::vector<Rung>& rungs() {
     if (rungs_.empty()) [[unlikely]]
       build_rungs();
     return rungs_;
   }
+
+  // Whether the last rung's threshold passes the target.
+  bool rungs_end_runs() const { return rungs_end_runs_; }
 
   long long start_cents() const { return start_cents_; }
   long long target_cents() const { return target_cents_; }
@@ -125,18 +134,16 @@ class StakeLadder {
   std::vector<Rung> rungs_;  // likewise
   long long start_cents_ = 0;
   long long target_cents_ = 0;
+  bool rungs_end_runs_ = true;
 };
 
 namespace simulated_run_internal {
 
-// One run with the rounding of every debit, as the rule states it.
+// The rest of a run from (balance, initial_balance_1, level) with the
+// rounding of every debit, as the rule states it.
 template <class Source>
-bool play_rounding(Source& source, const RunLimits& limits, StakeLadder& ladder) {
-  const double initial_balance = limits.initial_balance;
-  const double target = initial_balance + limits.goal;
-  double balance = initial_balance;
-  double initial_balance_1 = initial_balance;
-  std::size_t level = 1;
+bool play_rounding_from(Source& source, StakeLadder& ladder, double target, double balance,
+                        double initial_balance_1, std::size_t level) {
   const StakeLadder::Step* step = &ladder.at(level);
   while (balance >= step->threshold && balance < target) {
     const auto result = source.spin_wheel();
@@ -153,6 +160,13 @@ bool play_rounding(Source& source, const RunLimits& limits, StakeLadder& ladder)
     }
   }
   return balance >= target;
+}
+
+// One run with the rounding of every debit.
+template <class Source>
+bool play_rounding(Source& source, const RunLimits& limits, StakeLadder& ladder) {
+  return play_rounding_from(source, ladder, limits.initial_balance + limits.goal,
+                            limits.initial_balance, limits.initial_balance, 1);
 }
 
 // The double balance of the rule, from its whole cents and from how it was
@@ -280,16 +294,19 @@ inline void settle_on_mark(CentsState& state, bool win, StakeLadder& ladder) {
 template <class Source>
 bool play_whole_cents(Source& source, StakeLadder& ladder) {
   const StakeLadder::Rung* const rungs = ladder.rungs().data();
+  const std::size_t beyond = ladder.rungs().size() - 1;
   CentsState state{ladder.start_cents(), ladder.start_cents(), 1, 0, 0};
-  while (plays_at(state.cents, state.won_at, state.level, ladder)) {
-    for (;;) {
-      const Unsure why = play_sure_spins(source, rungs, state);
-      if (why == Unsure::kTest) break;
-      settle_on_mark(state, why == Unsure::kWonOnMark, ladder);
-      if (!plays_at(state.cents, state.won_at, state.level, ladder)) {
-        return ends_at_target(state, ladder);
-      }
+  for (;;) {
+    if (state.level == beyond && !ladder.rungs_end_runs()) [[unlikely]] {
+      // A run of losses past every level counted in cents: the rest of
+      // the run as the rule plays it, from the same doubles.
+      return play_rounding_from(source, ladder, ladder.target(),
+                                balance_of(state.cents, state.won_at, ladder),
+                                balance_of(state.mark, state.mark_won_at, ladder), state.level);
     }
+    if (!plays_at(state.cents, state.won_at, state.level, ladder)) break;
+    const Unsure why = play_sure_spins(source, rungs, state);
+    if (why != Unsure::kTest) settle_on_mark(state, why == Unsure::kWonOnMark, ladder);
   }
   return ends_at_target(state, ladder);
 }

@@ -218,6 +218,29 @@ TEST(SimulatedRun, AStakeRoundingToZeroMovesNothingButTheLevel) {
   EXPECT_EQ(again.spins_drawn(), pockets.size());
 }
 
+TEST(SimulatedRun, StakesOfZeroForEveryLevelThatCanBeWorkedOut) {
+  // The smallest base unit stakes 0.00 up to beyond the last level whose
+  // stake can be worked out (1025): a run plays, and draws, as far as its
+  // spins go, as the rule does, whatever lies levels away.
+  const double smallest = std::numeric_limits<double>::denorm_min();
+  for (const std::vector<double>& pockets :
+       {std::vector<double>{20, 0, 20, 0}, std::vector<double>(40, 0.0)}) {
+    ScriptedSpins reference(pockets);
+    EXPECT_THROW(play_step_by_step(reference, smallest, 100, 10, 50), std::out_of_range);
+    ScriptedSpins spins(pockets);
+    EXPECT_THROW(Orvanta_Simulator(spins, smallest, 100, 10, 50), std::out_of_range);
+    EXPECT_EQ(spins.spins_drawn(), pockets.size());
+  }
+  // Losses up to the level past them: there the rule's stake overflows,
+  // after the same spins.
+  const std::vector<double> losses(1100, 0.0);
+  ScriptedSpins reference(losses);
+  EXPECT_THROW(play_step_by_step(reference, smallest, 100, 10, 50), std::overflow_error);
+  ScriptedSpins spins(losses);
+  EXPECT_THROW(Orvanta_Simulator(spins, smallest, 100, 10, 50), std::overflow_error);
+  EXPECT_EQ(spins.spins_drawn(), reference.spins_drawn());
+}
+
 TEST(SimulatedRun, ABalanceExactlyAtTheTargetEndsTheRun) {
   ScriptedSpins spins({20});
   EXPECT_EQ(Orvanta_Simulator(spins, 1, 100, 2, 50), kYes);  // 100 - 10 + 12 = 102
