@@ -382,7 +382,8 @@ class Solver {
       unit.balance += chance * balance;
     };
     for (std::uint16_t level = 1; !work.arrivals.empty(); level = next_level(level)) {
-      const StakeLadder::Step& step = work.ladder.at(level);
+      // A copy: the tests below may work further levels out, moving the ladder.
+      const StakeLadder::Step step = work.ladder.at(level);
       if (step.credit_cents - step.stake_cents < 1) return false;
       const std::uint16_t lost_level = next_level(level);
       result.largest_level = std::max<std::size_t>(result.largest_level, level);
