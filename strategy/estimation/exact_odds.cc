@@ -291,9 +291,15 @@ class Solver {
     return {reached ? 1.0 : 0.0, reached ? 0.0 : 1.0, balance, 0.0};
   }
 
+  // The level after a lost spin at `level`. Past kLevelsInRange the rule
+  // cannot work the stake out (find_bet_amount overflows), so a run that
+  // may lose there has no odds to give.
   static std::uint16_t next_level(std::uint16_t level) {
-    if (level == std::numeric_limits<std::uint16_t>::max()) {
-      throw std::length_error("exact odds: the run reaches more levels than can be followed");
+    static_assert(kLevelsInRange < std::numeric_limits<std::uint16_t>::max());
+    if (level >= kLevelsInRange) {
+      throw std::length_error(
+          "exact odds refused: the run reaches level " + std::to_string(kLevelsInRange) +
+          ", beyond which its stakes cannot be worked out (a larger base unit would fit)");
     }
     return static_cast<std::uint16_t>(level + 1);
   }
@@ -754,7 +760,10 @@ double count_floor(const RunLimits& limits, double most_series) {
   // reachable goal every new mark does so again.
   double losses = 0;
   bool climbs = false;
-  for (double balance = start; plays(balance, static_cast<std::size_t>(losses) + 1);) {
+  // Past kLevelsInRange no stake can be worked out: the work refuses such a
+  // run, and the count stops there.
+  for (double balance = start; losses < static_cast<double>(kLevelsInRange) &&
+                               plays(balance, static_cast<std::size_t>(losses) + 1);) {
     const StakeLadder::Step& step = ladder.at(static_cast<std::size_t>(++losses));
     climbs = climbs || step.credit > step.stake;
     balance = round2(balance - step.stake);
