@@ -48,13 +48,16 @@ void BM_ParallelPercentage(benchmark::State& state) {
   const double alone = one_thread_seconds(initial_balance, goal, max_loss);
   ThreadPool pool(threads);
   std::uint64_t seed = 100;
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         orvanta::parallel::success_percentage(pool, seed++, 0.1, initial_balance, goal, max_loss));
   }
+  const double each = std::chrono::duration<double>(Clock::now() - start).count() /
+                      static_cast<double>(state.iterations());
   state.counters["threads"] = pool.threads();
-  state.counters["speed_up"] = benchmark::Counter(alone * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["speed_up"] = alone / each;
 }
 BENCHMARK(BM_ParallelPercentage)
     ->ArgsProduct({{1, 2, 4, 8, 0}, {1000}, {100}, {500}})
