@@ -227,13 +227,11 @@ Unsure play_sure_spins(Source& source, const StakeLadder::Rung* __restrict rungs
   const StakeLadder::Rung* const first = rungs + 1;
   const StakeLadder::Rung* rung = rungs + state.level;
   const StakeLadder::Rung* mark_won_at = rungs + state.mark_won_at;
-  const StakeLadder::Rung* played_at = rung;
   bool win = false;
   for (;;) {
     const auto result = source.spin_wheel();
     win = (result >= 4) & (result <= 33);
     cents += win ? rung->win : rung->loss;
-    played_at = rung;
     if (cents == mark) [[unlikely]] {
       const auto level = static_cast<std::size_t>(rung - rungs);
       state = {cents, mark, level, win ? level : 0, static_cast<std::size_t>(mark_won_at - rungs)};
@@ -254,8 +252,11 @@ Unsure play_sure_spins(Source& source, const StakeLadder::Rung* __restrict rungs
       break;
     }
   }
-  const auto played = static_cast<std::size_t>(played_at - rungs);
-  state = {cents, mark, static_cast<std::size_t>(rung - rungs), win ? played : 0,
+  // The spin just played was won at the level kept, or at the one that
+  // raised the mark (then on the mark's cent), or lost.
+  const StakeLadder::Rung* const won_at = cents == mark ? mark_won_at : rung;
+  state = {cents, mark, static_cast<std::size_t>(rung - rungs),
+           win ? static_cast<std::size_t>(won_at - rungs) : 0,
            static_cast<std::size_t>(mark_won_at - rungs)};
   return Unsure::kTest;
 }
