@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "simhost/wheel.h"
@@ -37,6 +38,50 @@ void BM_SuccessPercentage(benchmark::State& state) {
 BENCHMARK(BM_SuccessPercentage)
     ->Args({100, 10, 50})
     ->Args({1000, 100, 500})
+    ->Unit(benchmark::kMillisecond);
+
+// The bare draw and the simulated spin side by side, in one run: every
+// iteration draws as many pockets as a 10000-run percentage spins and then
+// plays that percentage, both on the plain seeded wheel (the spins are
+// counted once, beforehand). Reports nanoseconds per pocket of each and
+// their ratio, spin / draw.
+void BM_SpinAgainstDraw(benchmark::State& state) {
+  const auto initial_balance = static_cast<double>(state.range(0));
+  const auto goal = static_cast<double>(state.range(1));
+  const auto max_loss = static_cast<double>(state.range(2));
+  SeededWheel counted_wheel(7);
+  CountingSpins<SeededWheel> counting(counted_wheel);
+  orvanta::success_percentage(counting, 0.1, initial_balance, goal, max_loss);
+  const std::uint64_t spins = counting.count();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration drawing{};
+  Clock::duration playing{};
+  SeededWheel draw_wheel(7);
+  SeededWheel play_wheel(7);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    int sum = 0;
+    for (std::uint64_t i = 0; i < spins; ++i) sum += draw_wheel.pocket();
+    benchmark::DoNotOptimize(sum);
+    const auto drawn = Clock::now();
+    benchmark::DoNotOptimize(
+        orvanta::success_percentage(play_wheel, 0.1, initial_balance, goal, max_loss));
+    const auto played = Clock::now();
+    drawing += drawn - start;
+    playing += played - drawn;
+    state.SetIterationTime(std::chrono::duration<double>(played - drawn).count());
+  }
+  const double pockets = static_cast<double>(spins) * static_cast<double>(state.iterations());
+  const double draw_ns = std::chrono::duration<double, std::nano>(drawing).count() / pockets;
+  const double spin_ns = std::chrono::duration<double, std::nano>(playing).count() / pockets;
+  state.counters["draw_ns"] = draw_ns;
+  state.counters["spin_ns"] = spin_ns;
+  state.counters["spin_per_draw"] = spin_ns / draw_ns;
+}
+BENCHMARK(BM_SpinAgainstDraw)
+    ->Args({100, 10, 50})
+    ->Args({1000, 100, 500})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The seeded wheel alone.

@@ -10,6 +10,9 @@
 #include <sys/resource.h>
 #endif
 
+#include <functional>
+
+#include "parallel/thread_pool.h"
 #include "strategy/estimation/exact_odds.h"
 
 namespace {
@@ -55,6 +58,33 @@ BENCHMARK(BM_ExactOdds)
     ->Args({1000, 100, 1000})
     ->Args({1000, 100, 2000})
     ->Args({1000, 100, 4000})
+    ->Args({1000, 50, 500})
+    ->Args({1000, 200, 500})
+    ->Args({1000, 400, 500})
     ->Unit(benchmark::kMillisecond);
+
+// The series on the command's thread pool. Arguments: threads (0: all
+// cores), initial balance, goal, loss limit (base unit 0.1).
+void BM_ExactOddsOnThreads(benchmark::State& state) {
+  orvanta::parallel::ThreadPool pool(static_cast<unsigned>(state.range(0)));
+  orvanta::ExactOddsOptions options;
+  options.for_each = [&](std::size_t count, const std::function<void(std::size_t)>& task) {
+    pool.for_each(count, task);
+  };
+  orvanta::ExactOdds odds{};
+  for (auto _ : state) {
+    odds = orvanta::exact_odds(0.1, static_cast<double>(state.range(1)),
+                               static_cast<double>(state.range(2)),
+                               static_cast<double>(state.range(3)), options);
+    benchmark::DoNotOptimize(odds.goal_probability);
+  }
+  state.counters["threads"] = pool.threads();
+  state.counters["states"] = static_cast<double>(odds.states);
+}
+BENCHMARK(BM_ExactOddsOnThreads)
+    ->ArgsProduct({{1, 2, 4, 8, 0}, {1000}, {100}, {500}})
+    ->Args({0, 10000, 1000, 5000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

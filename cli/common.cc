@@ -6,6 +6,7 @@
 #include <random>
 #include <string_view>
 
+#include "parallel/thread_pool.h"
 #include "simhost/catalogue.h"
 #include "simhost/join.h"
 #include "simhost/text.h"
@@ -81,6 +82,25 @@ void WheelOptions::add_to(CLI::App& command) {
 void WheelOptions::with_source(
     const std::function<void(simhost::SeededWheel&)>& use_wheel,
     const std::function<void(simhost::ScriptedSpins&)>& use_script) const {
+  with_seed(
+      [&](std::uint64_t chosen) {
+        simhost::SeededWheel wheel(chosen);
+        use_wheel(wheel);
+      },
+      use_script);
+}
+
+void ThreadsOption::add_to(CLI::App& command) {
+  command
+      .add_option("--threads", threads,
+                  "Threads for the runs, chips or series (default: all " +
+                      std::to_string(parallel::all_cores()) +
+                      " cores); the answer is the same on any number")
+      ->check(whole_number(1, 4096));
+}
+
+void WheelOptions::with_seed(const std::function<void(std::uint64_t)>& use_seed,
+                             const std::function<void(simhost::ScriptedSpins&)>& use_script) const {
   if (!spins.empty()) {
     simhost::ScriptedSpins script(std::vector<double>(spins.begin(), spins.end()));
     use_script(script);
@@ -94,8 +114,7 @@ void WheelOptions::with_source(
     chosen = (std::uint64_t{device()} << 32) ^ device();
     std::cerr << "orvanta: wheel seed " << chosen << " (--seed " << chosen << " repeats this)\n";
   }
-  simhost::SeededWheel wheel(chosen);
-  use_wheel(wheel);
+  use_seed(chosen);
 }
 
 void Amounts::add_to(CLI::App& command, bool with_base_unit) {

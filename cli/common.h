@@ -28,6 +28,18 @@ struct WheelOptions {
   // that the answer can be repeated.
   void with_source(const std::function<void(simhost::SeededWheel&)>& use_wheel,
                    const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+
+  // The same choice, with the seed itself instead of its wheel: for the
+  // estimates whose every run draws from its own stream of the seed.
+  void with_seed(const std::function<void(std::uint64_t)>& use_seed,
+                 const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+};
+
+// --threads: how many threads the estimates use, all cores by default.
+struct ThreadsOption {
+  unsigned threads = 0;  // 0: all cores
+
+  void add_to(CLI::App& command);
 };
 
 // --base-unit, --initial-balance, --goal and --max-loss: the amounts of a run.

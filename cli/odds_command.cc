@@ -26,13 +26,14 @@ constexpr std::chrono::milliseconds kEvery{250};
 
 struct OddsOptions {
   Amounts amounts;
+  ThreadsOption threads;
   std::uint64_t max_states = kDefaultMaxStates;
 };
 
 }  // namespace
 
 ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
-                                   const std::string& what) {
+                                   const std::string& what, parallel::ThreadPool& pool) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   auto next = start + kQuietFor;
@@ -56,6 +57,9 @@ ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_st
   };
   ExactOddsOptions options;
   options.max_states = max_states;
+  options.for_each = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
+    pool.for_each(count, task);
+  };
   // The line is ended on the way out, a refusal included.
   struct EndLine {
     const bool& shown;
@@ -103,13 +107,15 @@ void add_odds_command(CLI::App& app, Action& run) {
   live->add_to(*command);
   add_max_states_option(*command, options->max_states,
                         "Refuse runs with more states (balance, high-water mark, level) than this");
+  options->threads.add_to(*command);
   command->callback([=, &run] {
     run = [=] {
       if (live->prog) return print_live_odds(*live, options->amounts, options->max_states);
       const Amounts& amounts = options->amounts;
       const RunLimits limits(amounts.base_unit, amounts.initial_balance, amounts.goal,
                              amounts.max_loss);
-      const ExactOdds odds = exact_odds_with_progress(limits, options->max_states, "");
+      parallel::ThreadPool pool(options->threads.threads);
+      const ExactOdds odds = exact_odds_with_progress(limits, options->max_states, "", pool);
       std::cout << "goal reached:              " << format_percent(odds.goal_probability) << " %\n"
                 << "stopped by the loss floor: " << format_percent(odds.floor_probability) << " %\n"
                 << "expected final balance:    " << format_amount(odds.expected_final_balance)

@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "parallel/thread_pool.h"
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/simulated_run.h"
 
 namespace orvanta::cli {
 
-// The exact odds of a run; `what` names the run in the progress line.
+// The exact odds of a run, its series on `pool`; `what` names the run in the
+// progress line.
 ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
-                                   const std::string& what);
+                                   const std::string& what, parallel::ThreadPool& pool);
 
 // A chance from 0 to 1 as a percentage with four decimals, e.g. "62.6458".
 std::string format_percent(double chance);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <queue>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -171,6 +173,79 @@ struct Value {
 // state_count_floor over the first `most_series` series at most.
 double count_floor(const RunLimits& limits, double most_series);
 
+// A state that a spin leads to, seen from the series it was played in.
+enum class Kind : std::uint8_t { kEnd, kSeries, kInner, kSelf };
+
+struct Child {
+  Kind kind;
+  double balance;
+  std::uint16_t level;
+};
+
+// What one series gives per unit of the chance of starting it: the chance
+// of each end within it, the sum of its final balances weighted by their
+// chances, the spins it plays, and the chance of starting each series it
+// leads to.
+struct SeriesResult {
+  double mark = 0;
+  std::uint64_t states = 0;
+  bool over = false;  // stopped at more states than it was given
+  std::size_t largest_level = 0;
+  Value unit{};
+  std::vector<std::pair<double, double>> exits;  // (mark, chance), in the order found
+};
+
+// The tables of one series' walk, reused from series to series.
+struct Workspace {
+  explicit Workspace(const StakeLadder& ladder_in) : ladder(ladder_in) {}
+
+  // A state's two spins: where each leads (the balance only where it
+  // leaves the series' states) and the node of an inner child.
+  struct Node {
+    double win_balance;
+    double loss_balance;
+    std::uint32_t win_node;  // nodes index of an inner child, else kNone
+    std::uint32_t loss_node;
+    Kind win_kind;
+    Kind loss_kind;
+  };
+
+  // A state of the walk level by level: its balance and its chance.
+  struct Weighed {
+    double balance;
+    double mass;
+  };
+
+  StakeLadder ladder;                  // a copy of its own: levels are worked out on demand
+  std::vector<Weighed> arrivals;       // this level's states reached by a lost spin
+  std::vector<Weighed> next_arrivals;  // the next level's
+  std::vector<Weighed> won;            // this level's states reached by a won spin
+  StateIndex inner;                    // (balance, level) -> nodes index
+  StateIndex exit_index;
+  std::vector<Node> nodes;
+  std::vector<double> mass;      // by node: the chance of reaching it
+  std::vector<double> balances;  // by node
+  std::vector<std::uint16_t> levels;
+  std::vector<std::uint32_t> stack;
+  std::vector<std::uint8_t> status;     // 0 new, 1 expanded, 2 done
+  std::vector<std::uint32_t> finished;  // nodes in the order their walk finished
+
+  std::uint64_t bytes() const {
+    return inner.bytes() + exit_index.bytes() + nodes.capacity() * sizeof(Node) +
+           mass.capacity() * sizeof(double) + balances.capacity() * sizeof(double) +
+           levels.capacity() * sizeof(std::uint16_t) + stack.capacity() * sizeof(std::uint32_t) +
+           status.capacity() + finished.capacity() * sizeof(std::uint32_t);
+  }
+};
+
+// How many series a round of the search takes at once, lowest marks first.
+// A fixed number, not the number of threads, so that the rounds, and with
+// them a refusal and its message, are the same on any number of threads.
+constexpr std::size_t kSeriesPerRound = 256;
+
+// How often, in states, the progress is reported at most.
+constexpr std::uint64_t kStatesPerReport = 0x40000;
+
 class Solver {
  public:
   Solver(const RunLimits& limits, const ExactOddsOptions& options,
@@ -184,13 +259,12 @@ class Solver {
   ExactOdds run() {
     const double start = limits_.initial_balance;
     Value value{};
-    if (!plays(start, 1)) {
+    if (!plays(ladder_, start, 1)) {
       value = end_value(start);
     } else {
       refuse_at_once();
-      explore(start);
-      solve();
-      value = values_[0];
+      search(start);
+      value = combine();
     }
     ExactOdds odds{};
     odds.goal_probability = value.goal;
@@ -207,29 +281,9 @@ class Solver {
   }
 
  private:
-  enum class Kind : std::uint8_t { kEnd, kSeries, kInner, kSelf };
-
-  // A state that a spin leads to, seen from the series it was played in.
-  struct Child {
-    Kind kind;
-    double balance;
-    std::uint16_t level;
-  };
-
-  enum class Status : std::uint8_t { kNew, kExpanded, kDone };
-
-  struct Node {
-    double balance;
-    std::uint32_t win;  // nodes_ index of an inner child, else kNone
-    std::uint32_t loss;
-    std::uint16_t level;
-    Status status;
-    Value value;
-  };
-
   // The continuation test of a run.
-  bool plays(double balance, std::size_t level) {
-    return balance >= ladder_.at(level).threshold && balance < target_;
+  bool plays(StakeLadder& ladder, double balance, std::size_t level) const {
+    return balance >= ladder.at(level).threshold && balance < target_;
   }
 
   Value end_value(double balance) const {
@@ -237,212 +291,364 @@ class Solver {
     return {reached ? 1.0 : 0.0, reached ? 0.0 : 1.0, balance, 0.0};
   }
 
+  // The level after a lost spin at `level`. Past kLevelsInRange the rule
+  // cannot work the stake out (find_bet_amount overflows), so a run that
+  // may lose there has no odds to give.
   static std::uint16_t next_level(std::uint16_t level) {
-    if (level == std::numeric_limits<std::uint16_t>::max()) {
-      throw std::length_error("exact odds: the run reaches more levels than can be followed");
+    static_assert(kLevelsInRange < std::numeric_limits<std::uint16_t>::max());
+    if (level >= kLevelsInRange) {
+      throw std::length_error(
+          "exact odds refused: the run reaches level " + std::to_string(kLevelsInRange) +
+          ", beyond which its stakes cannot be worked out (a larger base unit would fit)");
     }
     return static_cast<std::uint16_t>(level + 1);
   }
 
   // The states that the won and the lost spin from (balance, mark, level)
   // lead to, with play_simulated_run's arithmetic.
-  std::pair<Child, Child> children(double balance, std::uint16_t level, double mark) {
-    const StakeLadder::Step& step = ladder_.at(level);
+  std::pair<Child, Child> children(StakeLadder& ladder, double balance, std::uint16_t level,
+                                   double mark) const {
+    const StakeLadder::Step& step = ladder.at(level);
     const double after = round2(balance - step.stake);
     const double won = after + step.credit;
     Child win{};
     if (won > mark) {
-      win = {plays(won, 1) ? Kind::kSeries : Kind::kEnd, won, 1};
+      win = {plays(ladder, won, 1) ? Kind::kSeries : Kind::kEnd, won, 1};
     } else if (bits_of(won) == bits_of(balance)) {
       win = {Kind::kSelf, won, level};
     } else {
-      win = {plays(won, level) ? Kind::kInner : Kind::kEnd, won, level};
+      win = {plays(ladder, won, level) ? Kind::kInner : Kind::kEnd, won, level};
     }
     const std::uint16_t lost_level = next_level(level);
-    const Child loss{plays(after, lost_level) ? Kind::kInner : Kind::kEnd, after, lost_level};
+    const Child loss{plays(ladder, after, lost_level) ? Kind::kInner : Kind::kEnd, after,
+                     lost_level};
     return {win, loss};
   }
 
-  // First pass: which marks start a series, and in which order they can be
-  // solved. A series only leads to higher marks, so taking the lowest
-  // unexplored mark first lists them in increasing order.
-  void explore(double start) {
-    using Entry = std::pair<double, std::uint32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> pending;
-    add_mark(start, pending);
-    while (!pending.empty()) {
-      // Named copies rather than structured bindings: lambdas below capture
-      // `mark`, which clang before 16 cannot do with a binding.
-      const double mark = pending.top().first;
-      const std::uint32_t position = pending.top().second;
-      pending.pop();
-      order_.push_back(position);
-      inner_.clear();
-      walk_.clear();
-      inner_.insert(bits_of(mark), 1, 0);
-      walk_.push_back({Kind::kInner, mark, 1});
-      std::uint64_t found = 1;
-      while (!walk_.empty()) {
-        const Child state = walk_.back();
-        walk_.pop_back();
-        largest_level_ = std::max<std::size_t>(largest_level_, state.level);
-        const auto [win, loss] = children(state.balance, state.level, mark);
-        const auto follow = [&](const Child& child) {
-          if (child.kind == Kind::kSeries) {
-            add_mark(child.balance, pending);
-          } else if (child.kind == Kind::kInner &&
-                     inner_.insert(bits_of(child.balance), child.level, 0).second) {
-            walk_.push_back(child);
-            if (states_ + ++found > options_.max_states) refuse(states_ + found, mark);
-            if (found == StateIndex::kNone) {
-              throw std::length_error("exact odds: one series has more states than can be held");
-            }
-            if ((found & 0x3ffff) == 0) report_exploring(found, pending.size(), mark);
-          }
-        };
-        follow(win);
-        follow(loss);
-      }
-      states_ += found;
-      note_memory(pending.size() * sizeof(Entry));
-      if (states_ - reported_ >= 0x40000) report_exploring(0, pending.size(), mark);
-    }
-  }
-
-  template <class Queue>
-  void add_mark(double mark, Queue& pending) {
-    const auto position = static_cast<std::uint32_t>(marks_.size());
-    if (series_.insert(bits_of(mark), 0, position).second) {
-      marks_.push_back(mark);
-      pending.push({mark, position});
-    }
-  }
-
-  // Second pass: the series from the highest mark down, each one's states
-  // by a walk that finishes a state after the states it leads to.
-  void solve() {
-    values_.assign(marks_.size(), Value{});
-    std::uint64_t solved = 0;
-    std::uint64_t done_series = 0;
-    reported_ = 0;
-    if (progress_) progress_({ExactOddsProgress::Phase::kSolving, 0, 0, marks_.size(), 1.0});
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-      values_[*it] = solve_series(marks_[*it]);
-      solved += inner_.size();
-      ++done_series;
-      note_memory(0);
-      if (progress_ && (solved - reported_ >= 0x40000 || done_series == marks_.size())) {
-        reported_ = solved;
-        progress_({ExactOddsProgress::Phase::kSolving, solved, done_series, marks_.size(), 1.0});
-      }
-    }
-  }
-
-  Value solve_series(double mark) {
-    inner_.clear();
-    nodes_.clear();
-    stack_.clear();
-    inner_.insert(bits_of(mark), 1, 0);
-    nodes_.push_back({mark, StateIndex::kNone, StateIndex::kNone, 1, Status::kNew, {}});
-    stack_.push_back(0);
-    while (!stack_.empty()) {
-      const std::uint32_t at = stack_.back();
-      if (nodes_[at].status == Status::kDone) {
-        stack_.pop_back();
-        continue;
-      }
-      const auto [win, loss] = children(nodes_[at].balance, nodes_[at].level, mark);
-      if (nodes_[at].status == Status::kNew) {
-        nodes_[at].status = Status::kExpanded;
-        const std::size_t waiting = stack_.size();
-        nodes_[at].win = enter(win);
-        nodes_[at].loss = enter(loss);
-        if (stack_.size() != waiting) continue;
-      }
-      const Node& node = nodes_[at];
-      const Value lost = value_of(loss, node.loss);
-      Value value{};
-      if (win.kind == Kind::kSelf) {
-        // V = p V + q V(lost) for the chances and the final balance, and
-        // S = 1 + p S + q S(lost) for the spins.
-        value = lost;
-        value.spins = 1.0 / kLossChance + lost.spins;
-      } else {
-        const Value won = value_of(win, node.win);
-        value.goal = kWinChance * won.goal + kLossChance * lost.goal;
-        value.floor = kWinChance * won.floor + kLossChance * lost.floor;
-        value.balance = kWinChance * won.balance + kLossChance * lost.balance;
-        value.spins = 1.0 + kWinChance * won.spins + kLossChance * lost.spins;
-      }
-      nodes_[at].value = value;
-      nodes_[at].status = Status::kDone;
-      stack_.pop_back();
-    }
-    return nodes_[0].value;
-  }
-
-  // The node of an inner child, queued for solving unless it is solved;
-  // kNone for the other kinds.
-  std::uint32_t enter(const Child& child) {
+  // The node of an inner child, added unless it is known; kNone for the
+  // other kinds. Throws when the series holds more states than `budget`.
+  static std::uint32_t enter(Workspace& work, const Child& child) {
     if (child.kind != Kind::kInner) return StateIndex::kNone;
-    const auto [index, added] = inner_.insert(bits_of(child.balance), child.level,
-                                              static_cast<std::uint32_t>(nodes_.size()));
+    const auto next = static_cast<std::uint32_t>(work.balances.size());
+    const auto [index, added] = work.inner.insert(bits_of(child.balance), child.level, next);
     if (added) {
-      nodes_.push_back(
-          {child.balance, StateIndex::kNone, StateIndex::kNone, child.level, Status::kNew, {}});
-    }
-    const Status status = nodes_[index].status;
-    if (status == Status::kExpanded) {
+      work.balances.push_back(child.balance);
+      work.levels.push_back(child.level);
+      work.nodes.push_back({});
+      work.status.push_back(0);
+      work.stack.push_back(index);
+    } else if (work.status[index] == 1) {
       // Within a series a lost spin raises the level and a won one moves
       // the balance monotonically; only a won spin that leaves the state as
       // it was returns to it, and that is kSelf.
       throw std::logic_error("exact odds: the states of a series form a cycle");
     }
-    if (status == Status::kNew) stack_.push_back(index);
     return index;
   }
 
-  Value value_of(const Child& child, std::uint32_t node) const {
-    switch (child.kind) {
-      case Kind::kEnd:
-        return end_value(child.balance);
-      case Kind::kSeries:
-        return values_[checked(series_.find(bits_of(child.balance), 0))];
-      case Kind::kInner:
-        if (nodes_[node].status != Status::kDone) break;
-        return nodes_[node].value;
-      case Kind::kSelf:
-        break;
+  // One series on its own: its states by a walk that finishes a state after
+  // the states it leads to, and then the chance of every state passed on
+  // from each state to those after it, in the reverse of that order.
+  // Adds a state to a list kept in increasing order, where the state it
+  // equals, if any, can only be the last.
+  static void add_in_order(std::vector<Workspace::Weighed>& states, double balance, double mass) {
+    if (!states.empty() && bits_of(states.back().balance) == bits_of(balance)) {
+      states.back().mass += mass;
+    } else {
+      states.push_back({balance, mass});
     }
-    throw std::logic_error("exact odds: a state without a value");
+  }
+
+  // Whether state a comes before b in a level's order: by balance, and -0
+  // before +0, which are different states.
+  static bool before(double a, double b) { return a < b || (a == b && bits_of(a) > bits_of(b)); }
+
+  // The same series as solve_series, where every level that it plays gains
+  // at least a cent on a won spin: then a won spin leads to a higher balance
+  // at the same level and a lost one to the next level, so the states taken
+  // level by level, each level's in increasing order, come each after every
+  // state that leads to it. A level's states are those reached by a lost
+  // spin (found, in order, from the level before) merged with those reached
+  // by a won spin (found in order too): no table of states is needed. False,
+  // with nothing of `result` to keep, where a level gains nothing.
+  bool solve_series_by_levels(Workspace& work, double mark, std::uint64_t budget,
+                              SeriesResult& result) const {
+    result = SeriesResult{};
+    result.mark = mark;
+    if (!limits_.whole_cents_exact()) return false;
+    work.exit_index.clear();
+    work.arrivals.assign(1, {mark, 1.0});
+    Value& unit = result.unit;
+    const auto end = [&](double balance, double chance) {
+      if (balance >= target_) {
+        unit.goal += chance;
+      } else {
+        unit.floor += chance;
+      }
+      unit.balance += chance * balance;
+    };
+    for (std::uint16_t level = 1; !work.arrivals.empty(); level = next_level(level)) {
+      // A copy: the tests below may work further levels out, moving the ladder.
+      const StakeLadder::Step step = work.ladder.at(level);
+      if (step.credit_cents - step.stake_cents < 1) return false;
+      const std::uint16_t lost_level = next_level(level);
+      result.largest_level = std::max<std::size_t>(result.largest_level, level);
+      work.next_arrivals.clear();
+      work.won.clear();
+      std::size_t from_loss = 0;
+      std::size_t from_win = 0;
+      while (from_loss < work.arrivals.size() || from_win < work.won.size()) {
+        Workspace::Weighed state{};
+        if (from_win == work.won.size() ||
+            (from_loss < work.arrivals.size() &&
+             before(work.arrivals[from_loss].balance, work.won[from_win].balance))) {
+          state = work.arrivals[from_loss++];
+        } else if (from_loss < work.arrivals.size() && bits_of(work.arrivals[from_loss].balance) ==
+                                                           bits_of(work.won[from_win].balance)) {
+          state = {work.won[from_win].balance,
+                   work.arrivals[from_loss++].mass + work.won[from_win].mass};
+          ++from_win;
+        } else {
+          state = work.won[from_win++];
+        }
+        if (++result.states > budget) {
+          result.over = true;
+          return true;
+        }
+        unit.spins += state.mass;
+        // The two spins, with play_simulated_run's arithmetic.
+        const double after = round2(state.balance - step.stake);
+        const double won = after + step.credit;
+        const double won_chance = kWinChance * state.mass;
+        if (won > mark) {
+          if (plays(work.ladder, won, 1)) {
+            const auto slot = static_cast<std::uint32_t>(result.exits.size());
+            const auto [index, added] = work.exit_index.insert(bits_of(won), 0, slot);
+            if (added) result.exits.push_back({won, 0.0});
+            result.exits[index].second += won_chance;
+          } else {
+            end(won, won_chance);
+          }
+        } else if (plays(work.ladder, won, level)) {
+          add_in_order(work.won, won, won_chance);
+        } else {
+          end(won, won_chance);
+        }
+        if (plays(work.ladder, after, lost_level)) {
+          add_in_order(work.next_arrivals, after, kLossChance * state.mass);
+        } else {
+          end(after, kLossChance * state.mass);
+        }
+      }
+      std::swap(work.arrivals, work.next_arrivals);
+    }
+    return true;
+  }
+
+  SeriesResult solve_series(Workspace& work, double mark, std::uint64_t budget) const {
+    SeriesResult result;
+    result.mark = mark;
+    work.inner.clear();
+    work.exit_index.clear();
+    work.nodes.clear();
+    work.balances.clear();
+    work.levels.clear();
+    work.stack.clear();
+    work.status.clear();
+    work.finished.clear();
+    work.inner.insert(bits_of(mark), 1, 0);
+    work.balances.push_back(mark);
+    work.levels.push_back(1);
+    work.nodes.push_back({});
+    work.status.push_back(0);
+    work.stack.push_back(0);
+    while (!work.stack.empty()) {
+      const std::uint32_t at = work.stack.back();
+      if (work.status[at] == 2) {
+        work.stack.pop_back();
+        continue;
+      }
+      if (work.status[at] == 0) {
+        work.status[at] = 1;
+        result.largest_level = std::max<std::size_t>(result.largest_level, work.levels[at]);
+        const auto [win, loss] = children(work.ladder, work.balances[at], work.levels[at], mark);
+        const std::size_t waiting = work.stack.size();
+        const std::uint32_t win_node = enter(work, win);
+        const std::uint32_t loss_node = enter(work, loss);
+        work.nodes[at] = {win.balance, loss.balance, win_node, loss_node, win.kind, loss.kind};
+        if (work.balances.size() > budget) {
+          result.states = work.balances.size();
+          result.over = true;
+          return result;
+        }
+        if (work.balances.size() == StateIndex::kNone) {
+          throw std::length_error("exact odds: one series has more states than can be held");
+        }
+        if (work.stack.size() != waiting) continue;
+      }
+      work.status[at] = 2;
+      work.finished.push_back(at);
+      work.stack.pop_back();
+    }
+    result.states = work.balances.size();
+
+    Value& unit = result.unit;
+    const auto pass = [&](Kind kind, double balance, std::uint32_t node, double chance) {
+      switch (kind) {
+        case Kind::kEnd:
+          if (balance >= target_) {
+            unit.goal += chance;
+          } else {
+            unit.floor += chance;
+          }
+          unit.balance += chance * balance;
+          break;
+        case Kind::kSeries: {
+          const auto slot = static_cast<std::uint32_t>(result.exits.size());
+          const auto [index, added] = work.exit_index.insert(bits_of(balance), 0, slot);
+          if (added) result.exits.push_back({balance, 0.0});
+          result.exits[index].second += chance;
+          break;
+        }
+        case Kind::kInner:
+          work.mass[node] += chance;
+          break;
+        case Kind::kSelf:
+          throw std::logic_error("exact odds: a state without a value");
+      }
+    };
+    work.mass.assign(work.nodes.size(), 0.0);
+    work.mass[0] = 1.0;
+    for (auto it = work.finished.rbegin(); it != work.finished.rend(); ++it) {
+      const Workspace::Node& node = work.nodes[*it];
+      const double mass = work.mass[*it];
+      if (node.win_kind == Kind::kSelf) {
+        // The state is played again after every won spin, so it is played
+        // 1 / kLossChance times for each time it is reached, and left at
+        // last by its lost spin.
+        unit.spins += mass / kLossChance;
+        pass(node.loss_kind, node.loss_balance, node.loss_node, mass);
+      } else {
+        unit.spins += mass;
+        pass(node.win_kind, node.win_balance, node.win_node, kWinChance * mass);
+        pass(node.loss_kind, node.loss_balance, node.loss_node, kLossChance * mass);
+      }
+    }
+
+    return result;
+  }
+
+  // Every series, in rounds of the lowest marks not yet solved; a series
+  // only leads to higher marks.
+  void search(double start) {
+    std::set<double> pending;
+    pending.insert(start);
+    series_.insert(bits_of(start), 0, 0);
+    marks_.push_back(start);
+    std::vector<std::unique_ptr<Workspace>> spare;
+    std::mutex spare_mutex;
+    while (!pending.empty()) {
+      std::vector<double> round;
+      while (!pending.empty() && round.size() < kSeriesPerRound) {
+        round.push_back(*pending.begin());
+        pending.erase(pending.begin());
+      }
+      const std::uint64_t budget = options_.max_states - states_;
+      std::vector<SeriesResult> results(round.size());
+      const auto solve_one = [&](std::size_t i) {
+        std::unique_ptr<Workspace> work;
+        {
+          std::lock_guard lock(spare_mutex);
+          if (!spare.empty()) {
+            work = std::move(spare.back());
+            spare.pop_back();
+          }
+        }
+        if (!work) work = std::make_unique<Workspace>(ladder_);
+        if (!solve_series_by_levels(*work, round[i], budget, results[i])) {
+          results[i] = solve_series(*work, round[i], budget);
+        }
+        std::lock_guard lock(spare_mutex);
+        spare.push_back(std::move(work));
+      };
+      if (options_.for_each) {
+        options_.for_each(round.size(), solve_one);
+      } else {
+        for (std::size_t i = 0; i < round.size(); ++i) solve_one(i);
+      }
+      // Every workspace is back among the spare ones: what they hold is
+      // what the round's walks held at most.
+      std::uint64_t working_bytes = 0;
+      for (const auto& work : spare) working_bytes += work->bytes();
+      for (SeriesResult& result : results) {
+        if (result.over || states_ + result.states > options_.max_states) {
+          refuse(states_ + result.states, result.mark);
+        }
+        states_ += result.states;
+        largest_level_ = std::max(largest_level_, result.largest_level);
+        for (const auto& exit : result.exits) {
+          const auto position = static_cast<std::uint32_t>(marks_.size());
+          if (series_.insert(bits_of(exit.first), 0, position).second) {
+            marks_.push_back(exit.first);
+            pending.insert(exit.first);
+          }
+        }
+        exit_bytes_ += result.exits.capacity() * sizeof(std::pair<double, double>);
+        solved_.push_back(std::move(result));
+        ++explored_;
+      }
+      note_memory(working_bytes + pending.size() * 48);
+      if (progress_ && states_ - reported_ >= kStatesPerReport) {
+        reported_ = states_;
+        progress_({ExactOddsProgress::Phase::kExploring, states_, explored_,
+                   explored_ + pending.size(), covered(solved_.back().mark)});
+      }
+    }
+  }
+
+  // The chance of starting each series, passed on from the lowest mark up,
+  // and what the run is worth: the sum over the series of that chance
+  // times what each gives per unit of it.
+  Value combine() {
+    if (progress_) progress_({ExactOddsProgress::Phase::kSolving, 0, 0, marks_.size(), 1.0});
+    std::sort(solved_.begin(), solved_.end(),
+              [](const SeriesResult& a, const SeriesResult& b) { return a.mark < b.mark; });
+    std::vector<double> chance(marks_.size(), 0.0);  // by position in marks_
+    chance[0] = 1.0;
+    Value value{};
+    for (const SeriesResult& series : solved_) {
+      const double reached = chance[checked(series_.find(bits_of(series.mark), 0))];
+      value.goal += reached * series.unit.goal;
+      value.floor += reached * series.unit.floor;
+      value.balance += reached * series.unit.balance;
+      value.spins += reached * series.unit.spins;
+      for (const auto& exit : series.exits) {
+        chance[checked(series_.find(bits_of(exit.first), 0))] += reached * exit.second;
+      }
+    }
+    if (progress_) {
+      progress_({ExactOddsProgress::Phase::kSolving, states_, marks_.size(), marks_.size(), 1.0});
+    }
+    return value;
   }
 
   static std::uint32_t checked(std::uint32_t index) {
     if (index == StateIndex::kNone) {
-      throw std::logic_error("exact odds: a state that the first pass did not find");
+      throw std::logic_error("exact odds: a series that the search did not find");
     }
     return index;
   }
 
-  void note_memory(std::size_t extra) {
-    const std::size_t bytes =
-        extra + inner_.bytes() + series_.bytes() + walk_.capacity() * sizeof(Child) +
-        nodes_.capacity() * sizeof(Node) + stack_.capacity() * sizeof(std::uint32_t) +
-        marks_.capacity() * sizeof(double) + order_.capacity() * sizeof(std::uint32_t) +
-        values_.capacity() * sizeof(Value);
-    peak_bytes_ = std::max<std::uint64_t>(peak_bytes_, bytes);
+  void note_memory(std::uint64_t extra) {
+    std::uint64_t bytes = extra + series_.bytes() + marks_.capacity() * sizeof(double) +
+                          solved_.capacity() * sizeof(SeriesResult);
+    bytes += exit_bytes_;
+    peak_bytes_ = std::max(peak_bytes_, bytes);
   }
 
   double covered(double mark) const {
     if (!(limits_.goal > 0)) return 1.0;
     return std::clamp((mark - limits_.initial_balance) / limits_.goal, 0.0, 1.0);
-  }
-
-  void report_exploring(std::uint64_t in_series, std::size_t pending, double mark) {
-    if (!progress_) return;
-    reported_ = states_ + in_series;
-    progress_({ExactOddsProgress::Phase::kExploring, reported_, order_.size(),
-               order_.size() + pending, covered(mark)});
   }
 
   // Before any work: a run whose states cannot fit.
@@ -484,7 +690,7 @@ class Solver {
                           std::to_string(options_.max_states) +
                           " states (balance, initial_balance_1, Level), the state limit";
     const double share = covered(mark);
-    if (order_.size() <= 1 || share < 1e-3) {
+    if (explored_ == 0 || share < 1e-3) {
       message +=
           ", within its first series already; a smaller loss limit or a larger base unit "
           "would fit";
@@ -525,16 +731,13 @@ class Solver {
 
   StateIndex series_;                 // mark -> position in marks_
   std::vector<double> marks_;         // in the order found
-  std::vector<std::uint32_t> order_;  // positions, lowest mark first
-  std::vector<Value> values_;         // by position
-  StateIndex inner_;                  // (balance, level) of one series
-  std::vector<Child> walk_;
-  std::vector<Node> nodes_;
-  std::vector<std::uint32_t> stack_;
+  std::vector<SeriesResult> solved_;  // in the order solved
+  std::uint64_t explored_ = 0;        // series solved
 
   std::uint64_t states_ = 0;
   std::uint64_t reported_ = 0;
   std::uint64_t peak_bytes_ = 0;
+  std::uint64_t exit_bytes_ = 0;  // the exits of the series solved
   std::size_t largest_level_ = 0;
 };
 
@@ -557,7 +760,10 @@ double count_floor(const RunLimits& limits, double most_series) {
   // reachable goal every new mark does so again.
   double losses = 0;
   bool climbs = false;
-  for (double balance = start; plays(balance, static_cast<std::size_t>(losses) + 1);) {
+  // Past kLevelsInRange no stake can be worked out: the work refuses such a
+  // run, and the count stops there.
+  for (double balance = start; losses < static_cast<double>(kLevelsInRange) &&
+                               plays(balance, static_cast<std::size_t>(losses) + 1);) {
     const StakeLadder::Step& step = ladder.at(static_cast<std::size_t>(++losses));
     climbs = climbs || step.credit > step.stake;
     balance = round2(balance - step.stake);

@@ -11,18 +11,26 @@
 //
 // A series begins with Level 1 and the balance at its high-water mark, so a
 // series is named by that mark alone, and a won spin that leaves a series
-// always starts one with a strictly higher mark. The states are therefore
-// solved series by series, from the highest mark down; within a series the
-// states form a graph without cycles apart from a won spin whose stake and
-// credit are equal (stakes of 0.00, 0.01 and 0.02): such a spin leaves the
-// state as it was, which is solved in closed form. Every walk over states
-// uses an explicit stack.
+// always starts one with a strictly higher mark. Within a series the states
+// form a graph without cycles apart from a won spin whose stake and credit
+// are equal (stakes of 0.00, 0.01 and 0.02): such a spin leaves the state
+// as it was, which is solved in closed form. Every walk over states uses an
+// explicit stack.
 //
-// Memory held at once is one series' states plus one entry per series; the
-// time grows with the whole state count, which `max_states` bounds. Before
-// any of that work, a count that the run's states cannot fall below
-// (state_count_floor) refuses at once a run far beyond the limit, or one
-// whose states are unbounded.
+// What a series gives is in proportion to the chance of starting it: per
+// unit of that chance, the chance of each end within it, its spins, and the
+// chance of starting each series it leads to. So every series is solved on
+// its own, the series in rounds of the lowest marks not yet solved (on the
+// threads of options.for_each when given), and the chances are then passed
+// on from the lowest mark up, in a fixed order: the answer does not depend
+// on the threads.
+//
+// Memory held at once is the series of one round being solved plus, for
+// every series, what it gives and the marks it leads to; the time grows
+// with the whole state count, which `max_states` bounds. Before any of that
+// work, a count that the run's states cannot fall below (state_count_floor)
+// refuses at once a run far beyond the limit, or one whose states are
+// unbounded.
 
 #ifndef ORVANTA_STRATEGY_ESTIMATION_EXACT_ODDS_H_
 #define ORVANTA_STRATEGY_ESTIMATION_EXACT_ODDS_H_
@@ -43,10 +51,20 @@ inline constexpr double kLossChance = 7.0 / 37.0;
 // time (a few megabytes at this size).
 inline constexpr std::uint64_t kDefaultMaxStates = 100'000'000;
 
+// Calls task(i) for every i below count and returns when all have
+// returned, in any order and on any threads; the first exception of a task
+// is rethrown. The computation itself starts no thread: a caller that has
+// threads (the orvanta command's pool) passes them in here.
+using ForEachIndex =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+
 struct ExactOddsOptions {
   // The most states (balance, initial_balance_1, Level) from which a spin
   // is played that the computation may visit before it refuses.
   std::uint64_t max_states = kDefaultMaxStates;
+  // Where the series are solved; unset: one after the other on the calling
+  // thread. The answer is the same either way, to the last bit.
+  ForEachIndex for_each;
 };
 
 struct ExactOdds {
@@ -94,6 +112,8 @@ double state_count_floor(const RunLimits& limits);
 // more than options.max_states states: at once when state_count_floor
 // passes the limit, else as soon as the work finds one state too many.
 // `progress`, when set, is called now and then from the calling thread.
+// A refusal comes at the end of a round of series, the same on any
+// threads.
 ExactOdds exact_odds(const RunLimits& limits, const ExactOddsOptions& options = {},
                      const ExactOddsProgressFn& progress = {});
 

@@ -77,4 +77,28 @@ void StakeLadder::extend(std::size_t level) {
   }
 }
 
+void StakeLadder::build_rungs() {
+  start_cents_ = std::llround(limits_.initial_balance * 100);
+  target_cents_ = std::llround((limits_.initial_balance + limits_.goal) * 100);
+  rungs_.push_back({});
+  // The stakes double from level 2 on, so some level's threshold passes the
+  // target: a balance below the target cannot play it, and no run goes
+  // further. An infinite credit's threshold is +inf, capped far above. With
+  // stakes that round to zero for hundreds of levels that level may lie
+  // beyond kLevelsInRange: the rungs end there, with one that no balance is
+  // sure to play, and a run that gets that far is played by the rule.
+  for (std::size_t level = 1; level <= kLevelsInRange; ++level) {
+    const Step& step = at(level);
+    const long long threshold = to_cents(step.threshold);
+    const long long low = threshold + 1;
+    const unsigned long long span =
+        target_cents_ > low ? static_cast<unsigned long long>(target_cents_ - low) : 0;
+    rungs_.push_back(
+        {low, span, -step.stake_cents, step.credit_cents - step.stake_cents, threshold});
+    if (threshold > target_cents_) return;
+  }
+  rungs_end_runs_ = false;
+  rungs_.push_back({0, 0, 0, 0, 0});
+}
+
 }  // namespace orvanta

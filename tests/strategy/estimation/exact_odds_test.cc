@@ -313,6 +313,24 @@ TEST(ExactOdds, RefusesAtOnceWhatCannotFit) {
 }
 
 // Limits with which no spin is played have their answer without any state.
+// The smallest base unit stakes 0.00 up to beyond the last level whose
+// stake can be worked out: a run may lose its way there, and the rule fails
+// on the stake after it, so the odds are refused, as the count before the
+// work is made, without that failure.
+TEST(ExactOdds, RefusesARunThatReachesTheLastLevelWithAStake) {
+  const RunLimits limits(std::numeric_limits<double>::denorm_min(), 100, 10, 50);
+  const double floor = state_count_floor(limits);
+  EXPECT_GE(floor, static_cast<double>(kLevelsInRange));
+  EXPECT_LT(floor, HUGE_VAL);
+  try {
+    exact_odds(limits);
+    ADD_FAILURE() << "no refusal";
+  } catch (const std::length_error& error) {
+    EXPECT_NE(std::string(error.what()).find("reaches level 1025"), std::string::npos)
+        << error.what();
+  }
+}
+
 TEST(ExactOdds, InfiniteLimitsThatEndARunAtOnce) {
   struct Case {
     const char* name;

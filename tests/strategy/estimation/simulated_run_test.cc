@@ -218,6 +218,29 @@ TEST(SimulatedRun, AStakeRoundingToZeroMovesNothingButTheLevel) {
   EXPECT_EQ(again.spins_drawn(), pockets.size());
 }
 
+TEST(SimulatedRun, StakesOfZeroForEveryLevelThatCanBeWorkedOut) {
+  // The smallest base unit stakes 0.00 up to beyond the last level whose
+  // stake can be worked out (1025): a run plays, and draws, as far as its
+  // spins go, as the rule does, whatever lies levels away.
+  const double smallest = std::numeric_limits<double>::denorm_min();
+  for (const std::vector<double>& pockets :
+       {std::vector<double>{20, 0, 20, 0}, std::vector<double>(40, 0.0)}) {
+    ScriptedSpins reference(pockets);
+    EXPECT_THROW(play_step_by_step(reference, smallest, 100, 10, 50), std::out_of_range);
+    ScriptedSpins spins(pockets);
+    EXPECT_THROW(Orvanta_Simulator(spins, smallest, 100, 10, 50), std::out_of_range);
+    EXPECT_EQ(spins.spins_drawn(), pockets.size());
+  }
+  // Losses up to the level past them: there the rule's stake overflows,
+  // after the same spins.
+  const std::vector<double> losses(1100, 0.0);
+  ScriptedSpins reference(losses);
+  EXPECT_THROW(play_step_by_step(reference, smallest, 100, 10, 50), std::overflow_error);
+  ScriptedSpins spins(losses);
+  EXPECT_THROW(Orvanta_Simulator(spins, smallest, 100, 10, 50), std::overflow_error);
+  EXPECT_EQ(spins.spins_drawn(), reference.spins_drawn());
+}
+
 TEST(SimulatedRun, ABalanceExactlyAtTheTargetEndsTheRun) {
   ScriptedSpins spins({20});
   EXPECT_EQ(Orvanta_Simulator(spins, 1, 100, 2, 50), kYes);  // 100 - 10 + 12 = 102
@@ -345,6 +368,49 @@ TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
           Orvanta_Simulator(counted, c.base_unit, c.initial_balance, c.goal, c.max_loss);
       ASSERT_EQ(answer, played.reached_goal ? kYes : kNo);
       ASSERT_EQ(counted.count(), counted_reference.count());
+    }
+  }
+}
+
+// The whole-cents loop against the rounding of every debit over many seeds
+// and amounts, most of them chosen so that runs land exactly on the cents
+// where the two could part: a loss limit that is the sum of the first
+// stakes (a run of losses ends on the threshold), a goal that is a whole
+// number of level-1 gains (a run ends on the target), and amounts with odd
+// cents whose doubles lie a hair off their cent.
+TEST(SimulatedRun, WholeCentsAgreeWithTheRoundingOfEveryDebit) {
+  constexpr double kBaseUnits[] = {0.001, 0.0004, 0.01, 0.03, 0.07, 0.1, 0.3, 1, 2.5};
+  simhost::Xoshiro256pp amounts(20261224);
+
+  for (const double base_unit : kBaseUnits) {
+    for (int draw = 0; draw < 12; ++draw) {
+      const double initial_balance =
+          static_cast<double>(1000 + amounts.below(200000)) / 100 + (draw % 3) * 0.1;
+      const RunLimits probe(base_unit, initial_balance, 1, 1);
+      StakeLadder stakes(probe);
+      const std::size_t levels = 1 + amounts.below(6);
+      double max_loss = 0;
+      for (std::size_t level = 1; level <= levels; ++level) max_loss += stakes.at(level).stake;
+      const double first_gain = stakes.at(1).credit - stakes.at(1).stake;
+      double goal = first_gain * static_cast<double>(1 + amounts.below(40));
+      if (draw % 4 == 3) goal += 0.01 * static_cast<double>(amounts.below(7));
+      if (draw % 5 == 4) max_loss += 0.01 * static_cast<double>(amounts.below(3));
+      const RunLimits limits(base_unit, initial_balance, goal, max_loss);
+      ASSERT_TRUE(limits.whole_cents_exact());
+      StakeLadder fast_ladder(limits);
+      StakeLadder rounding_ladder(limits);
+      for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("base " + std::to_string(base_unit) + " balance " +
+                     std::to_string(initial_balance) + " goal " + std::to_string(goal) +
+                     " max_loss " + std::to_string(max_loss) + " seed " + std::to_string(seed));
+        SeededWheel fast_wheel(seed);
+        simhost::CountingSpins fast(fast_wheel);
+        SeededWheel rounding_wheel(seed);
+        simhost::CountingSpins rounding(rounding_wheel);
+        ASSERT_EQ(play_simulated_run(fast, limits, fast_ladder),
+                  play_simulated_run_rounding(rounding, limits, rounding_ladder));
+        ASSERT_EQ(fast.count(), rounding.count());
+      }
     }
   }
 }

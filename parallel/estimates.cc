@@ -1,0 +1,117 @@
+#include "parallel/estimates.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+
+#include "simhost/wheel.h"
+#include "strategy/estimation/success_percentage.h"
+
+namespace orvanta::parallel {
+
+namespace {
+
+std::uint64_t mix(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+constexpr std::uint64_t kGamma = 0x9e3779b97f4a7c15ULL;
+
+// Runs per task: enough to make taking a task cheap against playing it,
+// few enough to keep all threads busy to the end.
+constexpr int kRunsPerTask = 64;
+
+struct Estimate {
+  std::uint64_t estimate;
+  const RunLimits* limits;
+  const StakeLadder* ladder;  // made from *limits, its rungs built: copied by each task
+  int* successes;
+};
+
+// Plays runs [first, first + count) of an estimate.
+int play_runs(std::uint64_t seed, const Estimate& estimate, int first, int count) {
+  // A ladder of its own: the rounding of every debit works levels out on
+  // demand. A copy of one made ready (shared_ladder) costs a few levels.
+  StakeLadder own = *estimate.ladder;
+  StakeLadder* const ladder = &own;
+  int successes = 0;
+  for (int run = first; run < first + count; ++run) {
+    simhost::SeededWheel wheel(
+        stream_seed(seed, estimate.estimate, static_cast<std::uint64_t>(run)));
+    if (play_simulated_run(wheel, *estimate.limits, *ladder)) ++successes;
+  }
+  return successes;
+}
+
+// Plays every run of the estimates, in tasks of kRunsPerTask runs.
+void play_estimates(ThreadPool& pool, std::uint64_t seed, const std::vector<Estimate>& estimates,
+                    int repetitions) {
+  const int tasks_per_estimate = (repetitions + kRunsPerTask - 1) / kRunsPerTask;
+  const auto per = static_cast<std::size_t>(tasks_per_estimate);
+  std::vector<int> counts(estimates.size() * per, 0);
+  pool.for_each(counts.size(), [&](std::size_t task) {
+    const Estimate& estimate = estimates[task / per];
+    const int first = static_cast<int>(task % per) * kRunsPerTask;
+    counts[task] = play_runs(seed, estimate, first, std::min(kRunsPerTask, repetitions - first));
+  });
+  for (std::size_t e = 0; e < estimates.size(); ++e) {
+    int total = 0;
+    for (std::size_t t = 0; t < per; ++t) total += counts[e * per + t];
+    *estimates[e].successes = total;
+  }
+}
+
+// A ladder whose whole-cents levels are worked out once, for the tasks to
+// copy.
+StakeLadder shared_ladder(const RunLimits& limits) {
+  StakeLadder ladder(limits);
+  if (limits.whole_cents_exact()) ladder.rungs();
+  return ladder;
+}
+
+}  // namespace
+
+std::uint64_t stream_seed(std::uint64_t seed, std::uint64_t estimate, std::uint64_t run) {
+  return mix(mix(seed + kGamma * (estimate + 1)) + kGamma * (run + 1));
+}
+
+int count_successful_runs(ThreadPool& pool, std::uint64_t seed, std::uint64_t estimate,
+                          const RunLimits& limits, int repetitions) {
+  StakeLadder ladder = shared_ladder(limits);
+  int successes = 0;
+  play_estimates(pool, seed, {{estimate, &limits, &ladder, &successes}}, repetitions);
+  return successes;
+}
+
+double success_percentage(ThreadPool& pool, std::uint64_t seed, double base_unit,
+                          double initial_balance, double goal, double max_loss) {
+  const RunLimits limits(base_unit, initial_balance, goal, max_loss);
+  return to_percentage(count_successful_runs(pool, seed, 0, limits, kRepetitions), kRepetitions);
+}
+
+OptimalBaseUnit optimal_base_unit(ThreadPool& pool, std::uint64_t seed,
+                                  const std::vector<double>& base_units, double initial_balance,
+                                  double goal, double max_loss, const ChipProgress& progress) {
+  check_run_amounts(initial_balance, goal, max_loss);
+  std::vector<std::optional<RunLimits>> limits(base_units.size());
+  std::vector<std::optional<StakeLadder>> ladders(base_units.size());
+  std::vector<int> successes(base_units.size(), 0);
+  std::vector<Estimate> estimates;
+  for (std::size_t j = 0; j < base_units.size(); ++j) {
+    if (!is_allowed_base_unit(base_units[j], initial_balance, goal, max_loss)) continue;
+    limits[j].emplace(base_units[j], initial_balance, goal, max_loss);
+    ladders[j].emplace(shared_ladder(*limits[j]));
+    estimates.push_back({j, &*limits[j], &*ladders[j], &successes[j]});
+  }
+  play_estimates(pool, seed, estimates, kRepetitions);
+  std::vector<double> percentages(base_units.size(), 0.0);
+  for (std::size_t j = 0; j < base_units.size(); ++j) {
+    if (limits[j]) percentages[j] = to_percentage(successes[j], kRepetitions);
+    if (progress) progress(j, base_units[j], percentages[j], limits[j].has_value());
+  }
+  return pick_optimal_base_unit(base_units, percentages);
+}
+
+}  // namespace orvanta::parallel
