@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/common.h"
@@ -49,9 +49,9 @@ std::vector<Choice> rank_choices(const AdviseOptions& options) {
   for (const double chip : chips) {
     for (long long prog = kLeastProg; prog <= kMostProg; ++prog) {
       for (const std::string_view mode : {kAgressive, kConservative}) {
-        rules.emplace_back(mode, live_rule(chip, prog, mode, options.amounts.initial_balance,
-                                           options.amounts.goal, options.amounts.max_loss,
-                                           max_street));
+        rules.emplace_back(
+            mode, live_rule(chip, prog, mode, options.amounts.initial_balance, options.amounts.goal,
+                            options.amounts.max_loss, max_street));
       }
     }
   }
@@ -71,8 +71,9 @@ std::vector<Choice> rank_choices(const AdviseOptions& options) {
 // The plain truth beside the ranking, with the figure for the first choice.
 std::string edge_sentence(const Choice& best) {
   return "Every choice loses money on average: the wheel keeps 1 in 37 (" +
-         format_percentage(100 * kWheelEdge) + " %) of every amount staked, so the first choice, which " +
-         "stakes " + format_amount(best.odds.expected_staked) + " in a run on average, is expected " +
+         format_percentage(100 * kWheelEdge) +
+         " %) of every amount staked, so the first choice, which " + "stakes " +
+         format_amount(best.odds.expected_staked) + " in a run on average, is expected " +
          "to lose about " + format_amount(kWheelEdge * best.odds.expected_staked) + ".";
 }
 
@@ -118,19 +119,19 @@ void print_advice_json(const AdviseOptions& options, const std::vector<Choice>& 
   inputs["max_states"] = options.max_states;
   // The fields the advice has always had, and those every answer has.
   const Json answer = {{"command", "advise"},
-                                 {"inputs", inputs},
-                                 {"seed", nullptr},
-                                 {"answer", list.empty() ? Json() : list.front()},
-                                 {"casino", options.choice.casino},
-                                 {"table", options.choice.table},
-                                 {"currency", options.choice.currency},
-                                 {"initial_balance", options.amounts.initial_balance},
-                                 {"goal", options.amounts.goal},
-                                 {"max_loss", options.amounts.max_loss},
-                                 {"max_street", catalogue_street_limit(options.choice)},
-                                 {"wheel_edge", kWheelEdge},
-                                 {"note", choices.empty() ? "" : edge_sentence(choices.front())},
-                                 {"choices", list}};
+                       {"inputs", inputs},
+                       {"seed", nullptr},
+                       {"answer", list.empty() ? Json() : list.front()},
+                       {"casino", options.choice.casino},
+                       {"table", options.choice.table},
+                       {"currency", options.choice.currency},
+                       {"initial_balance", options.amounts.initial_balance},
+                       {"goal", options.amounts.goal},
+                       {"max_loss", options.amounts.max_loss},
+                       {"max_street", catalogue_street_limit(options.choice)},
+                       {"wheel_edge", kWheelEdge},
+                       {"note", choices.empty() ? "" : edge_sentence(choices.front())},
+                       {"choices", list}};
   orvanta::cli::print_json(answer);
 }
 

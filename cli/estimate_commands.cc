@@ -28,7 +28,7 @@ namespace {
 template <class Estimate>
 std::optional<std::uint64_t> on_chosen_source(const WheelOptions& wheel, Estimate&& estimate) {
   return wheel.with_source([&](simhost::SeededWheel& source) { estimate(source); },
-                    [&](simhost::ScriptedSpins& source) { estimate(source); });
+                           [&](simhost::ScriptedSpins& source) { estimate(source); });
 }
 
 struct ExactChoice {
@@ -37,8 +37,7 @@ struct ExactChoice {
 };
 
 // The inputs of a run estimated on the chosen wheel, for a JSON answer.
-Json wheel_inputs(const Amounts& amounts, const WheelOptions& wheel,
-                            bool with_base_unit = true) {
+Json wheel_inputs(const Amounts& amounts, const WheelOptions& wheel, bool with_base_unit = true) {
   Json inputs = amounts.to_json(with_base_unit);
   if (!wheel.spins.empty()) inputs["spins"] = wheel.spins;
   return inputs;
@@ -199,12 +198,11 @@ void add_estimate_commands(CLI::App& app, Action& run) {
               amounts->max_loss,
               [&](std::size_t index, double base_unit, double percentage, bool allowed) {
                 if (output->json) {
-                  chips.push_back(
-                      {{"base_unit", base_unit},
-                       {"index", index},
-                       {"allowed", allowed},
-                       {"percentage", percentage},
-                       {"interval", allowed ? interval_json(percentage) : Json()}});
+                  chips.push_back({{"base_unit", base_unit},
+                                   {"index", index},
+                                   {"allowed", allowed},
+                                   {"percentage", percentage},
+                                   {"interval", allowed ? interval_json(percentage) : Json()}});
                   return;
                 }
                 std::cerr << "  base unit " << format_amount(base_unit, full) << ": "

@@ -190,15 +190,15 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   const simhost::RunRecords& records = table.run_records();
   if (records.records().empty()) throw std::logic_error("the run ended without its record");
   const RunRecord& record = records.records().back();
-  const std::string duration =
-      simhost::duration_of(record.total_time, "the run's record").text();
+  const std::string duration = simhost::duration_of(record.total_time, "the run's record").text();
   if (options.output.json) {
     Json files = Json::array();
     for (const auto& file : records.record_files()) {
       files.push_back({{"kind", file_word(file.kind)}, {"path", file.path.string()}});
     }
     for (const auto& window : graphs.windows()) {
-      if (!window->file.empty()) files.push_back({{"kind", "chart"}, {"path", window->file.string()}});
+      if (!window->file.empty())
+        files.push_back({{"kind", "chart"}, {"path", window->file.string()}});
     }
     print_json({{"command", "live"},
                 {"inputs", live_inputs(options)},

@@ -63,7 +63,7 @@ LiveMoneyRule chosen_live_rule(const LiveRuleOptions& options, const Amounts& am
 }
 
 Json live_rule_inputs(const LiveRuleOptions& options, const Amounts& amounts,
-                                const LiveMoneyRule& rule) {
+                      const LiveMoneyRule& rule) {
   Json inputs = amounts.to_json();
   inputs["prog"] = *options.prog;
   inputs["mode"] = options.mode;
@@ -141,8 +141,8 @@ void print_live_percentage(const LiveRuleOptions& options, const Amounts& amount
                 {"interval", interval_json(percentage)}});
     return;
   }
-  std::cerr << "orvanta: live rule: prog " << *options.prog << ", " << options.mode
-            << ", at most " << format_amount(rule.max_street) << " per street\n"
+  std::cerr << "orvanta: live rule: prog " << *options.prog << ", " << options.mode << ", at most "
+            << format_amount(rule.max_street) << " per street\n"
             << "orvanta: " << interval_line(percentage, "live runs") << '\n';
   std::cout << format_percentage(percentage, output.full_precision) << '\n';
 }

@@ -41,7 +41,7 @@ LiveMoneyRule chosen_live_rule(const LiveRuleOptions& options, const Amounts& am
 // The inputs of a JSON answer for the live rule: the amounts, prog, mode,
 // the table and its limit per street.
 Json live_rule_inputs(const LiveRuleOptions& options, const Amounts& amounts,
-                                const LiveMoneyRule& rule);
+                      const LiveMoneyRule& rule);
 
 // `orvanta odds --prog`: the exact odds of the live rule; prints the chance
 // of "Won" in percent last, or the JSON answer.

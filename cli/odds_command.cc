@@ -35,7 +35,8 @@ struct OddsOptions {
 // The odds as the command prints them: each figure on a line of its own,
 // the chance of the goal in percent last.
 void print_odds(const ExactOdds& odds, bool full) {
-  std::cout << "goal reached:              " << format_percent(odds.goal_probability, full) << " %\n"
+  std::cout << "goal reached:              " << format_percent(odds.goal_probability, full)
+            << " %\n"
             << "stopped by the loss floor: " << format_percent(odds.floor_probability, full)
             << " %\n"
             << "expected final balance:    " << format_amount(odds.expected_final_balance, full)
@@ -45,8 +46,7 @@ void print_odds(const ExactOdds& odds, bool full) {
             << "largest stake:             " << format_amount(odds.largest_stake, full);
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'
-            << "states:                    " << odds.states << " in " << odds.series
-            << " series\n"
+            << "states:                    " << odds.states << " in " << odds.series << " series\n"
             << format_percent(odds.goal_probability, full) << '\n';
 }
 

@@ -105,15 +105,15 @@ void draw(const OddsMapOptions& options) {
     cells.push_back(cells_of_row);
   }
   Json inputs = {{"base_unit", json_number(options.base_unit)},
-                           {"initial_balance", json_number(options.initial_balance)},
-                           {"goal", json_number(options.most_goal)},
-                           {"max_loss", json_number(options.most_loss)},
-                           {"steps", options.steps},
-                           {"prog", options.prog},
-                           {"mode", options.mode},
-                           {"max_street", max_street},
-                           {"out", options.out},
-                           {"max_states", options.max_states}};
+                 {"initial_balance", json_number(options.initial_balance)},
+                 {"goal", json_number(options.most_goal)},
+                 {"max_loss", json_number(options.most_loss)},
+                 {"steps", options.steps},
+                 {"prog", options.prog},
+                 {"mode", options.mode},
+                 {"max_street", max_street},
+                 {"out", options.out},
+                 {"max_states", options.max_states}};
   options.choice.add_json(inputs);
   print_json({{"command", "odds-map"},
               {"inputs", inputs},
