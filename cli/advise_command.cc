@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/common.h"
@@ -28,7 +29,7 @@ constexpr long long kMostProg = 8;
 struct AdviseOptions {
   Amounts amounts;
   TableChoice choice;
-  bool json = false;
+  OutputOptions output;
   std::uint64_t max_states = kDefaultLiveMaxStates;
 };
 
@@ -39,26 +40,25 @@ struct Choice {
   LiveOdds odds;
 };
 
-std::string fixed(double value, int decimals) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 std::vector<Choice> rank_choices(const AdviseOptions& options) {
   const double max_street = catalogue_street_limit(options.choice);
   const std::vector<double>& chips = simhost::Catalogue::builtin().get_base_units(
       options.choice.casino, options.choice.table, options.choice.currency);
-  std::vector<Choice> choices;
+  // Every rule first, so that amounts it refuses are refused before any work.
+  std::vector<std::pair<std::string_view, LiveMoneyRule>> rules;
   for (const double chip : chips) {
     for (long long prog = kLeastProg; prog <= kMostProg; ++prog) {
       for (const std::string_view mode : {kAgressive, kConservative}) {
-        const LiveMoneyRule rule =
-            live_rule(chip, prog, mode, options.amounts.initial_balance, options.amounts.goal,
-                      options.amounts.max_loss, max_street);
-        choices.push_back({chip, prog, std::string(mode), live_odds(rule, options.max_states)});
+        rules.emplace_back(
+            mode, live_rule(chip, prog, mode, options.amounts.initial_balance, options.amounts.goal,
+                            options.amounts.max_loss, max_street));
       }
     }
+  }
+  std::vector<Choice> choices;
+  for (const auto& [mode, rule] : rules) {
+    choices.push_back(
+        {rule.base_unit, rule.prog, std::string(mode), live_odds(rule, options.max_states)});
   }
   // The best chance first; between equal chances the cheaper choice.
   std::stable_sort(choices.begin(), choices.end(), [](const Choice& a, const Choice& b) {
@@ -71,30 +71,32 @@ std::vector<Choice> rank_choices(const AdviseOptions& options) {
 // The plain truth beside the ranking, with the figure for the first choice.
 std::string edge_sentence(const Choice& best) {
   return "Every choice loses money on average: the wheel keeps 1 in 37 (" +
-         fixed(100 * kWheelEdge, 2) + " %) of every amount staked, so the first choice, which " +
-         "stakes " + fixed(best.odds.expected_staked, 2) + " in a run on average, is expected " +
-         "to lose about " + fixed(kWheelEdge * best.odds.expected_staked, 2) + ".";
+         format_percentage(100 * kWheelEdge) +
+         " %) of every amount staked, so the first choice, which " + "stakes " +
+         format_amount(best.odds.expected_staked) + " in a run on average, is expected " +
+         "to lose about " + format_amount(kWheelEdge * best.odds.expected_staked) + ".";
 }
 
 void print_table(const AdviseOptions& options, const std::vector<Choice>& choices) {
   std::cout << "rank  base unit  prog  mode          goal reached  expected loss  "
                "edge x staked  expected rounds\n";
+  const bool full = options.output.full_precision;
   int rank = 0;
   for (const Choice& c : choices) {
-    char line[160];
+    char line[240];
     std::snprintf(line, sizeof line, "%4d  %9s  %4lld  %-12s  %10s %%  %13s  %13s  %15s\n", ++rank,
-                  format_amount(c.base_unit).c_str(), c.prog, c.mode.c_str(),
-                  format_percent(c.odds.won).c_str(), fixed(c.odds.expected_loss, 2).c_str(),
-                  fixed(kWheelEdge * c.odds.expected_staked, 2).c_str(),
-                  fixed(c.odds.expected_rounds, 1).c_str());
+                  format_amount(c.base_unit, full).c_str(), c.prog, c.mode.c_str(),
+                  format_percent(c.odds.won, full).c_str(),
+                  format_amount(c.odds.expected_loss, full).c_str(),
+                  format_amount(kWheelEdge * c.odds.expected_staked, full).c_str(),
+                  format_amount(c.odds.expected_rounds, full).c_str());
     std::cout << line;
   }
-  (void)options;
   if (!choices.empty()) std::cout << edge_sentence(choices.front()) << '\n';
 }
 
-void print_json(const AdviseOptions& options, const std::vector<Choice>& choices) {
-  nlohmann::json list = nlohmann::json::array();
+void print_advice_json(const AdviseOptions& options, const std::vector<Choice>& choices) {
+  Json list = Json::array();
   int rank = 0;
   for (const Choice& c : choices) {
     list.push_back({{"rank", ++rank},
@@ -112,17 +114,25 @@ void print_json(const AdviseOptions& options, const std::vector<Choice>& choices
                     {"edge_times_staked", kWheelEdge * c.odds.expected_staked},
                     {"largest_stake", c.odds.largest_stake}});
   }
-  const nlohmann::json answer = {{"casino", options.choice.casino},
-                                 {"table", options.choice.table},
-                                 {"currency", options.choice.currency},
-                                 {"initial_balance", options.amounts.initial_balance},
-                                 {"goal", options.amounts.goal},
-                                 {"max_loss", options.amounts.max_loss},
-                                 {"max_street", catalogue_street_limit(options.choice)},
-                                 {"wheel_edge", kWheelEdge},
-                                 {"note", choices.empty() ? "" : edge_sentence(choices.front())},
-                                 {"choices", list}};
-  std::cout << answer.dump(2) << '\n';
+  Json inputs = options.amounts.to_json(false);
+  options.choice.add_json(inputs);
+  inputs["max_states"] = options.max_states;
+  // The fields the advice has always had, and those every answer has.
+  const Json answer = {{"command", "advise"},
+                       {"inputs", inputs},
+                       {"seed", nullptr},
+                       {"answer", list.empty() ? Json() : list.front()},
+                       {"casino", options.choice.casino},
+                       {"table", options.choice.table},
+                       {"currency", options.choice.currency},
+                       {"initial_balance", options.amounts.initial_balance},
+                       {"goal", options.amounts.goal},
+                       {"max_loss", options.amounts.max_loss},
+                       {"max_street", catalogue_street_limit(options.choice)},
+                       {"wheel_edge", kWheelEdge},
+                       {"note", choices.empty() ? "" : edge_sentence(choices.front())},
+                       {"choices", list}};
+  orvanta::cli::print_json(answer);
 }
 
 }  // namespace
@@ -135,17 +145,17 @@ void add_advise_command(CLI::App& app, Action& run) {
   auto options = std::make_shared<AdviseOptions>();
   options->amounts.add_to(*command, false);
   options->choice.add_to(*command);
-  command->add_flag("--json", options->json, "Answer as JSON");
   command
       ->add_option("--max-states", options->max_states,
                    "Refuse a choice whose run has more states than this")
       ->capture_default_str()
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  options->output.add_to(*command);
   command->callback([=, &run] {
     run = [=] {
       const std::vector<Choice> choices = rank_choices(*options);
-      if (options->json) {
-        print_json(*options, choices);
+      if (options->output.json) {
+        print_advice_json(*options, choices);
       } else {
         print_table(*options, choices);
       }

@@ -1,6 +1,7 @@
 // What the orvanta command's subcommands share: the wheel, amount and table
-// options, the way amounts are printed and the registration hooks of the
-// subcommands.
+// options, where each kind of output goes (the answer alone on standard
+// output, every notice on standard error), how numbers are printed, the
+// JSON answer and the registration hooks of the subcommands.
 
 #ifndef ORVANTA_CLI_COMMON_H_
 #define ORVANTA_CLI_COMMON_H_
@@ -8,13 +9,18 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "simhost/wheel.h"
+#include "strategy/host/console.h"
 
 namespace orvanta::cli {
+
+// A JSON answer, its fields in the order they were put in.
+using Json = nlohmann::ordered_json;
 
 // --seed and --spins: a seeded wheel, or given pockets replayed in order.
 struct WheelOptions {
@@ -25,14 +31,20 @@ struct WheelOptions {
 
   // Calls `use` with the chosen spin source, a SeededWheel or ScriptedSpins.
   // Without --seed and --spins, draws a fresh seed and tells it on stderr so
-  // that the answer can be repeated.
-  void with_source(const std::function<void(simhost::SeededWheel&)>& use_wheel,
-                   const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+  // that the answer can be repeated. Returns the seed of the wheel, none for
+  // replayed pockets.
+  std::optional<std::uint64_t> with_source(
+      const std::function<void(simhost::SeededWheel&)>& use_wheel,
+      const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
 
   // The same choice, with the seed itself instead of its wheel: for the
   // estimates whose every run draws from its own stream of the seed.
-  void with_seed(const std::function<void(std::uint64_t)>& use_seed,
-                 const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+  std::optional<std::uint64_t> with_seed(
+      const std::function<void(std::uint64_t)>& use_seed,
+      const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+
+  // The seed as the JSON answer gives it: the number, or null.
+  static Json seed_json(const std::optional<std::uint64_t>& seed);
 };
 
 // --threads: how many threads the estimates use, all cores by default.
@@ -50,6 +62,17 @@ struct Amounts {
   double max_loss = 0;
 
   void add_to(CLI::App& command, bool with_base_unit = true);
+
+  // The amounts as the inputs of a JSON answer.
+  Json to_json(bool with_base_unit = true) const;
+};
+
+// --json and --full-precision, which every subcommand takes.
+struct OutputOptions {
+  bool json = false;
+  bool full_precision = false;
+
+  void add_to(CLI::App& command);
 };
 
 // --casino, --table and --currency: a table of the embedded host's
@@ -61,6 +84,9 @@ struct TableChoice {
 
   TableChoice();
   void add_to(CLI::App& command);
+
+  // Adds casino, table and currency to the inputs of a JSON answer.
+  void add_json(Json& inputs) const;
 };
 
 // Checks that an option's text is a whole number from `least` to `most` in
@@ -77,13 +103,43 @@ extern const CLI::Validator kNotEmpty;
 
 // The usage error for a command line that CLI11 refused, or would report as
 // something else: an unknown subcommand (reported as a missing one) or an
-// unknown option (not named when an option is also missing). Prints it the
-// way CLI11 prints its own and gives the exit status: 0 for --help, 2 else.
+// unknown option (not named when an option is also missing), with the
+// nearest valid name where one is near enough ("did you mean 'percentage'?").
+// Prints it the way CLI11 prints its own and gives the exit status: 0 for
+// --help and --version, 2 else.
 int report_usage_error(CLI::App& app, const CLI::ParseError& error);
 
-// An amount as the host's scripting language prints a real: the shortest
-// text that reads back as the same double, with ".0" on whole values.
-std::string format_amount(double value);
+// Of `known`, the name nearest to `word` by edit distance, if it is near
+// enough to be what was meant (at most a third of the word's letters
+// differ); the first such name on a tie.
+std::optional<std::string> nearest_name(const std::string& word,
+                                        const std::vector<std::string>& known);
+
+// An amount as the command prints it: two decimals (100.50); with
+// `full_precision`, the shortest text that reads back as the same double,
+// with ".0" on whole values (100.5), as the host's scripting language
+// prints a real.
+std::string format_amount(double value, bool full_precision = false);
+
+// A percentage (0 to 100) as the command prints it, the same way: 81.08, or
+// 81.08108108108108 with `full_precision`.
+std::string format_percentage(double percent, bool full_precision = false);
+
+// A number for a JSON answer: the double itself, or the text "inf", "-inf"
+// or "nan", which JSON has no number for.
+Json json_number(double value);
+
+// Prints the JSON answer on standard output, the only thing there.
+void print_json(const Json& answer);
+
+// The console that the command hands the core: the core's notices
+// ("Please wait while calculating ...") go to standard error, so that
+// standard output holds the answer alone.
+Console& notice_console();
+
+// Whether standard error is a terminal, on which a progress line may be
+// redrawn in place; in a log every report is a line of its own.
+bool notices_on_terminal();
 
 // The subcommands, each in a file of its own. `run` is set to the action
 // of the subcommand that the command line chose.
@@ -91,6 +147,14 @@ using Action = std::function<void()>;
 void add_estimate_commands(CLI::App& app, Action& run);
 void add_odds_command(CLI::App& app, Action& run);
 void add_live_command(CLI::App& app, Action& run);
+
+// The bash completion script of `app`: its subcommands, and each one's
+// options, as help shows them.
+std::string bash_completion(CLI::App& app);
+
+// The hidden option --completions bash, which prints bash_completion(app)
+// and exits.
+void add_completions_option(CLI::App& app);
 
 }  // namespace orvanta::cli
 

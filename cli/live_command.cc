@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -43,6 +44,7 @@ struct LiveOptions {
   std::string to_addr = "player@example.com";
   std::string out = "orvanta-live";
   WheelOptions wheel;
+  OutputOptions output;
 };
 
 // Refuses, before anything starts, a settings file that a run on the
@@ -105,7 +107,31 @@ const char* file_word(simhost::RecordFile::Kind kind) {
   return "e-mail";
 }
 
-void play(const LiveOptions& options, SpinSource& wheel) {
+// The inputs of the run for its JSON answer.
+Json live_inputs(const LiveOptions& options) {
+  Json inputs = options.amounts.to_json();
+  options.choice.add_json(inputs);
+  if (options.settings_file) {
+    inputs["settings_file"] = true;
+  } else {
+    inputs["pause"] = options.pause;
+    inputs["pause_time"] = options.pause_time;
+    inputs["prog"] = *options.prog;
+    inputs["mode"] = options.mode;
+  }
+  inputs["live_stats"] = options.live_stats;
+  inputs["real_time"] = options.real_time;
+  inputs["light"] = options.light;
+  inputs["to_addr"] = options.to_addr;
+  inputs["out"] = options.out;
+  if (!options.wheel.spins.empty()) inputs["spins"] = options.wheel.spins;
+  return inputs;
+}
+
+// The run's answer: its outcome last on standard output, after the final
+// balance, the rounds and the files; or all of it as one JSON object.
+void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint64_t> seed) {
+  const bool full = options.output.full_precision;
   std::optional<RunSettings> number;
   if (options.settings_file) {
     if (!options.real_time) check_settings_file_has_content();
@@ -133,12 +159,14 @@ void play(const LiveOptions& options, SpinSource& wheel) {
   table_options.out_dir = options.out;
   table_options.light = simhost::light_for_first(options.light);
   table_options.keep_saved_series = false;  // written to balances.csv as they come
-  // Flushed line by line, for a run on the real clock watched as it goes.
-  table_options.on_spin = [&rounds_shown](const simhost::SpinOutcome& spin) {
+  // The rounds are the run's progress: notices on stderr, flushed line by
+  // line for a run on the real clock watched as it goes.
+  table_options.on_spin = [&rounds_shown, full](const simhost::SpinOutcome& spin) {
     if (spin.staked == 0) return;  // a spin that the run watched without a bet
-    std::cout << "round " << ++rounds_shown << ": result " << spin.result << ", "
-              << (spin.returned > 0 ? "won" : "lost") << ", stake " << format_amount(spin.staked)
-              << ", balance " << format_amount(spin.balance) << std::endl;
+    std::cerr << "round " << ++rounds_shown << ": result " << spin.result << ", "
+              << (spin.returned > 0 ? "won" : "lost") << ", stake "
+              << format_amount(spin.staked, full) << ", balance "
+              << format_amount(spin.balance, full) << std::endl;
   };
   simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, host_time,
                                 table_options);
@@ -156,17 +184,38 @@ void play(const LiveOptions& options, SpinSource& wheel) {
   const long long earlier = table.log().refusals_let_go();
   if (earlier > 0) std::cerr << "orvanta: the table refused " << earlier << " earlier clicks\n";
   for (const auto& refusal : table.log().refusals()) {
-    std::cerr << "orvanta: at " << format_amount(refusal.time) << " s the table refused "
+    std::cerr << "orvanta: at " << format_amount(refusal.time, full) << " s the table refused "
               << refusal.operation << ": " << refusal.reason << '\n';
   }
   const simhost::RunRecords& records = table.run_records();
   if (records.records().empty()) throw std::logic_error("the run ended without its record");
   const RunRecord& record = records.records().back();
-  std::cout << "final balance " << format_amount(record.balance) << " (the table's "
-            << format_amount(table.balance()) << ")\n";
+  const std::string duration = simhost::duration_of(record.total_time, "the run's record").text();
+  if (options.output.json) {
+    Json files = Json::array();
+    for (const auto& file : records.record_files()) {
+      files.push_back({{"kind", file_word(file.kind)}, {"path", file.path.string()}});
+    }
+    for (const auto& window : graphs.windows()) {
+      if (!window->file.empty())
+        files.push_back({{"kind", "chart"}, {"path", window->file.string()}});
+    }
+    print_json({{"command", "live"},
+                {"inputs", live_inputs(options)},
+                {"seed", WheelOptions::seed_json(seed)},
+                {"answer", record.outcome},
+                {"final_balance", json_number(record.balance)},
+                {"table_balance", json_number(table.balance())},
+                {"rounds", records.rounds_saved()},
+                {"duration", duration},
+                {"virtual_clock", !options.real_time},
+                {"files", files}});
+    return;
+  }
+  std::cout << "final balance " << format_amount(record.balance, full) << " (the table's "
+            << format_amount(table.balance(), full) << ")\n";
   std::cout << "rounds " << records.rounds_saved() << ", " << (options.real_time ? "" : "virtual ")
-            << "duration " << simhost::duration_of(record.total_time, "the run's record").text()
-            << '\n';
+            << "duration " << duration << '\n';
   for (const auto& file : records.record_files()) {
     std::cout << file_word(file.kind) << ": " << file.path.string() << '\n';
   }
@@ -181,8 +230,8 @@ void play(const LiveOptions& options, SpinSource& wheel) {
 void add_live_command(CLI::App& app, Action& run) {
   auto* command = app.add_subcommand(
       "live",
-      "Play one live run on the embedded host's simulated table: prints each round, "
-      "the records and, last, the outcome");
+      "Play one live run on the embedded host's simulated table: tells each round on standard "
+      "error and prints the final balance, the records and, last, the outcome");
   auto options = std::make_shared<LiveOptions>();
   options->amounts.add_to(*command);
   options->choice.add_to(*command);
@@ -229,6 +278,7 @@ void add_live_command(CLI::App& app, Action& run) {
                    std::string("Folder for ") + simhost::kRunsFile + ", " + simhost::kBalancesFile +
                        ", the e-mail and the chart")
       ->capture_default_str();
+  options->output.add_to(*command);
   command->footer("\nThe first 13 pockets of --spins fill the table's history." +
                   command->get_footer());
   command->callback([options, &run] {
@@ -239,8 +289,16 @@ void add_live_command(CLI::App& app, Action& run) {
       throw CLI::RequiredError("--prog (or --number 0 or --settings-file)");
     }
     run = [options] {
-      options->wheel.with_source([&](simhost::SeededWheel& wheel) { play(*options, wheel); },
-                                 [&](simhost::ScriptedSpins& spins) { play(*options, spins); });
+      // A seed that --seed does not give is drawn (and told) first, so
+      // that the run's answer can name it.
+      LiveOptions chosen = *options;
+      if (chosen.wheel.spins.empty() && !chosen.wheel.seed) {
+        chosen.wheel.seed =
+            chosen.wheel.with_source([](simhost::SeededWheel&) {}, [](simhost::ScriptedSpins&) {});
+      }
+      const std::optional<std::uint64_t> seed = chosen.wheel.seed;
+      chosen.wheel.with_source([&](simhost::SeededWheel& wheel) { play(chosen, wheel, seed); },
+                               [&](simhost::ScriptedSpins& spins) { play(chosen, spins, seed); });
     };
   });
 }

@@ -11,7 +11,6 @@
 #include "simhost/catalogue.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
-#include "strategy/host/console.h"
 
 namespace orvanta::cli {
 
@@ -49,8 +48,10 @@ void check_table_chip(const TableChoice& choice, double base_unit) {
       simhost::Catalogue::builtin().get_base_units(choice.casino, choice.table, choice.currency);
   if (std::find(chips.begin(), chips.end(), base_unit) != chips.end()) return;
   std::string known;
-  for (const double chip : chips) known += (known.empty() ? "" : ", ") + format_amount(chip);
-  throw std::invalid_argument("base unit " + format_amount(base_unit) + " is not a chip of " +
+  for (const double chip : chips) {
+    known += (known.empty() ? "" : ", ") + format_amount(chip, true);
+  }
+  throw std::invalid_argument("base unit " + format_amount(base_unit, true) + " is not a chip of " +
                               choice.casino + " / " + choice.table + " in " + choice.currency +
                               " (chips: " + known + ")");
 }
@@ -61,45 +62,89 @@ LiveMoneyRule chosen_live_rule(const LiveRuleOptions& options, const Amounts& am
                    amounts.max_loss, catalogue_street_limit(options.choice));
 }
 
+Json live_rule_inputs(const LiveRuleOptions& options, const Amounts& amounts,
+                      const LiveMoneyRule& rule) {
+  Json inputs = amounts.to_json();
+  inputs["prog"] = *options.prog;
+  inputs["mode"] = options.mode;
+  options.choice.add_json(inputs);
+  inputs["max_street"] = json_number(rule.max_street);
+  return inputs;
+}
+
 void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
-                     std::uint64_t max_states) {
+                     std::uint64_t max_states, const OutputOptions& output) {
   check_table_chip(options.choice, amounts.base_unit);
   const LiveMoneyRule rule = chosen_live_rule(options, amounts, amounts.base_unit);
   const LiveOdds odds = live_odds(rule, max_states);
+  if (output.json) {
+    Json inputs = live_rule_inputs(options, amounts, rule);
+    inputs["max_states"] = max_states;
+    print_json({{"command", "odds"},
+                {"inputs", inputs},
+                {"seed", nullptr},
+                {"answer", 100 * odds.won},
+                {"exact",
+                 {{"won", 100 * odds.won},
+                  {"lost", 100 * odds.lost},
+                  {"tied", 100 * odds.tied},
+                  {"table_limit", 100 * odds.table_limit},
+                  {"expected_final_balance", json_number(odds.expected_final_balance)},
+                  {"expected_loss", json_number(odds.expected_loss)},
+                  {"expected_rounds", json_number(odds.expected_rounds)},
+                  {"expected_staked", json_number(odds.expected_staked)},
+                  {"largest_stake", json_number(odds.largest_stake)},
+                  {"largest_level", odds.largest_level},
+                  {"states", odds.states},
+                  {"series", odds.series}}}});
+    return;
+  }
+  const bool full = output.full_precision;
   std::cout << "live rule: prog " << *options.prog << ", " << options.mode << ", at most "
-            << format_amount(rule.max_street) << " per street\n"
-            << "Won:                       " << format_percent(odds.won) << " %\n"
-            << "Lost:                      " << format_percent(odds.lost) << " %\n"
-            << "Tied:                      " << format_percent(odds.tied) << " %\n"
-            << "Table Limit:               " << format_percent(odds.table_limit) << " %\n"
-            << "expected final balance:    " << format_amount(odds.expected_final_balance) << '\n'
-            << "expected loss:             " << format_amount(odds.expected_loss) << '\n'
-            << "expected rounds:           " << format_amount(odds.expected_rounds) << '\n'
-            << "expected amount staked:    " << format_amount(odds.expected_staked) << '\n'
-            << "largest stake:             " << format_amount(odds.largest_stake);
+            << format_amount(rule.max_street, full) << " per street\n"
+            << "Won:                       " << format_percent(odds.won, full) << " %\n"
+            << "Lost:                      " << format_percent(odds.lost, full) << " %\n"
+            << "Tied:                      " << format_percent(odds.tied, full) << " %\n"
+            << "Table Limit:               " << format_percent(odds.table_limit, full) << " %\n"
+            << "expected final balance:    " << format_amount(odds.expected_final_balance, full)
+            << '\n'
+            << "expected loss:             " << format_amount(odds.expected_loss, full) << '\n'
+            << "expected rounds:           " << format_amount(odds.expected_rounds, full) << '\n'
+            << "expected amount staked:    " << format_amount(odds.expected_staked, full) << '\n'
+            << "largest stake:             " << format_amount(odds.largest_stake, full);
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'
             << "states:                    " << odds.states << " in " << odds.series << " series\n"
-            << format_amount(100 * odds.won) << '\n';
+            << format_percent(odds.won, full) << '\n';
 }
 
 void print_live_percentage(const LiveRuleOptions& options, const Amounts& amounts,
-                           const WheelOptions& wheel) {
+                           const WheelOptions& wheel, const OutputOptions& output) {
   check_table_chip(options.choice, amounts.base_unit);
   const LiveMoneyRule rule = chosen_live_rule(options, amounts, amounts.base_unit);
-  standard_output().print_line(kProbabilityNotice);
+  notice_console().print_line(kProbabilityNotice);
   std::int64_t won = 0;
-  wheel.with_source(
+  const auto seed = wheel.with_source(
       [&](simhost::SeededWheel& source) { won = count_won_live_runs(source, rule, kRepetitions); },
       [&](simhost::ScriptedSpins& source) {
         won = count_won_live_runs(source, rule, kRepetitions);
       });
   const double percentage = to_percentage(static_cast<int>(won), kRepetitions);
-  std::cout << "live rule: prog " << *options.prog << ", " << options.mode << ", at most "
+  if (output.json) {
+    Json inputs = live_rule_inputs(options, amounts, rule);
+    if (!wheel.spins.empty()) inputs["spins"] = wheel.spins;
+    print_json({{"command", "percentage"},
+                {"inputs", inputs},
+                {"seed", WheelOptions::seed_json(seed)},
+                {"answer", percentage},
+                {"won_runs", won},
+                {"interval", interval_json(percentage)}});
+    return;
+  }
+  std::cerr << "orvanta: live rule: prog " << *options.prog << ", " << options.mode << ", at most "
             << format_amount(rule.max_street) << " per street\n"
-            << "95% confidence interval: " << sampled_interval(percentage) << " (Wilson, "
-            << kRepetitions << " live runs)\n"
-            << format_amount(percentage) << '\n';
+            << "orvanta: " << interval_line(percentage, "live runs") << '\n';
+  std::cout << format_percentage(percentage, output.full_precision) << '\n';
 }
 
 }  // namespace orvanta::cli

@@ -38,15 +38,21 @@ void check_table_chip(const TableChoice& choice, double base_unit);
 LiveMoneyRule chosen_live_rule(const LiveRuleOptions& options, const Amounts& amounts,
                                double base_unit);
 
+// The inputs of a JSON answer for the live rule: the amounts, prog, mode,
+// the table and its limit per street.
+Json live_rule_inputs(const LiveRuleOptions& options, const Amounts& amounts,
+                      const LiveMoneyRule& rule);
+
 // `orvanta odds --prog`: the exact odds of the live rule; prints the chance
-// of "Won" in percent last.
+// of "Won" in percent last, or the JSON answer.
 void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
-                     std::uint64_t max_states);
+                     std::uint64_t max_states, const OutputOptions& output);
 
 // `orvanta percentage --prog`: kRepetitions live runs of the money path on
-// the chosen wheel; prints the percentage of "Won" last.
+// the chosen wheel; prints the percentage of "Won" alone, or the JSON
+// answer; the rule and the interval are notices on stderr.
 void print_live_percentage(const LiveRuleOptions& options, const Amounts& amounts,
-                           const WheelOptions& wheel);
+                           const WheelOptions& wheel, const OutputOptions& output);
 
 // `orvanta advise` and `orvanta odds-map`, each in a file of its own.
 void add_advise_command(CLI::App& app, Action& run);

@@ -10,12 +10,15 @@
 int main(int argc, char** argv) {
   CLI::App app{"Orvanta roulette strategy on the embedded default host", "orvanta"};
   app.require_subcommand(1);
+  app.set_version_flag("-V,--version", std::string("orvanta ") + ORVANTA_VERSION,
+                       "Print the version and exit");
   orvanta::cli::Action run;
   orvanta::cli::add_estimate_commands(app, run);
   orvanta::cli::add_odds_command(app, run);
   orvanta::cli::add_live_command(app, run);
   orvanta::cli::add_advise_command(app, run);
   orvanta::cli::add_odds_map_command(app, run);
+  orvanta::cli::add_completions_option(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

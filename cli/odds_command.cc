@@ -20,29 +20,51 @@ namespace orvanta::cli {
 
 namespace {
 
-// Progress lines appear only once the work has taken this long.
+// Progress appears only once the work has taken this long; a line redrawn
+// in place is refreshed often, a log gets a line now and then.
 constexpr std::chrono::milliseconds kQuietFor{700};
-constexpr std::chrono::milliseconds kEvery{250};
+constexpr std::chrono::milliseconds kEveryOnTerminal{250};
+constexpr std::chrono::milliseconds kEveryInLog{5000};
 
 struct OddsOptions {
   Amounts amounts;
   ThreadsOption threads;
   std::uint64_t max_states = kDefaultMaxStates;
+  OutputOptions output;
 };
+
+// The odds as the command prints them: each figure on a line of its own,
+// the chance of the goal in percent last.
+void print_odds(const ExactOdds& odds, bool full) {
+  std::cout << "goal reached:              " << format_percent(odds.goal_probability, full)
+            << " %\n"
+            << "stopped by the loss floor: " << format_percent(odds.floor_probability, full)
+            << " %\n"
+            << "expected final balance:    " << format_amount(odds.expected_final_balance, full)
+            << '\n'
+            << "expected loss:             " << format_amount(odds.expected_loss, full) << '\n'
+            << "expected spins:            " << format_amount(odds.expected_spins, full) << '\n'
+            << "largest stake:             " << format_amount(odds.largest_stake, full);
+  if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
+  std::cout << '\n'
+            << "states:                    " << odds.states << " in " << odds.series << " series\n"
+            << format_percent(odds.goal_probability, full) << '\n';
+}
 
 }  // namespace
 
 ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
                                    const std::string& what, parallel::ThreadPool& pool) {
   using Clock = std::chrono::steady_clock;
+  const bool redraw = notices_on_terminal();
   const auto start = Clock::now();
   auto next = start + kQuietFor;
   bool shown = false;
   const auto show = [&](const ExactOddsProgress& progress) {
     const auto now = Clock::now();
     if (now < next) return;
-    next = now + kEvery;
-    shown = true;
+    next = now + (redraw ? kEveryOnTerminal : kEveryInLog);
+    shown = redraw;
     std::string line;
     if (progress.phase == ExactOddsProgress::Phase::kExploring) {
       line = "exploring: " + std::to_string(progress.states) + " states, " +
@@ -52,15 +74,20 @@ ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_st
              std::to_string(progress.series_total) + " series, " + std::to_string(progress.states) +
              " states";
     }
-    std::cerr << "\rorvanta: exact odds" << (what.empty() ? "" : " of " + what) << ": " << line
-              << "\x1b[K" << std::flush;
+    const std::string report =
+        "orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + line;
+    if (redraw) {
+      std::cerr << '\r' << report << "\x1b[K" << std::flush;
+    } else {
+      std::cerr << report << std::endl;
+    }
   };
   ExactOddsOptions options;
   options.max_states = max_states;
   options.for_each = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
     pool.for_each(count, task);
   };
-  // The line is ended on the way out, a refusal included.
+  // A redrawn line is ended on the way out, a refusal included.
   struct EndLine {
     const bool& shown;
     ~EndLine() {
@@ -70,23 +97,44 @@ ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_st
   return exact_odds(limits, options, show);
 }
 
-std::string format_percent(double chance) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", 100 * chance);
-  return text;
+std::string format_percent(double chance, bool full_precision) {
+  return format_percentage(100 * chance, full_precision);
+}
+
+WilsonInterval sampled_wilson(double percentage, std::int64_t runs) {
+  const auto count = std::llround(percentage * static_cast<double>(runs) / 100);
+  return wilson_interval(count, runs, kZ95);
 }
 
 std::string sampled_interval(double percentage) {
-  const auto count = std::llround(percentage * kRepetitions / 100);
-  const WilsonInterval interval = wilson_interval(count, kRepetitions, kZ95);
-  char text[48];
-  std::snprintf(text, sizeof text, "%.2f to %.2f", 100 * interval.low, 100 * interval.high);
-  return text;
+  const WilsonInterval interval = sampled_wilson(percentage, kRepetitions);
+  return format_percent(interval.low) + " to " + format_percent(interval.high);
 }
 
-std::string interval_line(double percentage) {
+std::string interval_line(double percentage, const std::string& runs) {
   return "95% confidence interval: " + sampled_interval(percentage) + " (Wilson, " +
-         std::to_string(kRepetitions) + " runs)";
+         std::to_string(kRepetitions) + " " + runs + ")";
+}
+
+Json interval_json(double percentage) {
+  const WilsonInterval interval = sampled_wilson(percentage, kRepetitions);
+  return {{"confidence", 0.95},
+          {"method", "Wilson"},
+          {"runs", kRepetitions},
+          {"low", 100 * interval.low},
+          {"high", 100 * interval.high}};
+}
+
+Json exact_odds_json(const ExactOdds& odds) {
+  return {{"goal_reached", 100 * odds.goal_probability},
+          {"stopped_by_the_loss_floor", 100 * odds.floor_probability},
+          {"expected_final_balance", json_number(odds.expected_final_balance)},
+          {"expected_loss", json_number(odds.expected_loss)},
+          {"expected_spins", json_number(odds.expected_spins)},
+          {"largest_stake", json_number(odds.largest_stake)},
+          {"largest_level", odds.largest_level},
+          {"states", odds.states},
+          {"series", odds.series}};
 }
 
 void add_max_states_option(CLI::App& command, std::uint64_t& max_states, const std::string& help) {
@@ -108,26 +156,25 @@ void add_odds_command(CLI::App& app, Action& run) {
   add_max_states_option(*command, options->max_states,
                         "Refuse runs with more states (balance, high-water mark, level) than this");
   options->threads.add_to(*command);
+  options->output.add_to(*command);
   command->callback([=, &run] {
     run = [=] {
-      if (live->prog) return print_live_odds(*live, options->amounts, options->max_states);
+      if (live->prog) {
+        return print_live_odds(*live, options->amounts, options->max_states, options->output);
+      }
       const Amounts& amounts = options->amounts;
       const RunLimits limits(amounts.base_unit, amounts.initial_balance, amounts.goal,
                              amounts.max_loss);
       parallel::ThreadPool pool(options->threads.threads);
       const ExactOdds odds = exact_odds_with_progress(limits, options->max_states, "", pool);
-      std::cout << "goal reached:              " << format_percent(odds.goal_probability) << " %\n"
-                << "stopped by the loss floor: " << format_percent(odds.floor_probability) << " %\n"
-                << "expected final balance:    " << format_amount(odds.expected_final_balance)
-                << '\n'
-                << "expected loss:             " << format_amount(odds.expected_loss) << '\n'
-                << "expected spins:            " << format_amount(odds.expected_spins) << '\n'
-                << "largest stake:             " << format_amount(odds.largest_stake);
-      if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
-      std::cout << '\n'
-                << "states:                    " << odds.states << " in " << odds.series
-                << " series\n"
-                << format_amount(100 * odds.goal_probability) << '\n';
+      if (!options->output.json) return print_odds(odds, options->output.full_precision);
+      Json inputs = amounts.to_json();
+      inputs["max_states"] = options->max_states;
+      print_json({{"command", "odds"},
+                  {"inputs", inputs},
+                  {"seed", nullptr},
+                  {"answer", 100 * odds.goal_probability},
+                  {"exact", exact_odds_json(odds)}});
     };
   });
 }

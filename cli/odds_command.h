@@ -1,5 +1,5 @@
 // What `orvanta odds` and the estimates share: the exact odds with a
-// progress line on stderr once the work takes more than a moment, their
+// progress report on stderr once the work takes more than a moment, their
 // --max-states option, and how a chance and a sampled interval are printed.
 
 #ifndef ORVANTA_CLI_ODDS_COMMAND_H_
@@ -9,27 +9,41 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/common.h"
 #include "parallel/thread_pool.h"
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/simulated_run.h"
+#include "strategy/estimation/wilson.h"
 
 namespace orvanta::cli {
 
 // The exact odds of a run, its series on `pool`; `what` names the run in the
-// progress line.
+// progress report. On a terminal the report is one line redrawn in place;
+// elsewhere (a log) a plain line now and then, without carriage returns or
+// escape codes.
 ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
                                    const std::string& what, parallel::ThreadPool& pool);
 
-// A chance from 0 to 1 as a percentage with four decimals, e.g. "62.6458".
-std::string format_percent(double chance);
+// A chance from 0 to 1 as a percentage, the way format_percentage prints
+// one: "62.65", or "62.64583..." with `full_precision`.
+std::string format_percent(double chance, bool full_precision = false);
 
-// The 95 % Wilson interval of a percentage of kRepetitions sampled runs,
-// e.g. "61.69 to 63.58".
+// The 95 % Wilson interval of a percentage of `runs` sampled runs.
+WilsonInterval sampled_wilson(double percentage, std::int64_t runs);
+
+// That interval as text, e.g. "61.69 to 63.58".
 std::string sampled_interval(double percentage);
 
-// The line that follows a sampled percentage: "95% confidence interval:
-// 61.69 to 63.58 (Wilson, 10000 runs)".
-std::string interval_line(double percentage);
+// The notice beside a sampled percentage: "95% confidence interval:
+// 61.69 to 63.58 (Wilson, 10000 runs)"; `runs` names what was sampled.
+std::string interval_line(double percentage, const std::string& runs = "runs");
+
+// The interval of a JSON answer: {"confidence": 0.95, "method": "Wilson",
+// "runs": 10000, "low": ..., "high": ...}, low and high in percent.
+Json interval_json(double percentage);
+
+// The exact odds of a run for a JSON answer, chances in percent.
+Json exact_odds_json(const ExactOdds& odds);
 
 // --max-states, the limit of the exact odds' work, into `max_states`;
 // `help` says what it refuses.

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,7 +34,20 @@ struct OddsMapOptions {
   TableChoice choice;
   std::string out = "orvanta-odds-map.svg";
   std::uint64_t max_states = kDefaultLiveMaxStates;
+  OutputOptions output;
 };
+
+// Proves before the work that the map can be written where --out says,
+// without touching a map that is already there.
+void check_map_file(const std::string& out) {
+  std::error_code error;
+  const bool existed = std::filesystem::exists(out, error);
+  {
+    std::ofstream probe(out, std::ios::binary | std::ios::app);
+    if (!probe) throw std::runtime_error("--out " + out + ": cannot write the map");
+  }
+  if (!existed) std::filesystem::remove(out, error);
+}
 
 // `steps` amounts from most / steps to most.
 std::vector<double> grid(double most, long long steps) {
@@ -50,6 +65,10 @@ void draw(const OddsMapOptions& options) {
   }
   check_table_chip(options.choice, options.base_unit);
   const double max_street = catalogue_street_limit(options.choice);
+  // The rule of the largest cell refuses what every cell would refuse.
+  live_rule(options.base_unit, options.prog, options.mode, options.initial_balance,
+            options.most_goal, options.most_loss, max_street);
+  check_map_file(options.out);
   simhost::OddsMap map;
   map.title = "Goal reached, live rule: base unit " + format_amount(options.base_unit) + ", prog " +
               std::to_string(options.prog) + ", " + options.mode + ", balance " +
@@ -72,7 +91,37 @@ void draw(const OddsMapOptions& options) {
   file << simhost::odds_map_svg(map);
   file.close();
   if (!file) throw std::runtime_error("--out " + options.out + ": cannot write the map");
-  std::cout << "map: " << options.out << '\n';
+  if (!options.output.json) {
+    std::cout << "map: " << options.out << '\n';
+    return;
+  }
+  Json cells = Json::array();
+  for (const auto& row : map.cells) {
+    Json cells_of_row = Json::array();
+    for (const simhost::OddsMapCell& cell : row) {
+      cells_of_row.push_back(
+          {{"won", 100 * cell.chance}, {"expected_loss", json_number(cell.expected_loss)}});
+    }
+    cells.push_back(cells_of_row);
+  }
+  Json inputs = {{"base_unit", json_number(options.base_unit)},
+                 {"initial_balance", json_number(options.initial_balance)},
+                 {"goal", json_number(options.most_goal)},
+                 {"max_loss", json_number(options.most_loss)},
+                 {"steps", options.steps},
+                 {"prog", options.prog},
+                 {"mode", options.mode},
+                 {"max_street", max_street},
+                 {"out", options.out},
+                 {"max_states", options.max_states}};
+  options.choice.add_json(inputs);
+  print_json({{"command", "odds-map"},
+              {"inputs", inputs},
+              {"seed", nullptr},
+              {"answer", options.out},
+              {"goals", map.goals},
+              {"max_losses", map.max_losses},
+              {"exact", {{"rows_are", "max_losses"}, {"cells", cells}}}});
 }
 
 }  // namespace
@@ -111,6 +160,7 @@ void add_odds_map_command(CLI::App& app, Action& run) {
                    "Refuse a cell whose run has more states than this")
       ->capture_default_str()
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  options->output.add_to(*command);
   command->callback([options, &run] { run = [options] { draw(*options); }; });
 }
 
