@@ -4,6 +4,7 @@
 // with --report, one page that shows the whole run.
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,12 @@ std::string mail_date_now() {
                             utc->tm_hour * 3600LL + utc->tm_min * 60LL + utc->tm_sec);
 }
 
+std::string two_decimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
 // What the report shows of the run's chance at its start: the exact odds
 // of the live rule for its settings and table, or why there are none.
 void add_odds(const LiveOptions& options, const std::optional<RunSettings>& number,
@@ -149,8 +156,8 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
                  {"Lost", format_percent(odds.lost) + " %"},
                  {"Tied", format_percent(odds.tied) + " %"},
                  {"Table Limit", format_percent(odds.table_limit) + " %"},
-                 {"expected final balance", format_amount(odds.expected_final_balance)},
-                 {"expected rounds", format_amount(odds.expected_rounds)},
+                 {"expected final balance", two_decimals(odds.expected_final_balance)},
+                 {"expected rounds", two_decimals(odds.expected_rounds)},
                  {"largest stake", format_amount(odds.largest_stake)}};
   } catch (const std::exception& refusal) {
     // The run itself is done; its report says why its odds are missing.

@@ -21,7 +21,6 @@ tr.gap td { text-align: center; font-style: italic; color: #666; }
 .outcome { font-weight: bold; }
 .chance { font-size: 1.2em; }
 pre { background: #f6f6f6; padding: 0.8em; overflow-x: auto; }
-.records-wide { overflow-x: auto; }
 )";
 
 std::string html(std::string_view text) { return xml_text(text); }
@@ -102,13 +101,13 @@ std::string run_report_html(const RunRecords& records, const RunReportPage& page
 
   text += "<h2>Settings</h2>\n" + entries_table("settings", page.settings);
 
-  text += "<h2>Run record</h2>\n<div class=\"records-wide\"><table id=\"run-record\">\n<tr>";
-  for (const std::string& name : split_header(kRunsHeader)) text += "<th>" + html(name) + "</th>";
-  text += "</tr>\n<tr>";
-  for (const std::string& field : records.row_fields(record)) {
-    text += "<td>" + html(field) + "</td>";
+  text += "<h2>Run record</h2>\n<table id=\"run-record\">\n";
+  const std::vector<std::string> names = split_header(kRunsHeader);
+  const std::vector<std::string> fields = records.row_fields(record);
+  for (std::size_t i = 0; i < names.size() && i < fields.size(); ++i) {
+    text += "<tr><th>" + html(names[i]) + "</th><td>" + html(fields[i]) + "</td></tr>\n";
   }
-  text += "</tr>\n</table></div>\n";
+  text += "</table>\n";
 
   text += "<h2>Rounds</h2>\n<table id=\"rounds\">\n<tr>";
   for (const char* name : {"round", "result", "stake", "balance", "level"}) {

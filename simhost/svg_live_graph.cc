@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kWidth = 960;
 constexpr double kHeight = 620;
-constexpr double kLeft = 90;       // room for the balance ticks
+constexpr double kLeft = 115;      // room for the balance ticks
 constexpr double kRight = 800;     // room for the line labels beyond it
 constexpr double kTop = 70;        // room for the title and the label
 constexpr double kBottom = 400;    // of the balance panel
@@ -28,6 +28,18 @@ constexpr double kStakeBottom = 540;
 // curve's height beyond it; farther, the curve would shrink to a band.
 constexpr double kNearShare = 0.5;
 constexpr std::string_view kPauseLabel = "Pause: ";
+
+// An amount as the host shows it, but never in exponent form, which a
+// label of a large balance would otherwise take.
+std::string level_text(double value) {
+  std::string text = amount_text(value);
+  if (text.find('e') == std::string::npos || !(std::fabs(value) < 1e15)) return text;
+  char fixed[64];
+  std::snprintf(fixed, sizeof fixed, "%.2f", value);
+  text = fixed;
+  if (text.size() > 3 && text.compare(text.size() - 1, 1, "0") == 0) text.pop_back();
+  return text;
+}
 
 std::string coordinate(double value) {
   char text[32];
@@ -133,7 +145,7 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
   std::string title = window.title + ": " + window.name;
   if (!balances.empty()) {
     title += " - " + (outcome ? *outcome + ", " : std::string()) + "final balance " +
-             amount_text(balances.back()) + in_currency;
+             level_text(balances.back()) + in_currency;
   }
   std::string label = latest.label;
   if (!spins.empty()) {
@@ -202,8 +214,8 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
   y_axis_ticks("stake-ticks", stake_ticks, to_stake_y);
 
   const auto vertical_text = [&](const char* name, double y, const std::string& text) {
-    svg += "<text class=\"" + std::string(name) + "\" x=\"22\" y=\"" + coordinate(y) +
-           "\" text-anchor=\"middle\" transform=\"rotate(-90 22 " + coordinate(y) + ")\">" +
+    svg += "<text class=\"" + std::string(name) + "\" x=\"16\" y=\"" + coordinate(y) +
+           "\" text-anchor=\"middle\" transform=\"rotate(-90 16 " + coordinate(y) + ")\">" +
            xml_text(text) + "</text>\n";
   };
   svg += "<text class=\"x-label\" x=\"" + coordinate((kLeft + kRight) / 2) + "\" y=\"" +
@@ -215,9 +227,10 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
 
   // The levels, dashed, each named at its right end; a far one is only
   // named, at the edge it lies beyond.
+  std::vector<double> label_ys;
   const auto level_line = [&](const char* name, const char* caption, double level,
                               const char* colour) {
-    const std::string text = std::string(caption) + " " + amount_text(level);
+    const std::string text = std::string(caption) + " " + level_text(level);
     if (level > y_high || level < y_low) {
       const bool above = level > y_high;
       svg += "<text class=\"" + std::string(name) + "-label off-scale\" x=\"" +
@@ -230,9 +243,21 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
     svg += "<line class=\"" + std::string(name) + "\" x1=\"" + coordinate(kLeft) + "\" y1=\"" + y +
            "\" x2=\"" + coordinate(kRight) + "\" y2=\"" + y + "\" stroke=\"" + colour +
            "\" stroke-dasharray=\"6 4\"/>\n";
+    // A label too close to one drawn before moves off it, away from it.
+    double label_y = to_y(level);
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const double taken : label_ys) {
+        if (std::fabs(label_y - taken) < 13) {
+          label_y = label_y >= taken ? taken + 13 : taken - 13;
+          moved = true;
+        }
+      }
+    }
+    label_ys.push_back(label_y);
     svg += "<text class=\"" + std::string(name) + "-label\" x=\"" + coordinate(kRight + 6) +
-           "\" y=\"" + y + "\" dominant-baseline=\"middle\" fill=\"" + colour + "\">" +
-           xml_text(text) + "</text>\n";
+           "\" y=\"" + coordinate(label_y) + "\" dominant-baseline=\"middle\" fill=\"" + colour +
+           "\">" + xml_text(text) + "</text>\n";
   };
   level_line("start-line", "start", window.initial_balance, "gray");
   if (lines.goal_balance) level_line("goal-line", "goal", *lines.goal_balance, "green");
@@ -308,6 +333,10 @@ SvgLiveGraph::SvgLiveGraph(std::shared_ptr<GraphWindow> window, ChartLines lines
 namespace {
 
 void push_column_points(GraphWindow& window, const CurveColumn& column) {
+  if (window.spins.empty() && column.low_at != 0 && column.high_at != 0) {
+    window.spins.push_back(column.first_spin);
+    window.balances.push_back(column.first);
+  }
   const bool low_first = column.low_at <= column.high_at;
   window.spins.push_back(low_first ? column.low_spin : column.high_spin);
   window.balances.push_back(low_first ? column.low : column.high);
@@ -358,7 +387,7 @@ void add_point(GraphWindow& window, long long spin, double balance) {
       push_column_points(window, columns.back());
       window.settled_points = window.spins.size();
     }
-    columns.push_back({spin, at, at, spin, spin, balance, balance});
+    columns.push_back({spin, balance, at, at, spin, spin, balance, balance});
   } else {
     CurveColumn& column = columns.back();
     if (balance < column.low) {

@@ -18,7 +18,8 @@
 // column keeps its lowest and its highest point, so a drawn column spans
 // exactly what the curve did there, however many rounds it holds. A column
 // holds `span` points; when the columns would pass kChartColumns, the span
-// doubles and neighbours merge. The curve's latest point is kept besides.
+// doubles and neighbours merge. The curve's first and latest points are
+// kept besides.
 // Each column also keeps the highest stake shown and the pauses begun while
 // the curve ended in it. For the same reason the window looks at a new curve
 // only where the kept one ends: when the new curve has the same point there,
@@ -46,8 +47,9 @@ namespace orvanta::simhost {
 
 inline constexpr std::size_t kKeptUpdates = 1000;
 inline constexpr std::size_t kChartPoints = 2000;
-// Two points a column and the latest point stay within kChartPoints.
-inline constexpr std::size_t kChartColumns = (kChartPoints - 1) / 2;
+// Two points a column, the first and the latest point stay within
+// kChartPoints.
+inline constexpr std::size_t kChartColumns = (kChartPoints - 2) / 2;
 
 struct GraphUpdate {
   std::string label;
@@ -58,6 +60,7 @@ struct GraphUpdate {
 // Consecutive points of a curve, drawn as one column.
 struct CurveColumn {
   long long first_spin;
+  double first;                 // the balance at first_spin
   std::size_t low_at, high_at;  // positions in the curve of its lowest and highest point
   long long low_spin, high_spin;
   double low, high;
@@ -74,8 +77,9 @@ struct GraphWindow {
   double initial_balance = 0;
   std::deque<GraphUpdate> updates;  // the latest kKeptUpdates
   long long update_count = 0;
-  // The latest curve, thinned: each column's lowest and highest point in
-  // curve order (one when they are the same), then the latest point.
+  // The latest curve, thinned: its first point, each column's lowest and
+  // highest point in curve order (one when they are the same), then the
+  // latest point.
   std::vector<long long> spins;
   std::vector<double> balances;
   std::vector<CurveColumn> columns;
