@@ -40,6 +40,7 @@ std::string first_line(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::string line;
   std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();  // saved by a Windows program
   return line;
 }
 

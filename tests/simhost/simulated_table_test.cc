@@ -487,7 +487,7 @@ TEST_F(TableRecords, RunsTakeTheNextIdAndAnotherLayoutIsRefused) {
     SCOPED_TRACE(c.file);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / c.file) << c.old_first_line << "\n";
+    std::ofstream(dir_ / c.file, std::ios::binary) << c.old_first_line << "\n";
     SimulatedTableOptions options;
     options.out_dir = dir_;
     try {
