@@ -6,6 +6,10 @@
 //
 //   build/default/bench/live_soak_bench
 //
+// With ORVANTA_SOAK_OUT set to a folder, the runs also write their records,
+// chart and report there, to look at a million rounds (that costs time and
+// memory, so the figures are then not the soak's).
+//
 // The goal sets the length: the run ends "Won" when it reaches it, which with
 // base unit 0.1, prog 2 and the "Conservative" recovery (which wins a
 // deficit back without overshooting the mark) takes about 12.7 rounds per
@@ -15,12 +19,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #if defined(__linux__)
 #include <sys/resource.h>
 #endif
 
 #include "simhost/catalogue.h"
 #include "simhost/recording_pointer.h"
+#include "simhost/run_report.h"
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
 #include "simhost/virtual_clock.h"
@@ -63,13 +72,33 @@ void BM_LiveSoak(benchmark::State& state) {
     options.currency = "USD";
     options.balance = kBalance;
     options.keep_saved_series = false;
+    const char* out = std::getenv("ORVANTA_SOAK_OUT");
+    if (out != nullptr) options.out_dir = out;
     simhost::SimulatedTable table(soak_catalogue(), wheel, clock, options);
-    simhost::SvgLiveGraphFactory graphs;
+    simhost::ChartText text{"USD", [&table]() -> std::optional<std::string> {
+                              if (table.records().empty()) return std::nullopt;
+                              return table.records().back().outcome;
+                            }};
+    simhost::SvgLiveGraphFactory graphs(
+        out != nullptr ? out : "", simhost::chart_lines_for_run(kBalance, goal, kBalance), text);
     simhost::RecordingPointer pointer(clock);
     LiveServices host{table, graphs, pointer, clock, system_env()};
     Orvanta_Strategy(host, "Soak", "Table", 0.1, kBalance, goal, kBalance,
                      RunSettings{0, 0, 2, "Conservative"}, true);
     rounds = table.last_saved_spin().value_or(1) - 1;
+    if (out != nullptr) {
+      simhost::RunReportPage page;
+      page.settings = {{"seed", "1"},
+                       {"base unit", "0.1"},
+                       {"goal", std::to_string(goal)},
+                       {"prog", "2"},
+                       {"mode", "Conservative"}};
+      page.odds_refusal = "the benchmark does not work the odds out";
+      page.chart_svg = graphs.windows().back()->svg;
+      std::ofstream(std::filesystem::path(out) /
+                    ("report-" + table.run_records().run_id() + ".html"))
+          << simhost::run_report_html(table.run_records(), page);
+    }
     benchmark::DoNotOptimize(rounds);
   }
   const double peak = max_resident_bytes();

@@ -1,7 +1,11 @@
 // orvanta live: one live run on the embedded host's simulated table, on a
 // virtual clock (or, with --real-time, the machine's), with the records, the
-// report e-mail and the statistics chart written to an output folder.
+// report e-mail and the statistics chart written to an output folder, and,
+// with --report, one page that shows the whole run.
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,13 +17,18 @@
 #include <string>
 
 #include "cli/common.h"
+#include "cli/live_rule_options.h"
+#include "cli/odds_command.h"
 #include "simhost/catalogue.h"
 #include "simhost/host_time.h"
 #include "simhost/recording_pointer.h"
 #include "simhost/run_records.h"
+#include "simhost/run_report.h"
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
 #include "simhost/virtual_clock.h"
+#include "simhost/wheel.h"
+#include "strategy/estimation/live_odds.h"
 #include "strategy/host/clock.h"
 #include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
@@ -40,6 +49,7 @@ struct LiveOptions {
   bool settings_file = false;
   bool live_stats = false;
   bool real_time = false;
+  bool report = false;
   long long light = 0;
   std::string to_addr = "player@example.com";
   std::string out = "orvanta-live";
@@ -99,6 +109,8 @@ const char* file_word(simhost::RecordFile::Kind kind) {
   switch (kind) {
     case simhost::RecordFile::Kind::kRuns:
       return "record";
+    case simhost::RecordFile::Kind::kRounds:
+      return "rounds";
     case simhost::RecordFile::Kind::kBalances:
       return "balances";
     case simhost::RecordFile::Kind::kEmail:
@@ -126,6 +138,54 @@ Json live_inputs(const LiveOptions& options) {
   inputs["out"] = options.out;
   if (!options.wheel.spins.empty()) inputs["spins"] = options.wheel.spins;
   return inputs;
+}
+
+// The report's bound on the exact odds: a run whose chain is larger is
+// told in the report as not worked out, rather than held up.
+constexpr std::uint64_t kReportMaxStates = 2'000'000;
+
+// The Date of an e-mail: the machine's time, in UTC.
+std::string mail_date_now() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  const std::tm* utc = std::gmtime(&now);
+  if (utc == nullptr) return simhost::mail_date({1970, 1, 1}, 0);
+  return simhost::mail_date({utc->tm_year + 1900, utc->tm_mon + 1, utc->tm_mday},
+                            utc->tm_hour * 3600LL + utc->tm_min * 60LL + utc->tm_sec);
+}
+
+std::string two_decimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// What the report shows of the run's chance at its start: the exact odds
+// of the live rule for its settings and table, or why there are none.
+void add_odds(const LiveOptions& options, const std::optional<RunSettings>& number,
+              simhost::RunReportPage& page) {
+  if (!number) {
+    page.odds_refusal = "the settings came from the settings file, which the run emptied";
+    return;
+  }
+  try {
+    LiveRuleOptions rule_options;
+    rule_options.prog = number->prog;
+    rule_options.mode = number->option;
+    rule_options.choice = options.choice;
+    const LiveOdds odds =
+        live_odds(chosen_live_rule(rule_options, options.amounts, options.amounts.base_unit),
+                  kReportMaxStates);
+    page.odds = {{"Won", format_percent(odds.won) + " %"},
+                 {"Lost", format_percent(odds.lost) + " %"},
+                 {"Tied", format_percent(odds.tied) + " %"},
+                 {"Table Limit", format_percent(odds.table_limit) + " %"},
+                 {"expected final balance", two_decimals(odds.expected_final_balance)},
+                 {"expected rounds", two_decimals(odds.expected_rounds)},
+                 {"largest stake", format_amount(odds.largest_stake)}};
+  } catch (const std::exception& refusal) {
+    // The run itself is done; its report says why its odds are missing.
+    page.odds_refusal = refusal.what();
+  }
 }
 
 // The run's answer: its outcome last on standard output, after the final
@@ -159,6 +219,12 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   table_options.out_dir = options.out;
   table_options.light = simhost::light_for_first(options.light);
   table_options.keep_saved_series = false;  // written to balances.csv as they come
+  table_options.mail_date = mail_date_now;
+  if (seed) table_options.seed = std::to_string(*seed);
+  if (number) {
+    table_options.prog = std::to_string(number->prog);
+    table_options.mode = number->option;
+  }
   // The rounds are the run's progress: notices on stderr, flushed line by
   // line for a run on the real clock watched as it goes.
   table_options.on_spin = [&rounds_shown, full](const simhost::SpinOutcome& spin) {
@@ -171,9 +237,17 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, host_time,
                                 table_options);
 
+  simhost::ChartText chart_text;
+  chart_text.currency = options.choice.currency;
+  chart_text.outcome = [&table]() -> std::optional<std::string> {
+    if (table.records().empty()) return std::nullopt;
+    return table.records().back().outcome;
+  };
   simhost::SvgLiveGraphFactory graphs(
-      options.out, simhost::chart_lines_for_run(options.amounts.initial_balance,
-                                                options.amounts.goal, options.amounts.max_loss));
+      options.out,
+      simhost::chart_lines_for_run(options.amounts.initial_balance, options.amounts.goal,
+                                   options.amounts.max_loss),
+      chart_text);
   simhost::RecordingPointer pointer(clock, host_time);
   LiveServices host{table, graphs, pointer, clock, system_env()};
 
@@ -222,6 +296,34 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   for (const auto& window : graphs.windows()) {
     if (!window->file.empty()) std::cout << "chart: " << window->file.string() << '\n';
   }
+  if (options.report) {
+    simhost::RunReportPage page;
+    page.settings = {
+        {"run id", records.run_id()},
+        {"seed", table_options.seed.empty() ? "none: the spins were given" : table_options.seed},
+        {"casino", options.choice.casino},
+        {"table", options.choice.table},
+        {"currency", options.choice.currency},
+        {"base unit", format_amount(options.amounts.base_unit)},
+        {"initial balance", format_amount(options.amounts.initial_balance)},
+        {"goal", format_amount(options.amounts.goal)},
+        {"loss limit", format_amount(options.amounts.max_loss)},
+        {"prog", number ? std::to_string(number->prog) : "from the settings file"},
+        {"mode", number ? number->option : "from the settings file"},
+        {"pause", number ? std::to_string(number->pause) : "from the settings file"},
+        {"pause time (minutes)",
+         number ? std::to_string(number->pause_time) : "from the settings file"},
+        {"live statistics", options.live_stats ? "yes" : "no"},
+        {"clock", options.real_time ? "real" : "virtual"}};
+    add_odds(options, number, page);
+    if (!graphs.windows().empty()) page.chart_svg = graphs.windows().back()->svg;
+    const auto file = std::filesystem::path(options.out) / ("report-" + records.run_id() + ".html");
+    std::ofstream out(file, std::ios::binary);
+    out << simhost::run_report_html(records, page);
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    std::cout << "report: " << file.string() << '\n';
+  }
   std::cout << record.outcome << '\n';
 }
 
@@ -264,6 +366,8 @@ void add_live_command(CLI::App& app, Action& run) {
   options->wheel.add_to(*command);
   command->add_flag("--live-stats", options->live_stats,
                     "Show the live statistics: the balance chart goes to the output folder");
+  command->add_flag("--report", options->report,
+                    "Write the run's report, one HTML page, to the output folder");
   command->add_flag("--real-time", options->real_time,
                     "Wait for real instead of on the virtual clock");
   command
@@ -275,8 +379,8 @@ void add_live_command(CLI::App& app, Action& run) {
       ->capture_default_str();
   command
       ->add_option("--out", options->out,
-                   std::string("Folder for ") + simhost::kRunsFile + ", " + simhost::kBalancesFile +
-                       ", the e-mail and the chart")
+                   std::string("Folder for ") + simhost::kRunsFile + ", " + simhost::kRoundsFile +
+                       ", " + simhost::kBalancesFile + ", the e-mail, the chart and the report")
       ->capture_default_str();
   options->output.add_to(*command);
   command->footer("\nThe first 13 pockets of --spins fill the table's history." +

@@ -1,7 +1,24 @@
-// The embedded host's records of the user's runs: the run record, the saved
-// series of spins and balances, and the report e-mails, kept in memory and,
-// when an output folder is given, written to runs.csv (a header line first
-// in a new file), balances.csv and email-N.txt (the first free N).
+// The embedded host's records of the user's runs, kept in memory and, when
+// an output folder is given, written there as tidy CSV (a header line first
+// in a new file), one row per observation:
+//   rounds.csv    a row per round the table settled with a stake on it: run
+//                 id, round, result, stake, balance and level;
+//   runs.csv      a row per run record (save_data): the run's id, seed,
+//                 table, settings and rounds, then the record's nine values;
+//   balances.csv  a row per value of a saved series (save_balance): run id,
+//                 series ("spins" or "balances"), position, value;
+// and the report e-mails as email-N.eml (the first free N), with a Date.
+//
+// The level of a round is not shown to the host: it is worked out here from
+// what the table sees, as the money rule moves it. A run starts at Level 1
+// with its start balance as the high-water mark; a lost round raises the
+// Level; a won round that leaves the balance at or above the mark sets the
+// mark there and starts again at Level 1; a won round below it keeps the
+// Level.
+//
+// A folder whose files have another header (another layout) is refused at
+// construction, so that rows of two layouts never share a file. The run id,
+// unless given, is one more than the largest in the folder's runs.csv.
 //
 // The durations in a record and an e-mail are DurationText values, the
 // answers of this host's format_time; any other value is refused.
@@ -9,13 +26,18 @@
 #ifndef ORVANTA_SIMHOST_RUN_RECORDS_H_
 #define ORVANTA_SIMHOST_RUN_RECORDS_H_
 
+#include <cstddef>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "strategy/host/clock.h"
 #include "strategy/host/host_value.h"
 #include "strategy/host/table_services.h"
 
@@ -39,12 +61,35 @@ std::string duration_text(long long seconds);
 // `operation`.
 const DurationText& duration_of(const HostValuePtr& value, std::string_view operation);
 
+// An e-mail's Date: "Thu, 05 Mar 2026 13:04:05 +0000", for a time of day
+// in seconds (0 to 86399) in UTC.
+std::string mail_date(const LocalDate& date, long long seconds_of_day);
+
 inline constexpr char kRunsFile[] = "runs.csv";
+inline constexpr char kRoundsFile[] = "rounds.csv";
 inline constexpr char kBalancesFile[] = "balances.csv";
+inline constexpr char kRunsHeader[] =
+    "run_id,seed,casino,table,currency,base_unit,prog,mode,rounds,outcome,"
+    "date,record_casino,strategy,record_base_unit,initial_balance,goal,balance,record_outcome,"
+    "duration";
+inline constexpr char kRoundsHeader[] = "run_id,round,result,stake,balance,level";
+inline constexpr char kBalancesHeader[] = "run_id,series,position,value";
+
+// The rounds kept in memory for a report: the first and the latest.
+inline constexpr std::size_t kKeptRounds = 100;
+
+// One settled round with a stake on it, as rounds.csv has it.
+struct RoundRow {
+  long long round;  // 1 for the run's first
+  int result;
+  double stake;
+  double balance;  // afterwards
+  long long level;
+};
 
 // A file the records went to.
 struct RecordFile {
-  enum class Kind { kRuns, kBalances, kEmail };
+  enum class Kind { kRuns, kRounds, kBalances, kEmail };
   std::filesystem::path path;
   Kind kind;
 };
@@ -56,12 +101,21 @@ struct RecordsOptions {
   std::string casino;
   std::string table;
   std::string currency;
-  std::string to_addr;  // the user's address
+  std::string to_addr;         // the user's address
+  std::string run_id;          // empty: one more than the largest in runs.csv
+  double initial_balance = 0;  // the table's, the first high-water mark
+  // What the host knows of the run besides its records; empty: not known.
+  std::string seed;
+  std::string prog;
+  std::string mode;
+  // The Date of an e-mail; without it, the day of `today` at midnight.
+  std::function<std::string()> mail_date;
 };
 
 class RunRecords {
  public:
-  explicit RunRecords(RecordsOptions options) : options_(std::move(options)) {}
+  // std::runtime_error when a file in the folder has another header.
+  explicit RunRecords(RecordsOptions options);
 
   // A saved series as a call record shows it: the values while few, else
   // their count.
@@ -69,9 +123,14 @@ class RunRecords {
   static std::string series_shown(const std::vector<double>& values);
   // The CSV row of a record; the e-mail of a report.
   std::string row_of(const RunRecord& record) const;
+  // The fields of row_of, unquoted, in the order of kRunsHeader.
+  std::vector<std::string> row_fields(const RunRecord& record) const;
   std::string email_of(const RunReport& report, std::string_view from_addr) const;
 
-  // Each adds a line to balances.csv and keeps the series (while
+  // A spin the table settled; one with nothing staked is no round.
+  void add_round(int result, double staked, double returned, double balance);
+
+  // Each adds rows to balances.csv and keeps the series (while
   // keep_saved_series). std::runtime_error when a file cannot be written.
   void save_spins(const std::vector<long long>& values);
   void save_balances(const std::vector<double>& values);
@@ -87,6 +146,12 @@ class RunRecords {
   long long rounds_saved() const { return last_saved_spin_ ? *last_saved_spin_ - 1 : 0; }
   const std::vector<std::vector<long long>>& saved_spins() const { return saved_spins_; }
   const std::vector<std::vector<double>>& saved_balances() const { return saved_balances_; }
+  const std::string& run_id() const { return options_.run_id; }
+  const RecordsOptions& options() const { return options_; }
+  // Rounds: how many, the first kKeptRounds and the latest kKeptRounds.
+  long long round_count() const { return round_count_; }
+  const std::vector<RoundRow>& first_rounds() const { return first_rounds_; }
+  const std::deque<RoundRow>& latest_rounds() const { return latest_rounds_; }
   const std::vector<RunRecord>& records() const { return records_; }
   const std::vector<std::string>& record_rows() const { return record_rows_; }
   const std::vector<std::string>& emails() const { return emails_; }
@@ -97,10 +162,17 @@ class RunRecords {
  private:
   template <class T>
   void save_series(const std::vector<T>& values, const char* name, std::string (*text_of)(T));
-  void append_line(const std::string& file_name, RecordFile::Kind kind, const std::string& line);
+  // Opens `file_name` to append, with its header first when it is new.
+  std::ofstream open_table(const char* file_name, const char* header, RecordFile::Kind kind);
   void note_file(const std::filesystem::path& file, RecordFile::Kind kind);
 
   RecordsOptions options_;
+  std::ofstream rounds_out_;  // open while the run plays, so a round costs one line
+  long long round_count_ = 0;
+  long long level_ = 1;
+  double mark_ = 0;
+  std::vector<RoundRow> first_rounds_;
+  std::deque<RoundRow> latest_rounds_;
   std::optional<long long> last_saved_spin_;
   std::vector<std::vector<long long>> saved_spins_;
   std::vector<std::vector<double>> saved_balances_;

@@ -16,9 +16,22 @@ std::string amounts_text(std::initializer_list<double> values) {
   return join(values, ", ", amount_text);
 }
 
-RecordsOptions records_options(const SimulatedTableOptions& options) {
-  return {options.out_dir, options.keep_saved_series, options.casino,
-          options.table,   options.currency,          options.to_addr};
+RecordsOptions records_options(const SimulatedTableOptions& options, Clock& clock) {
+  RecordsOptions records;
+  records.out_dir = options.out_dir;
+  records.keep_saved_series = options.keep_saved_series;
+  records.casino = options.casino;
+  records.table = options.table;
+  records.currency = options.currency;
+  records.to_addr = options.to_addr;
+  records.run_id = options.run_id;
+  records.initial_balance = options.balance;
+  records.seed = options.seed;
+  records.prog = options.prog;
+  records.mode = options.mode;
+  records.mail_date = options.mail_date;
+  if (!records.mail_date) records.mail_date = [&clock] { return mail_date(clock.today(), 0); };
+  return records;
 }
 
 }  // namespace
@@ -33,9 +46,12 @@ SimulatedTable::SimulatedTable(const Catalogue& catalogue, SpinSource& wheel, Cl
       options_(std::move(options)),
       layout_(catalogue, options_.casino, options_.table, options_.currency),
       cycle_(wheel, clock, host_time, layout_, options_.cycle, options_.kept_entries,
-             options_.on_spin),
+             [this](const SpinOutcome& spin) {
+               records_.add_round(spin.result, spin.staked, spin.returned, spin.balance);
+               if (options_.on_spin) options_.on_spin(spin);
+             }),
       log_(options_.kept_entries),
-      records_(records_options(options_)) {
+      records_(records_options(options_, clock)) {
   layout_.set_balance(options_.balance);
   cycle_.open(options_.history);
 }

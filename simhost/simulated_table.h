@@ -14,7 +14,8 @@
 //
 // The latest calls, refusals, spins and results are kept (calls(), ...), up
 // to kept_entries of each, so that a run of any length is watched in
-// constant memory; counters tell how many there were.
+// constant memory; counters tell how many there were. Every settled spin
+// with a stake on it is a round of the records (rounds.csv).
 
 #ifndef ORVANTA_SIMHOST_SIMULATED_TABLE_H_
 #define ORVANTA_SIMHOST_SIMULATED_TABLE_H_
@@ -68,6 +69,15 @@ struct SimulatedTableOptions {
   // False: save_balance's series go to the output folder only (a long run
   // would keep every round twice over).
   bool keep_saved_series = true;
+  // What the records name besides the run's own values (run_records.h):
+  // the run's id (empty: the next in the folder), its seed and settings as
+  // texts (empty: not known), and the Date of its e-mails (empty: the
+  // clock's today at midnight).
+  std::string run_id;
+  std::string seed;
+  std::string prog;
+  std::string mode;
+  std::function<std::string()> mail_date;
 };
 
 // `light` answering true to the first `asks` questions, then false.

@@ -1,26 +1,32 @@
-// The embedded host's live statistics window: it keeps every update it is
-// given and, when the run hands it over (run()), draws the balance curve over
-// the spins as an SVG chart and returns at once.
+// The embedded host's live statistics window: it keeps what it is given and,
+// when the run hands it over (run()), draws the balance curve over the spins
+// as an SVG chart and returns at once.
 //
-// The chart shows the latest update's curve (each update carries the whole
-// curve so far), its label and stake, axes with ticks, and horizontal lines
-// at the start balance and, when the factory was told them, at the goal
-// balance and at the loss floor. Windows are kept by their factory, so what
-// a run showed can be read after the run has let its window go.
+// The chart has a balance panel and, under it, a stake panel. Its title
+// names the run's outcome (when the factory can learn it) and the final
+// balance; its axes name the currency. The balance range follows the curve:
+// the start balance is always drawn, the goal balance and the loss floor as
+// lines while they lie near the curve (within half its height), else as a
+// note at the panel's edge saying where they are. Marks show where pauses
+// began (a "Pause: " label after another) and where the run ended (run()).
+// Windows are kept by their factory, so what a run showed can be read after
+// the run has let its window go.
 //
-// The latest kKeptUpdates updates' labels, stakes and lengths are kept, with
-// the count of all, and only the latest curve, thinned to at most
-// kChartPoints points: a run of a thousand rounds with long pauses sends
-// hundreds of thousands of updates, each with the whole curve, and a run of
-// a million rounds has a million points, more than a chart can show. A
-// thinned curve keeps its first point, every stride-th point after it and
-// its latest point; the stride doubles whenever the points would pass
-// kChartPoints. For the same reason the
-// window looks at a new curve only where the kept one ends: when the new
-// curve has the same point there, the points before it are taken as they
-// were, and only the points after it are added (a countdown repeating the
-// curve costs nothing). A caller that changes earlier points must change
-// that point too; the live run only ever appends.
+// Memory stays bounded at any length. The latest kKeptUpdates updates'
+// labels, stakes and lengths are kept, with the count of all, and only the
+// latest curve, in at most kChartColumns columns of consecutive points: a
+// column keeps its lowest and its highest point, so a drawn column spans
+// exactly what the curve did there, however many rounds it holds. A column
+// holds `span` points; when the columns would pass kChartColumns, the span
+// doubles and neighbours merge. The curve's first and latest points are
+// kept besides.
+// Each column also keeps the highest stake shown and the pauses begun while
+// the curve ended in it. For the same reason the window looks at a new curve
+// only where the kept one ends: when the new curve has the same point there,
+// the points before it are taken as they were, and only the points after it
+// are added (a countdown repeating the curve costs nothing). A caller that
+// changes earlier points must change that point too; the live run only ever
+// appends.
 
 #ifndef ORVANTA_SIMHOST_SVG_LIVE_GRAPH_H_
 #define ORVANTA_SIMHOST_SVG_LIVE_GRAPH_H_
@@ -28,6 +34,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,11 +47,26 @@ namespace orvanta::simhost {
 
 inline constexpr std::size_t kKeptUpdates = 1000;
 inline constexpr std::size_t kChartPoints = 2000;
+// Two points a column, the first and the latest point stay within
+// kChartPoints.
+inline constexpr std::size_t kChartColumns = (kChartPoints - 2) / 2;
 
 struct GraphUpdate {
   std::string label;
   std::size_t points;  // the length of the curve it carried
   double stake;
+};
+
+// Consecutive points of a curve, drawn as one column.
+struct CurveColumn {
+  long long first_spin;
+  double first;                 // the balance at first_spin
+  std::size_t low_at, high_at;  // positions in the curve of its lowest and highest point
+  long long low_spin, high_spin;
+  double low, high;
+  double stake = 0;          // the highest stake shown while the curve ended here
+  long long pauses = 0;      // pauses begun while the curve ended here
+  long long pause_spin = 0;  // the curve's last spin when the first of them began
 };
 
 // What one window was told and what it drew.
@@ -55,10 +77,17 @@ struct GraphWindow {
   double initial_balance = 0;
   std::deque<GraphUpdate> updates;  // the latest kKeptUpdates
   long long update_count = 0;
-  std::vector<long long> spins;  // the latest curve, thinned
+  // The latest curve, thinned: its first point, each column's lowest and
+  // highest point in curve order (one when they are the same), then the
+  // latest point.
+  std::vector<long long> spins;
   std::vector<double> balances;
-  std::size_t curve_length = 0;  // the points of the latest curve, before thinning
-  std::size_t stride = 1;        // between the kept points but the latest
+  std::vector<CurveColumn> columns;
+  std::size_t curve_length = 0;    // the points of the latest curve, before thinning
+  std::size_t span = 1;            // curve points per column
+  std::size_t settled_points = 0;  // of spins: those of the columns before the last
+  long long pauses = 0;            // pauses begun on the latest curve
+  bool in_pause = false;           // the latest label is a pause's
   long long keep_alives = 0;
   int runs = 0;
   std::string svg;             // the chart, drawn at run()
@@ -71,19 +100,29 @@ struct ChartLines {
   std::optional<double> loss_floor;    // initial balance - loss limit
 };
 
+// What the chart says besides the curve: the currency on its axes, and the
+// run's outcome for the title, asked at run() (nothing: not known).
+struct ChartText {
+  std::string currency;
+  std::function<std::optional<std::string>()> outcome;
+};
+
 // The lines of a run with these amounts, as the host shows money: the goal
 // balance and the loss floor from the amounts rounded to two decimals, each
 // rounded again; no line where it is not finite (no goal, no loss limit).
 ChartLines chart_lines_for_run(double initial_balance, double goal, double max_loss);
 
 // The chart of the window's latest curve and update (an empty chart with its
-// lines before any update).
-std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines);
+// lines before any update); `outcome` goes in the title, and the end mark is
+// drawn once the window has been run.
+std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines,
+                              const std::string& currency = {},
+                              const std::optional<std::string>& outcome = std::nullopt);
 
 class SvgLiveGraph final : public LiveGraph {
  public:
   // `out_dir` empty: the chart is kept in memory only.
-  SvgLiveGraph(std::shared_ptr<GraphWindow> window, ChartLines lines,
+  SvgLiveGraph(std::shared_ptr<GraphWindow> window, ChartLines lines, ChartText text,
                std::filesystem::path out_dir);
 
   // Throws std::invalid_argument when the two sequences differ in length.
@@ -97,13 +136,15 @@ class SvgLiveGraph final : public LiveGraph {
  private:
   std::shared_ptr<GraphWindow> window_;
   ChartLines lines_;
+  ChartText text_;
   std::filesystem::path out_dir_;
 };
 
 class SvgLiveGraphFactory final : public LiveGraphFactory {
  public:
-  explicit SvgLiveGraphFactory(std::filesystem::path out_dir = {}, ChartLines lines = {})
-      : out_dir_(std::move(out_dir)), lines_(lines) {}
+  explicit SvgLiveGraphFactory(std::filesystem::path out_dir = {}, ChartLines lines = {},
+                               ChartText text = {})
+      : out_dir_(std::move(out_dir)), lines_(lines), text_(std::move(text)) {}
 
   std::unique_ptr<LiveGraph> create(std::string_view title, std::string_view name,
                                     std::string_view icon_path, double initial_balance) override;
@@ -114,6 +155,7 @@ class SvgLiveGraphFactory final : public LiveGraphFactory {
  private:
   std::filesystem::path out_dir_;
   ChartLines lines_;
+  ChartText text_;
   std::vector<std::shared_ptr<const GraphWindow>> windows_;
 };
 

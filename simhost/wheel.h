@@ -75,13 +75,16 @@ class Xoshiro256pp {
 
 class SeededWheel final : public SpinSource {
  public:
-  explicit SeededWheel(std::uint64_t seed) : generator_(seed) {}
+  explicit SeededWheel(std::uint64_t seed) : seed_(seed), generator_(seed) {}
+
+  std::uint64_t seed() const { return seed_; }
 
   int pocket() { return static_cast<int>(generator_.below(kPockets)); }
 
   double spin_wheel() override { return pocket(); }
 
  private:
+  std::uint64_t seed_;
   Xoshiro256pp generator_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,45 @@ TEST(LiveRunOnTheSimulatedTable, ChipsLaidAboveTheStakeAreWhatTheRunCounts) {
           << table.refusals().front().operation << ": " << table.refusals().front().reason;
     }
   }
+}
+
+// The level the records give each round, worked out from what the table
+// sees, is the run's: in the "Agressive" mode the stake tells the Level (ten
+// base units at Level 1, then 10 * prog base units, doubled at each Level
+// above), and the rounds are the table's staked spins.
+TEST(LiveRunOnTheSimulatedTable, TheRecordedLevelOfEachRoundIsTheRuns) {
+  const Catalogue& catalogue = Catalogue::builtin();
+  long long highest_level = 0;
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    VirtualClock clock;
+    SeededWheel wheel(seed);
+    SimulatedTableOptions options;
+    options.balance = 100;
+    SimulatedTable table(catalogue, wheel, clock, options);
+    AccountCheck check(table);
+    RecordingPointer pointer(clock);
+    LiveServices host{table, check, pointer, clock, system_env()};
+    Orvanta_Strategy(host, kDefaultCasino, kDefaultTable, 0.1, 100, 10, 60,
+                     RunSettings{0, 0, 3, "Agressive"}, false);
+    const RunRecords& records = table.run_records();
+    ASSERT_GT(records.round_count(), 0);
+    ASSERT_LE(records.round_count(), static_cast<long long>(2 * kKeptRounds));
+    std::vector<RoundRow> rounds = records.first_rounds();
+    rounds.insert(rounds.end(), records.latest_rounds().begin(), records.latest_rounds().end());
+    EXPECT_EQ(static_cast<long long>(rounds.size()), records.round_count());
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+      const RoundRow& row = rounds[i];
+      SCOPED_TRACE("round " + std::to_string(row.round));
+      EXPECT_EQ(row.round, static_cast<long long>(i + 1));
+      const double expected =
+          row.level == 1 ? 1.0 : 3.0 * static_cast<double>(1LL << (row.level - 2));
+      EXPECT_DOUBLE_EQ(row.stake, expected);
+      highest_level = std::max(highest_level, row.level);
+    }
+    EXPECT_EQ(rounds.back().balance, table.records().back().balance);
+  }
+  EXPECT_GE(highest_level, 3);
 }
 
 }  // namespace

@@ -411,18 +411,27 @@ TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
   f.table->send_email({"Lost", 0.1, 100, 50.5, 10, duration}, "support@example.net");
 
   EXPECT_EQ(read(dir_ / "runs.csv"),
-            "date,casino,strategy,base_unit,initial_balance,goal,balance,outcome,duration\n"
-            "05/03/2026,Stake_com,Orvanta,0.1,100.0,10.0,100.2,Table Limit,00:02:05\n"
-            "06/03/2026,Stake_com,Orvanta,0.1,100.0,10.0,110.4,Won,00:02:05\n");
-  EXPECT_EQ(read(dir_ / "balances.csv"), "spins,0,1,3\nbalances,100.0,99.0,100.2\n");
-  const std::string email = read(dir_ / "email-1.txt");
-  EXPECT_THAT(email, HasSubstr("From: support@example.net\nTo: user@example.org\n"));
-  EXPECT_THAT(email, HasSubstr("Subject: Orvanta on Stake_com / Instant Roulette: Won\n"));
-  EXPECT_THAT(email, HasSubstr("Final balance: 110.4\n"));
-  EXPECT_THAT(email, HasSubstr("Duration: 00:02:05\n"));
-  EXPECT_THAT(read(dir_ / "email-2.txt"), HasSubstr("Outcome: Lost\n"));
+            "run_id,seed,casino,table,currency,base_unit,prog,mode,rounds,outcome,date,"
+            "record_casino,strategy,record_base_unit,initial_balance,goal,balance,record_outcome,"
+            "duration\n"
+            "1,,Stake_com,Instant Roulette,USD,0.1,,,0,Table Limit,05/03/2026,Stake_com,Orvanta,"
+            "0.1,100.0,10.0,100.2,Table Limit,00:02:05\n"
+            "1,,Stake_com,Instant Roulette,USD,0.1,,,0,Won,06/03/2026,Stake_com,Orvanta,0.1,100.0,"
+            "10.0,110.4,Won,00:02:05\n");
+  EXPECT_EQ(read(dir_ / "balances.csv"),
+            "run_id,series,position,value\n1,spins,0,0\n1,spins,1,1\n1,spins,2,3\n"
+            "1,balances,0,100.0\n1,balances,1,99.0\n1,balances,2,100.2\n");
+  const std::string email = read(dir_ / "email-1.eml");
+  EXPECT_THAT(email, HasSubstr("From: support@example.net\r\nTo: user@example.org\r\n"));
+  EXPECT_THAT(email, HasSubstr("Subject: Orvanta on Stake_com / Instant Roulette: Won\r\n"));
+  EXPECT_THAT(email, HasSubstr("Final balance: 110.4\r\n"));
+  EXPECT_THAT(email, HasSubstr("Duration: 00:02:05\r\n"));
+  // The e-mail's Date is the clock's day; its headers end at an empty line.
+  EXPECT_THAT(email, HasSubstr("Date: Thu, 01 Jan 2026 00:00:00 +0000\r\n"));
+  EXPECT_LT(email.find("Content-Type: text/plain; charset=UTF-8\r\n"), email.find("\r\n\r\n"));
+  EXPECT_THAT(read(dir_ / "email-2.eml"), HasSubstr("Outcome: Lost\r\n"));
   EXPECT_THAT(f.table->files(), ElementsAre(dir_ / "balances.csv", dir_ / "runs.csv",
-                                            dir_ / "email-1.txt", dir_ / "email-2.txt"));
+                                            dir_ / "email-1.eml", dir_ / "email-2.eml"));
   EXPECT_EQ(f.table->records().size(), 2u);
   EXPECT_THAT(f.table->saved_spins(), ElementsAre(ElementsAre(0, 1, 3)));
   // The series ends with the spin the run would play next.
@@ -447,10 +456,69 @@ TEST_F(TableRecords, KeepsRecordsInMemoryWithoutAFolder) {
   f.table->save_data({"05/03/2026", 0.1, 100, 10, 100, "Tied", f.table->format_time(1)});
   EXPECT_THAT(
       f.table->record_rows(),
-      ElementsAre("05/03/2026,Simulated Casino,Orvanta,0.1,100.0,10.0,100.0,Tied,00:00:01"));
+      ElementsAre(",,Simulated Casino,Simulated Roulette,USD,0.1,,,0,Tied,"
+                  "05/03/2026,Simulated Casino,Orvanta,0.1,100.0,10.0,100.0,Tied,00:00:01"));
   EXPECT_TRUE(f.table->files().empty());
   EXPECT_EQ(f.table->run_records().rounds_saved(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_));
+}
+
+// Each run in a folder takes the next id; a folder whose records have
+// another layout is refused before anything is written to it.
+TEST_F(TableRecords, RunsTakeTheNextIdAndAnotherLayoutIsRefused) {
+  for (const char* expected : {"1", "2"}) {
+    SCOPED_TRACE(expected);
+    SimulatedTableOptions options;
+    options.out_dir = dir_;
+    Fixture f({}, options);
+    EXPECT_EQ(f.table->run_records().run_id(), expected);
+    f.table->save_data({"05/03/2026", 0.1, 100, 10, 100, "Tied", f.table->format_time(1)});
+  }
+  struct Case {
+    const char* file;
+    const char* old_first_line;
+  };
+  constexpr Case kCases[] = {
+      {"runs.csv", "date,casino,strategy,base_unit,initial_balance,goal,balance,outcome,duration"},
+      {"balances.csv", "spins,0,1,3"},
+      {"rounds.csv", "round,result"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / c.file, std::ios::binary) << c.old_first_line << "\n";
+    SimulatedTableOptions options;
+    options.out_dir = dir_;
+    try {
+      Fixture f({}, options);
+      ADD_FAILURE() << "a folder of another layout was taken";
+    } catch (const std::runtime_error& error) {
+      EXPECT_THAT(error.what(), HasSubstr(c.file));
+      EXPECT_THAT(error.what(), HasSubstr("another layout"));
+    }
+    EXPECT_EQ(read(dir_ / c.file), std::string(c.old_first_line) + "\n");
+  }
+}
+
+TEST(MailDate, NamesTheWeekdayAndTheTimeInUtc) {
+  struct Case {
+    LocalDate date;
+    long long seconds;
+    const char* text;
+  };
+  constexpr Case kCases[] = {
+      {{2026, 3, 5}, 0, "Thu, 05 Mar 2026 00:00:00 +0000"},
+      {{2024, 2, 29}, 86399, "Thu, 29 Feb 2024 23:59:59 +0000"},
+      {{2000, 1, 1}, 3723, "Sat, 01 Jan 2000 01:02:03 +0000"},
+      {{2026, 12, 24}, 48461, "Thu, 24 Dec 2026 13:27:41 +0000"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(mail_date(c.date, c.seconds), c.text);
+  }
+  EXPECT_THROW(mail_date({2026, 13, 1}, 0), std::invalid_argument);
+  EXPECT_THROW(mail_date({2026, 1, 1}, 86400), std::invalid_argument);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -110,7 +111,7 @@ std::vector<std::pair<double, double>> points_of(const Element& polyline) {
 TEST(SvgLiveGraph, KeepsEveryUpdateAndDrawsTheLatestCurveWithItsLines) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("orvanta-svg-" + std::to_string(std::random_device{}()));
-  SvgLiveGraphFactory factory(dir, {110.0, 50.0});
+  SvgLiveGraphFactory factory(dir, {110.0, 90.0});
   auto graph = factory.create("Live Stats", "Orvanta", "assets/Tavrin_logo.ico", 100);
   graph->update_graph("Orvanta", {0}, {100}, 0);
   graph->keep_alive();
@@ -145,14 +146,14 @@ TEST(SvgLiveGraph, KeepsEveryUpdateAndDrawsTheLatestCurveWithItsLines) {
   ASSERT_FALSE(elements.empty());
   EXPECT_EQ(elements[0].name, "svg");
   ASSERT_NE(with_class(elements, "title"), nullptr);
-  EXPECT_EQ(with_class(elements, "title")->text, "Live Stats: Orvanta");
+  EXPECT_EQ(with_class(elements, "title")->text, "Live Stats: Orvanta - final balance 110.0");
   EXPECT_THAT(with_class(elements, "label")->text, HasSubstr("Orvanta"));
   EXPECT_EQ(with_class(elements, "x-label")->text, "spin");
   EXPECT_EQ(with_class(elements, "y-label")->text, "balance");
   ASSERT_NE(with_class(elements, "x-axis"), nullptr);
   ASSERT_NE(with_class(elements, "y-axis"), nullptr);
   EXPECT_THAT(with_class(elements, "goal-line-label")->text, HasSubstr("110.0"));
-  EXPECT_THAT(with_class(elements, "loss-floor-line-label")->text, HasSubstr("50.0"));
+  EXPECT_THAT(with_class(elements, "loss-floor-line-label")->text, HasSubstr("90.0"));
 
   const auto y_of = [&](const char* line) {
     const Element* element = with_class(elements, line);
@@ -225,30 +226,53 @@ TEST(SvgLiveGraph, KeepsTheLatestCurveWhicheverWayItChanged) {
   EXPECT_EQ(window.updates.size(), std::size(kSteps));
 }
 
-// A long run's curve is thinned as it grows: its first point, every
-// stride-th point and its latest point, never more than kChartPoints; its
-// updates are kept only the latest, with their count.
-TEST(SvgLiveGraph, ALongCurveIsThinnedAndItsLatestPointKept) {
+// A long run's curve is thinned as it grows, in columns of `span`
+// consecutive points: each keeps its lowest and its highest point, the
+// latest point is kept besides, never more than kChartPoints; its updates
+// are kept only the latest, with their count.
+TEST(SvgLiveGraph, ALongCurveKeepsTheLowestAndHighestPointOfEachColumn) {
   SvgLiveGraphFactory factory;
   auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);
   const GraphWindow& window = *factory.windows()[0];
   std::vector<long long> spins;
   std::vector<double> balances;
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> step(-3, 3);
   constexpr std::size_t kRounds = 3 * kChartPoints + 7;
+  double balance = 100;
   for (std::size_t i = 0; i < kRounds; ++i) {
     spins.push_back(static_cast<long long>(i));
-    balances.push_back(100 + static_cast<double>(i % 13));
+    balances.push_back(balance);
+    balance += step(random);
     graph->update_graph("Orvanta", spins, balances, 1);
     ASSERT_LE(window.spins.size(), kChartPoints);
     ASSERT_EQ(window.spins.back(), spins.back());
     ASSERT_EQ(window.balances.back(), balances.back());
   }
   EXPECT_EQ(window.curve_length, kRounds);
-  EXPECT_GT(window.spins.size(), kChartPoints / 2);
-  for (std::size_t j = 0; j + 1 < window.spins.size(); ++j) {
-    SCOPED_TRACE(j);
-    ASSERT_EQ(window.spins[j], static_cast<long long>(j * window.stride));
-    ASSERT_EQ(window.balances[j], balances[j * window.stride]);
+  EXPECT_GT(window.span, 1u);
+  EXPECT_EQ(window.columns.size(), (kRounds + window.span - 1) / window.span);
+  for (std::size_t i = 1; i < window.spins.size(); ++i) {
+    ASSERT_GT(window.spins[i], window.spins[i - 1]) << i;
+  }
+  // Every column's kept points are its lowest and highest.
+  for (std::size_t c = 0; c < window.columns.size(); ++c) {
+    SCOPED_TRACE(c);
+    const std::size_t from = c * window.span;
+    const std::size_t to = std::min(kRounds, from + window.span);
+    const auto [low, high] = std::minmax_element(balances.begin() + static_cast<long>(from),
+                                                 balances.begin() + static_cast<long>(to));
+    double kept_low = HUGE_VAL;
+    double kept_high = -HUGE_VAL;
+    for (std::size_t j = 0; j < window.spins.size(); ++j) {
+      const auto at = static_cast<std::size_t>(window.spins[j]);
+      if (at < from || at >= to) continue;
+      ASSERT_EQ(window.balances[j], balances[at]);
+      kept_low = std::min(kept_low, window.balances[j]);
+      kept_high = std::max(kept_high, window.balances[j]);
+    }
+    EXPECT_EQ(kept_low, *low);
+    EXPECT_EQ(kept_high, *high);
   }
   EXPECT_EQ(window.update_count, static_cast<long long>(kRounds));
   EXPECT_EQ(window.updates.size(), kKeptUpdates);
@@ -257,7 +281,112 @@ TEST(SvgLiveGraph, ALongCurveIsThinnedAndItsLatestPointKept) {
   // A curve that changed before its end is taken afresh.
   graph->update_graph("Orvanta", {0, 1}, {100, 98}, 1);
   EXPECT_EQ(window.spins, (std::vector<long long>{0, 1}));
-  EXPECT_EQ(window.stride, 1u);
+  EXPECT_EQ(window.span, 1u);
+}
+
+// What a run shows beside the curve: the outcome, final balance and
+// currency in the title and on the axes, a mark where each pause began, the
+// stake under the balance and a mark at the end.
+TEST(SvgLiveGraph, MarksPausesTheStakeAndTheEndOfARun) {
+  ChartText text;
+  text.currency = "USD";
+  text.outcome = [] { return std::optional<std::string>("Won"); };
+  SvgLiveGraphFactory factory({}, {110.0, 50.0}, text);
+  auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);
+  graph->update_graph("Orvanta", {0}, {100}, 0);
+  graph->update_graph("Orvanta", {0, 1}, {100, 99}, 1);
+  graph->update_graph("Orvanta", {0, 1, 2}, {100, 99, 96}, 3);
+  for (const char* label : {"Pause: 00:02", "Pause: 00:01", "Orvanta"}) {
+    graph->update_graph(label, {0, 1, 2}, {100, 99, 96}, 3);
+  }
+  graph->update_graph("Orvanta", {0, 1, 2, 3}, {100, 99, 96, 102}, 1);
+  graph->update_graph("Pause: 00:01", {0, 1, 2, 3}, {100, 99, 96, 102}, 1);
+  graph->update_graph("Orvanta", {0, 1, 2, 3, 5}, {100, 99, 96, 102, 110}, 0);
+  const GraphWindow& window = *factory.windows()[0];
+  EXPECT_EQ(window.pauses, 2);
+  const auto before_run = parse_xml(balance_chart_svg(window, {110.0, 50.0}));
+  EXPECT_EQ(with_class(before_run, "end-mark"), nullptr);
+  graph->run();
+
+  const auto elements = parse_xml(window.svg);
+  EXPECT_EQ(with_class(elements, "title")->text,
+            "Live Stats: Orvanta - Won, final balance 110.0 USD");
+  EXPECT_EQ(with_class(elements, "y-label")->text, "balance (USD)");
+  EXPECT_EQ(with_class(elements, "stake-label")->text, "stake (USD)");
+  EXPECT_THAT(with_class(elements, "label")->text, HasSubstr("2 pauses"));
+
+  std::vector<std::string> pause_titles;
+  for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
+    const auto found = elements[i].attributes.find("class");
+    if (found != elements[i].attributes.end() && found->second == "pause-mark") {
+      pause_titles.push_back(elements[i + 1].text);
+    }
+  }
+  EXPECT_EQ(pause_titles, (std::vector<std::string>{"a pause at spin 2", "a pause at spin 3"}));
+
+  // The stake steps: the highest stake (3) from spin 2 to 3 reaches highest.
+  const std::string steps = with_class(elements, "stake-steps")->attributes.at("d");
+  std::istringstream in(steps);
+  std::string command;
+  std::vector<double> heights;
+  while (in >> command) {
+    if (command[0] == 'M' || command[0] == 'L') {
+      heights.push_back(std::stod(command.substr(command.find(',') + 1)));
+    }
+  }
+  ASSERT_EQ(heights.size(), 5u);
+  EXPECT_EQ(*std::min_element(heights.begin(), heights.end()), heights[2]);
+  EXPECT_LT(heights[1], heights[0]);  // stake 1 above stake 0
+  EXPECT_EQ(heights[4], heights[0]);  // the end: stake 0
+
+  const Element* end = with_class(elements, "end-mark");
+  ASSERT_NE(end, nullptr);
+  const auto points = points_of(*with_class(elements, "balance-curve"));
+  bool end_at_last_spin = false;
+  for (const auto& element : elements) {
+    if (element.name == "circle") {
+      end_at_last_spin = std::stod(element.attributes.at("cx")) == points.back().first;
+    }
+  }
+  EXPECT_TRUE(end_at_last_spin);
+}
+
+// The balance range follows the curve: a goal or floor line near it is
+// drawn, a far one only named at the edge it lies beyond.
+TEST(SvgLiveGraph, GoalAndFloorLinesShowWhenNearTheCurve) {
+  struct Case {
+    const char* name;
+    double goal, floor;
+    bool goal_drawn, floor_drawn;
+  };
+  // The curve runs from 96 to 110: half its height is 7.
+  constexpr Case kCases[] = {
+      {"both near", 112, 90, true, true},
+      {"goal far above", 130, 90, false, true},
+      {"floor far below", 112, 50, true, false},
+      {"both far", 1e9, -1e9, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SvgLiveGraphFactory factory({}, {c.goal, c.floor});
+    auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);
+    graph->update_graph("Orvanta", {0, 1, 2, 3}, {100, 96, 110, 104}, 0);
+    graph->run();
+    const auto elements = parse_xml(factory.windows()[0]->svg);
+    EXPECT_EQ(with_class(elements, "goal-line") != nullptr, c.goal_drawn);
+    EXPECT_EQ(with_class(elements, "loss-floor-line") != nullptr, c.floor_drawn);
+    EXPECT_EQ(with_class(elements, "goal-line-label off-scale") != nullptr, !c.goal_drawn);
+    EXPECT_EQ(with_class(elements, "loss-floor-line-label off-scale") != nullptr, !c.floor_drawn);
+    // The curve fills most of the panel whatever the lines.
+    const auto points = points_of(*with_class(elements, "balance-curve"));
+    double top = HUGE_VAL;
+    double bottom = -HUGE_VAL;
+    for (const auto& point : points) {
+      top = std::min(top, point.second);
+      bottom = std::max(bottom, point.second);
+    }
+    EXPECT_GT(bottom - top, 330 * 0.5);
+  }
 }
 
 // Balances too large for their differences to count, or a range too wide

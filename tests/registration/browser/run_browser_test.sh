@@ -39,12 +39,21 @@ if ((major < BASH_REMATCH[1])); then
 fi
 
 # node_modules is installed from the lock file, again when the lock changed.
+# Browser tests start side by side: the first installs while the others wait
+# on the lock, then find it installed.
 version() { node -p "require('$1').version" 2>/dev/null || true; }
 locked=$(node -p "require('$here/package-lock.json').packages['node_modules/playwright-core'].version")
-if [[ $(version "$here/node_modules/playwright-core/package.json") != "$locked" ]]; then
-  command -v npm >/dev/null || skip "no npm to install playwright-core (Debian package npm)"
-  echo "installing playwright-core into $here/node_modules"
-  (cd "$here" && npm ci --no-audit --no-fund)
-fi
+install_if_needed() {
+  if [[ $(version "$here/node_modules/playwright-core/package.json") != "$locked" ]]; then
+    command -v npm >/dev/null || skip "no npm to install playwright-core (Debian package npm)"
+    echo "installing playwright-core into $here/node_modules"
+    (cd "$here" && npm ci --no-audit --no-fund)
+  fi
+}
+exec 9>"$here/.install.lock"
+flock 9
+install_if_needed
+flock -u 9
+exec 9>&-
 
 ORVANTA_CHROMIUM=$chromium exec node "$here/${ORVANTA_BROWSER_TEST:-registered_page_test.mjs}" "$@"

@@ -1,0 +1,143 @@
+#include "simhost/run_report.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+
+#include "simhost/text.h"
+
+namespace orvanta::simhost {
+
+namespace {
+
+constexpr char kStyle[] = R"(
+body { font-family: sans-serif; margin: 2em auto; max-width: 1000px; color: #222; }
+h1 { font-size: 1.5em; }
+h2 { font-size: 1.15em; margin-top: 1.6em; border-bottom: 1px solid #ccc; }
+table { border-collapse: collapse; font-size: 0.9em; }
+th, td { border: 1px solid #ddd; padding: 2px 8px; text-align: left; }
+td.number { text-align: right; font-variant-numeric: tabular-nums; }
+tr.gap td { text-align: center; font-style: italic; color: #666; }
+.outcome { font-weight: bold; }
+.chance { font-size: 1.2em; }
+pre { background: #f6f6f6; padding: 0.8em; overflow-x: auto; }
+)";
+
+std::string html(std::string_view text) { return xml_text(text); }
+
+std::vector<std::string> split_header(std::string_view header) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = header.find(',', at);
+    names.emplace_back(header.substr(at, comma - at));
+    if (comma == std::string_view::npos) return names;
+    at = comma + 1;
+  }
+}
+
+std::string entries_table(const char* id, const std::vector<ReportEntry>& entries) {
+  std::string text = "<table id=\"" + std::string(id) + "\">\n";
+  for (const auto& [name, value] : entries) {
+    text += "<tr><th>" + html(name) + "</th><td>" + html(value) + "</td></tr>\n";
+  }
+  return text + "</table>\n";
+}
+
+std::string round_row(const RoundRow& row) {
+  return "<tr><td class=\"number\">" + std::to_string(row.round) + "</td><td class=\"number\">" +
+         std::to_string(row.result) + "</td><td class=\"number\">" + amount_text(row.stake) +
+         "</td><td class=\"number\">" + amount_text(row.balance) + "</td><td class=\"number\">" +
+         std::to_string(row.level) + "</td></tr>\n";
+}
+
+// The chart as it goes inside the page: without its XML declaration.
+std::string inline_svg(const std::string& svg) {
+  if (svg.rfind("<?xml", 0) != 0) return svg;
+  const std::size_t end = svg.find("?>");
+  return end == std::string::npos ? svg : svg.substr(svg.find('<', end));
+}
+
+}  // namespace
+
+std::string run_report_html(const RunRecords& records, const RunReportPage& page) {
+  if (records.records().empty()) throw std::logic_error("the run report needs the run's record");
+  const RunRecord& record = records.records().back();
+  const RecordsOptions& options = records.options();
+  const std::string currency = options.currency.empty() ? "" : " " + options.currency;
+  const std::string heading = std::string(kDisplayName) + " live run " + records.run_id() + ": " +
+                              record.outcome + ", final balance " + amount_text(record.balance) +
+                              currency;
+
+  std::string text = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  text += "<title>" + html(heading) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  text += "<h1 id=\"heading\">" + html(heading) + "</h1>\n";
+
+  const std::vector<ReportEntry> summary = {
+      {"Outcome", record.outcome},
+      {"Final balance", amount_text(record.balance) + currency},
+      {"Initial balance", amount_text(record.initial_balance) + currency},
+      {"Goal", amount_text(record.goal) + currency},
+      {"Rounds", std::to_string(records.round_count())},
+      {"Duration", duration_of(record.total_time, "the run report").text()},
+      {"Date", record.formatted_date},
+  };
+  text += entries_table("summary", summary);
+
+  text += "<h2>Chance of the goal at the start</h2>\n";
+  if (page.odds.empty()) {
+    text +=
+        "<p id=\"odds-refusal\">It could not be worked out: " + html(page.odds_refusal) + "</p>\n";
+  } else {
+    text += "<p class=\"chance\">The run had a chance of <strong id=\"goal-chance\">" +
+            html(page.odds.front().second) +
+            "</strong> of reaching its goal, exactly, on a fair single-zero wheel.</p>\n";
+    text += entries_table("odds", page.odds);
+  }
+
+  if (!page.chart_svg.empty()) {
+    text += "<h2>Chart</h2>\n<figure id=\"chart\">\n" + inline_svg(page.chart_svg) + "</figure>\n";
+  }
+
+  text += "<h2>Settings</h2>\n" + entries_table("settings", page.settings);
+
+  text += "<h2>Run record</h2>\n<table id=\"run-record\">\n";
+  const std::vector<std::string> names = split_header(kRunsHeader);
+  const std::vector<std::string> fields = records.row_fields(record);
+  for (std::size_t i = 0; i < names.size() && i < fields.size(); ++i) {
+    text += "<tr><th>" + html(names[i]) + "</th><td>" + html(fields[i]) + "</td></tr>\n";
+  }
+  text += "</table>\n";
+
+  text += "<h2>Rounds</h2>\n<table id=\"rounds\">\n<tr>";
+  for (const char* name : {"round", "result", "stake", "balance", "level"}) {
+    text += std::string("<th>") + name + "</th>";
+  }
+  text += "</tr>\n";
+  for (const RoundRow& row : records.first_rounds()) text += round_row(row);
+  const long long shown =
+      static_cast<long long>(records.first_rounds().size() + records.latest_rounds().size());
+  if (records.round_count() > shown) {
+    text += "<tr class=\"gap\"><td colspan=\"5\">" + std::to_string(records.round_count() - shown) +
+            " rounds not shown (all are in " + kRoundsFile + ")</td></tr>\n";
+  }
+  for (const RoundRow& row : records.latest_rounds()) text += round_row(row);
+  text += "</table>\n";
+
+  text += "<h2>E-mail</h2>\n";
+  if (records.emails().empty()) {
+    text += "<p>No e-mail was sent.</p>\n";
+  } else {
+    text += "<pre id=\"email\">" + html(records.emails().back()) + "</pre>\n";
+  }
+
+  text += "<h2>Record files</h2>\n<ul id=\"files\">\n";
+  for (const RecordFile& file : records.record_files()) {
+    const std::string name = file.path.filename().string();
+    text += "<li><a href=\"" + html(name) + "\">" + html(name) + "</a></li>\n";
+  }
+  text += "</ul>\n</body>\n</html>\n";
+  return text;
+}
+
+}  // namespace orvanta::simhost
