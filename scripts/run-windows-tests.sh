@@ -35,4 +35,8 @@ timeout 300 wine cmd /c exit </dev/null >/dev/null 2>&1 ||
   { echo "run-windows-tests: Wine does not start" >&2; exit 1; }
 
 scripts/build.sh windows
-ctest --preset windows
+# In a new prefix Wine now and then fails to start a program at all (exit 1
+# in a hundredth of a second, no output), while its first programs run: a
+# test that fails is run once more, and fails the suite only if it fails
+# again. ctest's output names every test that needed the second run.
+ctest --preset windows --repeat until-pass:2
