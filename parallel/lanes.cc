@@ -46,6 +46,8 @@ struct Lane {
 
 template <std::size_t Lanes>
 class LanePlay {
+  static_assert(Lanes >= 1 && Lanes <= 32);
+
  public:
   LanePlay(StakeLadder& ladder, std::uint64_t seed, std::uint64_t estimate, int first, int count)
       : ladder_(ladder), seed_(seed), estimate_(estimate), next_(first), end_(first + count) {
@@ -59,52 +61,71 @@ class LanePlay {
     for (std::size_t held = 0; held < Lanes; ++held) {
       if (!start(lanes[held])) return finish(lanes, held);
     }
+    const LaneRung* const rungs = rungs_.data();
     for (;;) {
+      // One spin of every lane, without a branch on its outcome; the lanes
+      // whose spin is not sure in cents are settled afterwards.
+      unsigned unsure = 0;
+      unsigned wins = 0;
+      unsigned ties = 0;
+#pragma GCC unroll 32
       for (std::size_t i = 0; i < Lanes; ++i) {
-        if (!step(lanes[i])) [[unlikely]] {
-          std::swap(lanes[i], lanes[Lanes - 1]);
-          return finish(lanes, Lanes - 1);
-        }
+        Lane& lane = lanes[i];
+        const auto win = static_cast<unsigned>(lane.stream.below(simhost::kPockets) - 4 < 30);
+        const std::size_t level = lane.level;
+        const long long cents = lane.cents + rungs[level].add[win];
+        const long long mark = lane.mark;
+        const auto tie = static_cast<unsigned>(cents == mark);
+        const auto raise = win & static_cast<unsigned>(cents > mark);
+        const std::size_t raised = 0 - static_cast<std::size_t>(raise);
+        const std::size_t next_level = ((level + 1 - win) & ~raised) | (1 & raised);
+        lane.mark = mark + ((cents - mark) & -static_cast<long long>(raise));
+        lane.mark_won_at ^= (lane.mark_won_at ^ level) & raised;
+        lane.cents = cents;
+        lane.level = next_level;
+        const LaneRung& next = rungs[next_level];
+        const auto off = static_cast<unsigned>(
+            static_cast<unsigned long long>(cents - next.low) >= next.span);
+        unsure |= (tie | off) << i;
+        wins |= win << i;
+        ties |= tie << i;
+      }
+      if (unsure != 0) [[unlikely]] {
+        if (!settle_all(lanes, unsure, wins, ties)) return finish_held(lanes);
       }
     }
   }
 
  private:
-  // Plays the lane's next spin; false when its run ended and no run is left
-  // to start in its place. The spin is played as play_sure_spins plays it:
-  // on the mark's cent, or where the next test is not sure in cents, the
-  // lane is settled by the one-run loop's own steps.
-  bool step(Lane& lane) {
-    const bool win = lane.stream.below(simhost::kPockets) - 4 < 30;  // pockets 4 to 33
-    const LaneRung& rung = rungs_[lane.level];
-    const long long cents = lane.cents + rung.add[win];
-    const bool raise = win & (cents > lane.mark);
-    const std::size_t level = raise ? 1 : lane.level + !win;
-    const LaneRung& next = rungs_[level];
-    if ((cents == lane.mark) | (static_cast<unsigned long long>(cents - next.low) >= next.span))
-        [[unlikely]] {
-      return settle(lane, cents, win);
+  // Settles every lane of `unsure`; false when a run ended and no run was
+  // left to start in its place (then its lane holds none: held_ is false).
+  bool settle_all(std::array<Lane, Lanes>& lanes, unsigned unsure, unsigned wins,
+                  unsigned ties) {
+    bool all_held = true;
+    for (std::size_t i = 0; i < Lanes; ++i) {
+      if ((unsure >> i & 1) == 0) continue;
+      if (!settle(lanes[i], (wins >> i & 1) != 0, (ties >> i & 1) != 0)) {
+        held_[i] = false;
+        all_held = false;
+      }
     }
-    lane.mark_won_at = raise ? lane.level : lane.mark_won_at;
-    lane.mark = raise ? cents : lane.mark;
-    lane.cents = cents;
-    lane.level = level;
-    return true;
+    return all_held;
   }
 
-  // The spin just played, at lane.level, that left `cents`, settled as the
-  // one-run loop settles it, and the test before the next spin; a run that
-  // ends is counted and the next one started in its lane.
-  bool settle(Lane& lane, long long cents, bool win) {
-    CentsState state{cents, lane.mark, lane.level, win ? lane.level : 0, lane.mark_won_at};
-    if (cents == lane.mark) {
+  // Settles the spin the lane just played as the one-run loop settles it,
+  // then makes the test before the next spin; a run that ends is counted
+  // and the next one started in its lane. The step left the lane as
+  // play_sure_spins leaves it, except on the mark's cent (`tie`), where the
+  // level was raised after a loss and kept after a win, the mark kept.
+  bool settle(Lane& lane, bool win, bool tie) {
+    CentsState state{lane.cents, lane.mark, lane.level, 0, lane.mark_won_at};
+    if (tie) {
+      state.level -= win ? 0 : 1;
+      state.won_at = win ? state.level : 0;
       settle_on_mark(state, win, ladder_);
-    } else if (win && cents > lane.mark) {
-      state.mark = cents;
-      state.mark_won_at = lane.level;
-      state.level = 1;
-    } else if (!win) {
-      ++state.level;
+    } else if (win) {
+      // The level that won: kept, or the one that raised the mark.
+      state.won_at = lane.cents == lane.mark ? lane.mark_won_at : lane.level;
     }
     LaneSpins spins{lane.stream};
     if (const std::optional<bool> answer = answer_before_spin(spins, ladder_, state)) {
@@ -144,13 +165,21 @@ class LanePlay {
   // Plays the runs of lanes [0, held) to their ends alone, once no run is
   // left to start: lanes without runs would only slow the others down.
   int finish(std::array<Lane, Lanes>& lanes, std::size_t held) {
-    for (std::size_t i = 0; i < held; ++i) {
-      Lane& lane = lanes[i];
-      LaneSpins spins{lane.stream};
-      const CentsState state{lane.cents, lane.mark, lane.level, lane.won_at, lane.mark_won_at};
-      if (play_whole_cents_from(spins, ladder_, state)) ++successes_;
+    for (std::size_t i = 0; i < held; ++i) finish_alone(lanes[i]);
+    return successes_;
+  }
+
+  int finish_held(std::array<Lane, Lanes>& lanes) {
+    for (std::size_t i = 0; i < Lanes; ++i) {
+      if (held_[i]) finish_alone(lanes[i]);
     }
     return successes_;
+  }
+
+  void finish_alone(Lane& lane) {
+    LaneSpins spins{lane.stream};
+    const CentsState state{lane.cents, lane.mark, lane.level, lane.won_at, lane.mark_won_at};
+    if (play_whole_cents_from(spins, ladder_, state)) ++successes_;
   }
 
   StakeLadder& ladder_;
@@ -160,6 +189,13 @@ class LanePlay {
   int next_;
   int end_;
   int successes_ = 0;
+  std::array<bool, Lanes> held_ = filled();
+
+  static std::array<bool, Lanes> filled() {
+    std::array<bool, Lanes> all{};
+    all.fill(true);
+    return all;
+  }
 };
 
 }  // namespace
