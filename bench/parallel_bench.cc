@@ -120,8 +120,8 @@ void BM_LanesAgainstDraw(benchmark::State& state) {
     for (std::uint64_t i = 0; i < spins; ++i) sum += draw_wheel.pocket();
     benchmark::DoNotOptimize(sum);
     const auto drawn = Clock::now();
-    benchmark::DoNotOptimize(orvanta::parallel::count_successful_runs(pool, kSeed, 0, limits,
-                                                                      orvanta::kRepetitions));
+    benchmark::DoNotOptimize(
+        orvanta::parallel::count_successful_runs(pool, kSeed, 0, limits, orvanta::kRepetitions));
     const auto played = Clock::now();
     benchmark::DoNotOptimize(play_alone([&](orvanta::simhost::SeededWheel& wheel) {
       return orvanta::play_simulated_run(wheel, limits, ladder);

@@ -34,9 +34,10 @@ int successes(const std::vector<bool>& answers, int first, int count) {
   return total;
 }
 
-// Every lane count over every short range from the start (fewer runs than
-// lanes, a few more, one per lane refill) and over longer ranges at odd
-// offsets: a count is right for every range only if each run's answer is.
+// Both ways of stepping over every short range from the start (fewer runs
+// than lanes, a few more, one per lane refill) and over longer ranges at
+// odd offsets: a count is right for every range only if each run's answer
+// is.
 void expect_lanes_agree(const RunLimits& limits, std::uint64_t seed, std::uint64_t estimate) {
   constexpr int kRuns = 240;
   const std::vector<bool> alone = answers_alone(limits, seed, estimate, kRuns);
@@ -53,9 +54,12 @@ void expect_lanes_agree(const RunLimits& limits, std::uint64_t seed, std::uint64
     SCOPED_TRACE("runs " + std::to_string(range.first) + " to " +
                  std::to_string(range.first + range.count));
     const int expected = successes(alone, range.first, range.count);
-    ASSERT_EQ(count_in_lanes<1>(ladder, seed, estimate, range.first, range.count), expected);
-    ASSERT_EQ(count_in_lanes<4>(ladder, seed, estimate, range.first, range.count), expected);
-    ASSERT_EQ(count_in_lanes<8>(ladder, seed, estimate, range.first, range.count), expected);
+    ASSERT_EQ(count_in_lanes(ladder, seed, estimate, range.first, range.count, LaneStep::kPortable),
+              expected);
+    if (avx2_lanes_available()) {
+      ASSERT_EQ(count_in_lanes(ladder, seed, estimate, range.first, range.count, LaneStep::kAvx2),
+                expected);
+    }
   }
 }
 
