@@ -3,7 +3,6 @@
 #include <array>
 #include <limits>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "parallel/estimates.h"
