@@ -5,14 +5,23 @@
 //
 //   build/default/bench/parallel_bench --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true    (one line)
+//
+// LanesAgainstDraw sets the one-thread spin beside the bare draw:
+//
+//   build/default/bench/parallel_bench --benchmark_filter=LanesAgainstDraw
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 
 #include "parallel/estimates.h"
+#include "parallel/lanes.h"
 #include "parallel/thread_pool.h"
+#include "simhost/wheel.h"
+#include "strategy/estimation/success_percentage.h"
 
 namespace {
 
@@ -65,5 +74,78 @@ BENCHMARK(BM_ParallelPercentage)
     ->Args({0, 100, 10, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The bare draw and the command's simulated spin on one thread side by
+// side, in one run: every iteration draws as many pockets from one seeded
+// wheel as a 10000-run percentage spins, plays that percentage as the
+// command does on one thread (runs side by side in lanes), and plays the
+// same runs one after the other with the one-run loop. Reports nanoseconds
+// per pocket of each, and the spin's and the one-run loop's ratios to the
+// draw. Arguments: initial balance, goal, loss limit (base unit 0.1).
+void BM_LanesAgainstDraw(benchmark::State& state) {
+  const auto initial_balance = static_cast<double>(state.range(0));
+  const auto goal = static_cast<double>(state.range(1));
+  const auto max_loss = static_cast<double>(state.range(2));
+  constexpr std::uint64_t kSeed = 7;
+  const orvanta::RunLimits limits(0.1, initial_balance, goal, max_loss);
+  orvanta::StakeLadder ladder(limits);
+  ladder.rungs();
+  // The one-run loop over every run's own stream, as the command played
+  // them before lanes.
+  const auto play_alone = [&](auto&& count_spins) {
+    int successes = 0;
+    for (int run = 0; run < orvanta::kRepetitions; ++run) {
+      orvanta::simhost::SeededWheel wheel(
+          orvanta::parallel::stream_seed(kSeed, 0, static_cast<std::uint64_t>(run)));
+      successes += count_spins(wheel) ? 1 : 0;
+    }
+    return successes;
+  };
+  std::uint64_t spins = 0;
+  play_alone([&](orvanta::simhost::SeededWheel& wheel) {
+    orvanta::simhost::CountingSpins counted(wheel);
+    const bool reached = orvanta::play_simulated_run(counted, limits, ladder);
+    spins += counted.count();
+    return reached;
+  });
+  ThreadPool pool(1);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration drawing{};
+  Clock::duration playing{};
+  Clock::duration alone{};
+  orvanta::simhost::SeededWheel draw_wheel(kSeed);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    int sum = 0;
+    for (std::uint64_t i = 0; i < spins; ++i) sum += draw_wheel.pocket();
+    benchmark::DoNotOptimize(sum);
+    const auto drawn = Clock::now();
+    benchmark::DoNotOptimize(
+        orvanta::parallel::count_successful_runs(pool, kSeed, 0, limits, orvanta::kRepetitions));
+    const auto played = Clock::now();
+    benchmark::DoNotOptimize(play_alone([&](orvanta::simhost::SeededWheel& wheel) {
+      return orvanta::play_simulated_run(wheel, limits, ladder);
+    }));
+    const auto played_alone = Clock::now();
+    drawing += drawn - start;
+    playing += played - drawn;
+    alone += played_alone - played;
+    state.SetIterationTime(std::chrono::duration<double>(played - drawn).count());
+  }
+  const double pockets = static_cast<double>(spins) * static_cast<double>(state.iterations());
+  const auto per_pocket = [&](Clock::duration spent) {
+    return std::chrono::duration<double, std::nano>(spent).count() / pockets;
+  };
+  state.counters["draw_ns"] = per_pocket(drawing);
+  state.counters["spin_ns"] = per_pocket(playing);
+  state.counters["alone_ns"] = per_pocket(alone);
+  state.counters["spin_per_draw"] = per_pocket(playing) / per_pocket(drawing);
+  state.counters["alone_per_draw"] = per_pocket(alone) / per_pocket(drawing);
+}
+BENCHMARK(BM_LanesAgainstDraw)
+    ->Args({100, 10, 50})
+    ->Args({1000, 100, 500})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "parallel/lanes.h"
 #include "simhost/wheel.h"
 #include "strategy/estimation/success_percentage.h"
 
@@ -30,12 +31,17 @@ struct Estimate {
   int* successes;
 };
 
-// Plays runs [first, first + count) of an estimate.
+// Plays runs [first, first + count) of an estimate: side by side in lanes
+// where whole cents are exact and the processor steps lanes with AVX2,
+// else one after the other.
 int play_runs(std::uint64_t seed, const Estimate& estimate, int first, int count) {
   // A ladder of its own: the rounding of every debit works levels out on
   // demand. A copy of one made ready (shared_ladder) costs a few levels.
   StakeLadder own = *estimate.ladder;
   StakeLadder* const ladder = &own;
+  if (estimate.limits->whole_cents_exact() && avx2_lanes_available()) {
+    return count_in_lanes(*ladder, seed, estimate.estimate, first, count, LaneStep::kAvx2);
+  }
   int successes = 0;
   for (int run = first; run < first + count; ++run) {
     simhost::SeededWheel wheel(

@@ -29,6 +29,11 @@ class Xoshiro256pp {
  public:
   explicit Xoshiro256pp(std::uint64_t seed);
 
+  // The generator in a given state, and its state: for stepping several
+  // generators side by side.
+  explicit Xoshiro256pp(const std::array<std::uint64_t, 4>& state) : s_(state) {}
+  const std::array<std::uint64_t, 4>& state() const { return s_; }
+
   std::uint64_t next() {
     const std::uint64_t result = rotl(s_[0] + s_[3], 23) + s_[0];
     const std::uint64_t t = s_[1] << 17;

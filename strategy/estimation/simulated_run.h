@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -275,6 +276,38 @@ inline void settle_on_mark(CentsState& state, bool win, StakeLadder& ladder) {
   }
 }
 
+// The continuation test before the next spin, from a state whose last spin
+// is settled: empty when the run plays that spin, else the run's answer. A
+// run of losses past every level counted in cents is played on to its end,
+// drawing from `source`, as the rule plays it from the same doubles.
+template <class Source>
+std::optional<bool> answer_before_spin(Source& source, StakeLadder& ladder,
+                                       const CentsState& state) {
+  if (state.level == ladder.rungs().size() - 1 && !ladder.rungs_end_runs()) [[unlikely]] {
+    return play_rounding_from(source, ladder, ladder.target(),
+                              balance_of(state.cents, state.won_at, ladder),
+                              balance_of(state.mark, state.mark_won_at, ladder), state.level);
+  }
+  if (!plays_at(state.cents, state.won_at, state.level, ladder)) {
+    return ends_at_target(state, ladder);
+  }
+  return std::nullopt;
+}
+
+// The rest of a run counted in whole cents, from a state whose last spin is
+// settled (reasons at play_whole_cents).
+template <class Source>
+bool play_whole_cents_from(Source& source, StakeLadder& ladder, CentsState state) {
+  const StakeLadder::Rung* const rungs = ladder.rungs().data();
+  for (;;) {
+    if (const std::optional<bool> answer = answer_before_spin(source, ladder, state)) {
+      return *answer;
+    }
+    const Unsure why = play_sure_spins(source, rungs, state);
+    if (why != Unsure::kTest) settle_on_mark(state, why == Unsure::kWonOnMark, ladder);
+  }
+}
+
 // One run counted and compared in whole cents. It gives the answer, and
 // draws the spins, of play_rounding, for these reasons:
 //
@@ -294,22 +327,9 @@ inline void settle_on_mark(CentsState& state, bool win, StakeLadder& ladder) {
 //     (stake >= 0) it is at or below it, and a raise is a won spin's.
 template <class Source>
 bool play_whole_cents(Source& source, StakeLadder& ladder) {
-  const StakeLadder::Rung* const rungs = ladder.rungs().data();
-  const std::size_t beyond = ladder.rungs().size() - 1;
-  CentsState state{ladder.start_cents(), ladder.start_cents(), 1, 0, 0};
-  for (;;) {
-    if (state.level == beyond && !ladder.rungs_end_runs()) [[unlikely]] {
-      // A run of losses past every level counted in cents: the rest of
-      // the run as the rule plays it, from the same doubles.
-      return play_rounding_from(source, ladder, ladder.target(),
-                                balance_of(state.cents, state.won_at, ladder),
-                                balance_of(state.mark, state.mark_won_at, ladder), state.level);
-    }
-    if (!plays_at(state.cents, state.won_at, state.level, ladder)) break;
-    const Unsure why = play_sure_spins(source, rungs, state);
-    if (why != Unsure::kTest) settle_on_mark(state, why == Unsure::kWonOnMark, ladder);
-  }
-  return ends_at_target(state, ladder);
+  ladder.rungs();  // works the start and the target out in cents
+  return play_whole_cents_from(source, ladder,
+                               {ladder.start_cents(), ladder.start_cents(), 1, 0, 0});
 }
 
 }  // namespace simulated_run_internal

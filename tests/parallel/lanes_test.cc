@@ -1,0 +1,127 @@
+// Runs played side by side in lanes against the same runs played alone, one
+// after the other: each run's answer is its own, whatever lane plays it.
+
+#include "parallel/lanes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "parallel/estimates.h"
+#include "simhost/wheel.h"
+
+namespace orvanta::parallel {
+namespace {
+
+// Whether each of runs [0, count) reached the goal, played alone.
+std::vector<bool> answers_alone(const RunLimits& limits, std::uint64_t seed, std::uint64_t estimate,
+                                int count) {
+  StakeLadder ladder(limits);
+  std::vector<bool> answers;
+  for (int run = 0; run < count; ++run) {
+    simhost::SeededWheel wheel(stream_seed(seed, estimate, static_cast<std::uint64_t>(run)));
+    answers.push_back(play_simulated_run(wheel, limits, ladder));
+  }
+  return answers;
+}
+
+int successes(const std::vector<bool>& answers, int first, int count) {
+  int total = 0;
+  for (int run = first; run < first + count; ++run)
+    total += answers[static_cast<std::size_t>(run)] ? 1 : 0;
+  return total;
+}
+
+// Both ways of stepping over every short range from the start (fewer runs
+// than lanes, a few more, one per lane refill) and over longer ranges at
+// odd offsets: a count is right for every range only if each run's answer
+// is.
+void expect_lanes_agree(const RunLimits& limits, std::uint64_t seed, std::uint64_t estimate) {
+  constexpr int kRuns = 240;
+  const std::vector<bool> alone = answers_alone(limits, seed, estimate, kRuns);
+  StakeLadder ladder(limits);
+  struct Range {
+    int first, count;
+  };
+  std::vector<Range> ranges;
+  for (int count = 0; count <= 20; ++count) ranges.push_back({0, count});
+  for (const Range range : {Range{1, 63}, Range{17, 100}, Range{0, kRuns}}) {
+    ranges.push_back(range);
+  }
+  for (const Range& range : ranges) {
+    SCOPED_TRACE("runs " + std::to_string(range.first) + " to " +
+                 std::to_string(range.first + range.count));
+    const int expected = successes(alone, range.first, range.count);
+    ASSERT_EQ(count_in_lanes(ladder, seed, estimate, range.first, range.count, LaneStep::kPortable),
+              expected);
+    if (avx2_lanes_available()) {
+      ASSERT_EQ(count_in_lanes(ladder, seed, estimate, range.first, range.count, LaneStep::kAvx2),
+                expected);
+    }
+  }
+}
+
+TEST(Lanes, EachRunGivesTheAnswerItGivesAlone) {
+  struct Case {
+    double base_unit, initial_balance, goal, max_loss;
+  };
+  constexpr Case kCases[] = {
+      {0.1, 100, 10, 50},
+      {1, 100, 3, 50},
+      {0.5, 50, 3, 20},
+      {0.0001, 10, 1, 5},
+      {0.03, 12.345, 0.5, 7.777},
+      {0.07, 20, 5, 19.99},
+      {2.5, 500, 40, 500},
+      // A won level-2 spin lands on the mark's cent; stakes that round to
+      // zero at the first levels.
+      {0.001, 100, 0.05, 1},
+      {0.0004, 100, 0.03, 0.06},
+      // Runs that end before their first spin, or never lose their way.
+      {1, 100, 0, 50},
+      {1, 100, 5, 9.99},
+      {0.1, 100, 10, 1e6},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("base " + std::to_string(c.base_unit) + " balance " +
+                 std::to_string(c.initial_balance) + " goal " + std::to_string(c.goal) +
+                 " max_loss " + std::to_string(c.max_loss));
+    const RunLimits limits(c.base_unit, c.initial_balance, c.goal, c.max_loss);
+    for (const std::uint64_t seed : {1u, 2026u}) expect_lanes_agree(limits, seed, 3);
+  }
+}
+
+// Amounts chosen so that runs land exactly on the cents where whole cents
+// and doubles could part: a loss limit that is the sum of the first stakes
+// (a run of losses ends on the threshold), a goal that is a whole number of
+// level-1 gains (a run ends on the target), and odd cents whose doubles lie
+// a hair off their cent.
+TEST(Lanes, RunsOnTheThresholdsGiveTheAnswersTheyGiveAlone) {
+  constexpr double kBaseUnits[] = {0.001, 0.0004, 0.01, 0.03, 0.07, 0.1, 0.3, 1, 2.5};
+  simhost::Xoshiro256pp amounts(20261224);
+  for (const double base_unit : kBaseUnits) {
+    for (int draw = 0; draw < 8; ++draw) {
+      const double initial_balance =
+          static_cast<double>(1000 + amounts.below(200000)) / 100 + (draw % 3) * 0.1;
+      StakeLadder stakes(RunLimits(base_unit, initial_balance, 1, 1));
+      const std::size_t levels = 1 + amounts.below(6);
+      double max_loss = 0;
+      for (std::size_t level = 1; level <= levels; ++level) max_loss += stakes.at(level).stake;
+      const double first_gain = stakes.at(1).credit - stakes.at(1).stake;
+      double goal = first_gain * static_cast<double>(1 + amounts.below(40));
+      if (draw % 4 == 3) goal += 0.01 * static_cast<double>(amounts.below(7));
+      if (draw % 5 == 4) max_loss += 0.01 * static_cast<double>(amounts.below(3));
+      const RunLimits limits(base_unit, initial_balance, goal, max_loss);
+      ASSERT_TRUE(limits.whole_cents_exact());
+      SCOPED_TRACE("base " + std::to_string(base_unit) + " balance " +
+                   std::to_string(initial_balance) + " goal " + std::to_string(goal) +
+                   " max_loss " + std::to_string(max_loss));
+      expect_lanes_agree(limits, 7 + static_cast<std::uint64_t>(draw), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanta::parallel
