@@ -6,26 +6,15 @@
 
 #include <benchmark/benchmark.h>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#endif
-
 #include <functional>
 
+#include "bench/peak_memory.h"
 #include "parallel/thread_pool.h"
 #include "strategy/estimation/exact_odds.h"
 
 namespace {
 
-// The process's peak resident memory so far, in bytes; 0 where unknown.
-// It only grows, so it speaks for the largest case run so far.
-double max_resident_bytes() {
-#if defined(__linux__)
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) == 0) return static_cast<double>(usage.ru_maxrss) * 1024.0;
-#endif
-  return 0;
-}
+using orvanta::bench::max_resident_bytes;
 
 // Arguments: initial balance, goal, loss limit (base unit 0.1).
 void BM_ExactOdds(benchmark::State& state) {

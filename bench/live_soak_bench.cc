@@ -23,10 +23,7 @@
 #include <filesystem>
 #include <fstream>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#endif
-
+#include "bench/peak_memory.h"
 #include "simhost/catalogue.h"
 #include "simhost/recording_pointer.h"
 #include "simhost/run_report.h"
@@ -39,13 +36,7 @@
 
 namespace {
 
-double max_resident_bytes() {
-#if defined(__linux__)
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) == 0) return static_cast<double>(usage.ru_maxrss) * 1024.0;
-#endif
-  return 0;
-}
+using orvanta::bench::max_resident_bytes;
 
 const orvanta::simhost::Catalogue& soak_catalogue() {
   static const orvanta::simhost::Catalogue catalogue =
