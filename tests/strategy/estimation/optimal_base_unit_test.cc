@@ -9,21 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/fakes/fixed_chips.h"
+
 namespace orvanta {
 namespace {
 
-class FixedChips final : public ChipValues {
- public:
-  explicit FixedChips(std::vector<double> chips) : chips_(std::move(chips)) {}
-  std::vector<double> get_base_units() override {
-    ++calls;
-    return chips_;
-  }
-  int calls = 0;
-
- private:
-  std::vector<double> chips_;
-};
+using test_support::FixedChips;
 
 // Every spin wins, so a chip reaches the goal exactly when its first stake
 // (ten chips) fits within the loss limit.
