@@ -12,14 +12,6 @@ namespace orvanta::parallel {
 
 namespace {
 
-std::uint64_t mix(std::uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
-
-constexpr std::uint64_t kGamma = 0x9e3779b97f4a7c15ULL;
-
 // Runs per task: enough to make taking a task cheap against playing it,
 // few enough to keep all threads busy to the end.
 constexpr int kRunsPerTask = 64;
@@ -78,10 +70,6 @@ StakeLadder shared_ladder(const RunLimits& limits) {
 }
 
 }  // namespace
-
-std::uint64_t stream_seed(std::uint64_t seed, std::uint64_t estimate, std::uint64_t run) {
-  return mix(mix(seed + kGamma * (estimate + 1)) + kGamma * (run + 1));
-}
 
 int count_successful_runs(ThreadPool& pool, std::uint64_t seed, std::uint64_t estimate,
                           const RunLimits& limits, int repetitions) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "parallel/thread_pool.h"
+#include "simhost/wheel.h"
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/optimal_base_unit.h"
 #include "strategy/estimation/simulated_run.h"
@@ -23,7 +24,10 @@ namespace orvanta::parallel {
 // The seed of the wheel of run `run` of estimate `estimate` (the chip's
 // position in a search, 0 for a lone percentage), through splitmix64's
 // finaliser: distinct places give unrelated streams.
-std::uint64_t stream_seed(std::uint64_t seed, std::uint64_t estimate, std::uint64_t run);
+inline std::uint64_t stream_seed(std::uint64_t seed, std::uint64_t estimate, std::uint64_t run) {
+  return simhost::mix64(simhost::mix64(seed + simhost::kGoldenGamma * (estimate + 1)) +
+                        simhost::kGoldenGamma * (run + 1));
+}
 
 // The count of the `repetitions` runs that reached the goal, run i on
 // stream_seed(seed, estimate, i).

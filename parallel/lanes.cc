@@ -1,8 +1,10 @@
 #include "parallel/lanes.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "parallel/estimates.h"
@@ -13,6 +15,7 @@
 // step lanes in plain code.
 #define ORVANTA_AVX2_LANES 1
 #include <immintrin.h>
+#define ORVANTA_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace orvanta::parallel {
@@ -21,154 +24,452 @@ namespace {
 
 using simulated_run_internal::answer_before_spin;
 using simulated_run_internal::CentsState;
+using simulated_run_internal::ends_at_target;
 using simulated_run_internal::play_whole_cents_from;
+using simulated_run_internal::plays_at;
 using simulated_run_internal::settle_on_mark;
 
-using Stream = std::array<std::uint64_t, 4>;
-
-// A lane's stream as a spin source for the one-run loop's own steps: the
-// pockets of the seeded wheel on the same stream; the stream moves on.
-class LaneSpins {
+// A stream as a spin source for the one-run loop's own steps: the pockets
+// of the seeded wheel on the same stream; the stream moves on.
+class StreamSpins {
  public:
-  explicit LaneSpins(Stream& stream) : stream_(stream), generator_(stream) {}
-  ~LaneSpins() { stream_ = generator_.state(); }
-  LaneSpins(const LaneSpins&) = delete;
-  LaneSpins& operator=(const LaneSpins&) = delete;
+  explicit StreamSpins(RunStream& stream) : stream_(stream), generator_(stream) {}
+  ~StreamSpins() { stream_ = generator_.state(); }
+  StreamSpins(const StreamSpins&) = delete;
+  StreamSpins& operator=(const StreamSpins&) = delete;
 
   double spin_wheel() { return static_cast<int>(generator_.below(simhost::kPockets)); }
 
  private:
-  Stream& stream_;
+  RunStream& stream_;
   simhost::Xoshiro256pp generator_;
 };
 
-// A level's rung as the lanes read it: what a lost and a won spin add side
-// by side, so that the spin's outcome picks one by index, and the highest
-// balance that is not sure to play the level: a balance above it and below
-// the target surely plays (the rung's low - 1, or the largest number when
-// no balance lies between).
-struct LaneRung {
-  long long add[2];  // lost, won
-  long long unsure_up_to;
-  long long unused;  // keeps a rung 32 bytes, four 8-byte words
+// The levels that the vector step reads from tables of 32-bit words held
+// in registers (one eight-word register per table); a lane above them is
+// read from the whole tables in memory, which costs a gather.
+constexpr std::size_t kRegisterLevels = 8;
+
+// What a step of a lane reports, as bits of its lane's place in a word.
+struct StepBits {
+  unsigned unsure = 0;  // the continuation test before the next spin is not sure in cents
+  unsigned wins = 0;    // the spin was won
+  unsigned ties = 0;    // the spin landed on the mark's cent
 };
 
-// Where a lane's run stands before its next spin, which it plays. won_at is
-// kept only when the one-run loop's settling left the lane: the test before
-// the next spin needs it then, and never after a spin that was sure.
-struct Lane {
-  Stream stream{};
-  long long cents = 0;
-  long long mark = 0;
-  long long level = 1;
-  long long mark_won_at = 0;
-  std::size_t won_at = 0;
+// Where the lanes' runs stand before their next spins, which they play:
+// each quantity of every lane side by side, as a vector register holds it.
+// Cents are counted from base (the first level's loss floor) and levels
+// from 0, so that a table of levels is read at the level itself; a mark
+// not reached by a won spin was won "at" -1.
+struct alignas(32) LaneState {
+  std::uint64_t stream[4][kLanes];
+  long long cents[kLanes];
+  long long mark[kLanes];
+  long long level[kLanes];
+  long long mark_won_at[kLanes];
 };
-
-using Lanes = std::array<Lane, kLanes>;
 
 class LanePlay {
  public:
-  LanePlay(StakeLadder& ladder, std::uint64_t seed, std::uint64_t estimate, int first, int count)
-      : ladder_(ladder), seed_(seed), estimate_(estimate), next_(first), end_(first + count) {
-    for (const StakeLadder::Rung& rung : ladder.rungs()) {
-      const long long up_to = rung.span == 0 ? std::numeric_limits<long long>::max() : rung.low - 1;
-      rungs_.push_back({{rung.loss, rung.win}, up_to, 0});
+  // The runs [first, first + streams.size()), each starting from its
+  // stream.
+  LanePlay(StakeLadder& ladder, std::vector<RunStream> streams, int first)
+      : ladder_(ladder),
+        streams_(std::move(streams)),
+        first_(first),
+        next_(first),
+        end_(first + static_cast<int>(streams_.size())) {
+    // Builds the rungs, and with them the start and the target in cents.
+    const std::vector<StakeLadder::Rung>& rungs = ladder.rungs();
+    last_ = rungs.size() - 1;
+    base_ = rungs[1].threshold + rungs[1].loss;
+    target_ = ladder.target_cents() - base_;
+    start_ = ladder.start_cents() - base_;
+    for (std::size_t level = 1; level < last_; ++level) {
+      const StakeLadder::Rung& rung = rungs[level];
+      stake_.push_back(-rung.loss);
+      credit_.push_back(rung.win - rung.loss);
+      up_to_.push_back(rung.threshold - base_);
     }
-    held_.fill(true);
+    // The last level is never played in a lane: its test ends the run, or
+    // (past every level counted in cents) hands it to the rule's own loop.
+    stake_.push_back(0);
+    credit_.push_back(0);
+    up_to_.push_back(ladder.rungs_end_runs() ? rungs[last_].threshold - base_
+                                             : std::numeric_limits<long long>::max());
+    // Register levels: those below the last whose words fit in 32 bits.
+    const auto fits = [](long long word) {
+      return word >= 0 && word <= static_cast<long long>(std::numeric_limits<std::uint32_t>::max());
+    };
+    while (register_levels_ < std::min(kRegisterLevels, last_ - 1)) {
+      const std::size_t at = register_levels_;
+      if (!fits(stake_[at]) || !fits(credit_[at]) || !fits(up_to_[at])) break;
+      register_stake_[at] = static_cast<std::uint32_t>(stake_[at]);
+      register_credit_[at] = static_cast<std::uint32_t>(credit_[at]);
+      register_up_to_[at] = static_cast<std::uint32_t>(up_to_[at]);
+      ++register_levels_;
+    }
+    // Past every level counted in cents no stake is worked out, and no
+    // lane settles a spin there.
+    reaches_on_target_.assign(last_ + 1, false);
+    const std::size_t counted = ladder.rungs_end_runs() ? last_ : last_ - 1;
+    for (std::size_t level = 1; level <= counted; ++level) {
+      reaches_on_target_[level] = simulated_run_internal::balance_of(ladder.target_cents(), level,
+                                                                     ladder) >= ladder.target();
+    }
+    const CentsState fresh{ladder.start_cents(), ladder.start_cents(), 1, 0, 0};
+    fresh_runs_play_ = (last_ != 1 || ladder.rungs_end_runs()) &&
+                       plays_at(fresh.cents, fresh.won_at, fresh.level, ladder);
   }
 
   int play(LaneStep step) {
-    Lanes lanes{};
-    for (std::size_t held = 0; held < kLanes; ++held) {
-      if (!start(lanes[held])) return finish(lanes, held);
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      Lane run;
+      live_[lane] = start(run);
+      // A lane that never had a run steps a stream of its own.
+      if (!live_[lane]) run.stream = simhost::Xoshiro256pp(lane + 1).state();
+      put(lane, run);
+      if (!live_[lane]) rest(lane);
     }
 #ifdef ORVANTA_AVX2_LANES
     if (step == LaneStep::kAvx2) {
-      while (step_wide(lanes)) {
-      }
-      return finish_held(lanes);
+      if (live_lanes() > 1) step_wide();
+      return finish();
     }
 #endif
     (void)step;
-    while (step_portable(lanes)) {
+    while (live_lanes() > 1) {
+      const StepBits bits = step_each();
+      if (bits.unsure != 0) settle(bits);
     }
-    return finish_held(lanes);
+    return finish();
   }
 
  private:
-  // Steps every lane until a spin of some lane is not sure in cents (or
-  // once), then settles those lanes; false when a run ended and none was
-  // left to start.
-  bool step_portable(Lanes& lanes, bool once = false) {
-    const LaneRung* const rungs = rungs_.data();
-    const long long target = ladder_.target_cents();
-    for (;;) {
-      unsigned unsure = 0;
-      unsigned wins = 0;
-      unsigned ties = 0;
-      for (std::size_t i = 0; i < kLanes; ++i) {
-        Lane& lane = lanes[i];
-        simhost::Xoshiro256pp generator(lane.stream);
-        const auto win = static_cast<unsigned>(generator.below(simhost::kPockets) - 4 < 30);
-        lane.stream = generator.state();
-        const long long level = lane.level;
-        const long long cents = lane.cents + rungs[level].add[win];
-        const long long mark = lane.mark;
-        const auto tie = static_cast<unsigned>(cents == mark);
-        const bool raise = win != 0 && cents > mark;
-        lane.mark = raise ? cents : mark;
-        lane.mark_won_at = raise ? level : lane.mark_won_at;
-        lane.cents = cents;
-        lane.level = raise ? 1 : level + 1 - win;
-        const auto sure = static_cast<unsigned>(cents > rungs[lane.level].unsure_up_to) &
-                          static_cast<unsigned>(cents < target) & (tie ^ 1);
-        unsure |= (sure ^ 1) << i;
-        wins |= win << i;
-        ties |= tie << i;
+  // A lane's run in the one-run loop's own terms: absolute cents, levels
+  // from 1; won_at says how the balance was reached.
+  struct Lane {
+    RunStream stream{};
+    CentsState state{};
+  };
+
+  std::size_t live_lanes() const {
+    return static_cast<std::size_t>(std::count(live_.begin(), live_.end(), true));
+  }
+
+  Lane take(std::size_t lane) const {
+    Lane out;
+    for (std::size_t word = 0; word < 4; ++word) out.stream[word] = state_.stream[word][lane];
+    out.state = {state_.cents[lane] + base_, state_.mark[lane] + base_,
+                 static_cast<std::size_t>(state_.level[lane] + 1), won_at_[lane],
+                 static_cast<std::size_t>(state_.mark_won_at[lane] + 1)};
+    return out;
+  }
+
+  void put(std::size_t lane, const Lane& from) {
+    for (std::size_t word = 0; word < 4; ++word) state_.stream[word][lane] = from.stream[word];
+    state_.cents[lane] = from.state.cents - base_;
+    state_.mark[lane] = from.state.mark - base_;
+    state_.level[lane] = static_cast<long long>(from.state.level) - 1;
+    state_.mark_won_at[lane] = static_cast<long long>(from.state.mark_won_at) - 1;
+    won_at_[lane] = from.state.won_at;
+  }
+
+  // A fresh run's state in a lane, on its own stream.
+  void fresh(std::size_t lane) {
+    state_.cents[lane] = start_;
+    state_.mark[lane] = start_;
+    state_.level[lane] = 0;
+    state_.mark_won_at[lane] = -1;
+    won_at_[lane] = 0;
+  }
+
+  // A lane with no run left to play goes on stepping a run of its own,
+  // never counted, while the others play theirs.
+  void rest(std::size_t lane) {
+    if (fresh_runs_play_) fresh(lane);
+  }
+
+  // Plays one spin of every lane, drawing as the seeded wheel draws.
+  StepBits step_each() {
+    StepBits bits;
+    won_at_.fill(0);
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      RunStream stream;
+      for (std::size_t word = 0; word < 4; ++word) stream[word] = state_.stream[word][lane];
+      simhost::Xoshiro256pp generator(stream);
+      const std::uint64_t pocket = generator.below(simhost::kPockets);
+      for (std::size_t word = 0; word < 4; ++word)
+        state_.stream[word][lane] = generator.state()[word];
+      const bool win = pocket - 4 < 30;
+      const auto level = static_cast<std::size_t>(state_.level[lane]);
+      const long long cents = state_.cents[lane] - stake_[level] + (win ? credit_[level] : 0);
+      const long long mark = state_.mark[lane];
+      const bool tie = cents == mark;
+      // A lost spin never passes the mark (a stake is never below zero),
+      // so only a won one raises it.
+      if (cents > mark) {
+        state_.mark[lane] = cents;
+        state_.mark_won_at[lane] = state_.level[lane];
+        state_.level[lane] = 0;
+      } else if (!win) {
+        ++state_.level[lane];
       }
-      if (unsure != 0) return settle_all(lanes, unsure, wins, ties);
-      if (once) return true;
+      state_.cents[lane] = cents;
+      const bool sure =
+          !tie && cents > up_to_[static_cast<std::size_t>(state_.level[lane])] && cents < target_;
+      bits.unsure |= static_cast<unsigned>(!sure) << lane;
+      bits.wins |= static_cast<unsigned>(win) << lane;
+      bits.ties |= static_cast<unsigned>(tie) << lane;
     }
+    return bits;
   }
 
 #ifdef ORVANTA_AVX2_LANES
-  // step_portable, four lanes to an instruction: the same draws (xoshiro256++
-  // and Lemire's bounded draw, its high word worked out from 32-bit
-  // products), the same additions and comparisons.
-  __attribute__((target("avx2"))) bool step_wide(Lanes& lanes) {
-    alignas(32) long long words[4][kLanes];
-    for (std::size_t w = 0; w < 4; ++w)
-      for (std::size_t i = 0; i < kLanes; ++i)
-        words[w][i] = static_cast<long long>(lanes[i].stream[w]);
-    alignas(32) long long cents_in[kLanes];
-    alignas(32) long long mark_in[kLanes];
-    alignas(32) long long level_in[kLanes];
-    alignas(32) long long mark_won_at_in[kLanes];
-    for (std::size_t i = 0; i < kLanes; ++i) {
-      cents_in[i] = lanes[i].cents;
-      mark_in[i] = lanes[i].mark;
-      level_in[i] = lanes[i].level;
-      mark_won_at_in[i] = lanes[i].mark_won_at;
+  ORVANTA_AVX2 void step_wide();
+#endif
+
+  // Settles every lane whose last spin was not sure in cents: a run that
+  // ended is counted and the next one started in its lane.
+  void settle(const StepBits& bits) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      if ((bits.unsure >> lane & 1) == 0) continue;
+      if (!live_[lane]) {
+        rest(lane);
+        continue;
+      }
+      const bool win = (bits.wins >> lane & 1) != 0;
+      const bool tie = (bits.ties >> lane & 1) != 0;
+      if (!tie && settle_plain(lane, win)) continue;
+      Lane run = take(lane);
+      live_[lane] = settle(run, win, tie);
+      put(lane, run);
+      if (!live_[lane]) rest(lane);
     }
-    __m256i s0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(words[0]));
-    __m256i s1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(words[1]));
-    __m256i s2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(words[2]));
-    __m256i s3 = _mm256_load_si256(reinterpret_cast<const __m256i*>(words[3]));
-    __m256i cents = _mm256_load_si256(reinterpret_cast<const __m256i*>(cents_in));
-    __m256i mark = _mm256_load_si256(reinterpret_cast<const __m256i*>(mark_in));
-    __m256i level = _mm256_load_si256(reinterpret_cast<const __m256i*>(level_in));
-    __m256i mark_won_at = _mm256_load_si256(reinterpret_cast<const __m256i*>(mark_won_at_in));
-    const __m256i pockets = _mm256_set1_epi64x(simhost::kPockets);
-    const __m256i three = _mm256_set1_epi64x(3);
-    const __m256i thirty_four = _mm256_set1_epi64x(34);
-    const __m256i one = _mm256_set1_epi64x(1);
-    const __m256i target = _mm256_set1_epi64x(ladder_.target_cents());
-    const long long* const table = &rungs_.data()->add[0];
-    const long long* const up_to = &rungs_.data()->unsure_up_to;
-    __m256i win = _mm256_setzero_si256();
-    __m256i tie = _mm256_setzero_si256();
-    int unsure = 0;
+  }
+
+  // What the test before the next spin makes of a lane.
+  enum class Test {
+    kPlays,     // the run plays its next spin
+    kReached,   // the run ended at or above its target
+    kMissed,    // the run ended below it
+    kUnsettled  // the test needs the one-run loop's own settling
+  };
+
+  // The test before the next spin after a spin off the mark's cent, for
+  // the lane's quantities as LaneState keeps them; a test that needs no
+  // spin drawn, else kUnsettled. Sets won_at, how the balance was reached.
+  // Decided in cents, as plays_at and ends_at_target decide it, except on
+  // the target's cent, where a won spin's double is compared with the
+  // target once for each level (reaches_on_target_).
+  Test test_plain(long long cents, long long mark, long long level, long long mark_won_at, bool win,
+                  std::size_t& won_at) const {
+    const auto at = static_cast<std::size_t>(level + 1);
+    if (!fresh_runs_play_ || (at == last_ && !ladder_.rungs_end_runs())) return Test::kUnsettled;
+    // The level that won: kept, or the one that raised the mark.
+    won_at = !win ? 0 : cents == mark ? static_cast<std::size_t>(mark_won_at + 1) : at;
+    const long long threshold = up_to_[static_cast<std::size_t>(level)];
+    if (cents != target_ && cents != threshold) [[likely]] {
+      return cents > target_ ? Test::kReached : cents < threshold ? Test::kMissed : Test::kPlays;
+    }
+    if (cents == threshold || won_at == 0) return Test::kUnsettled;
+    const bool reached = reaches_on_target_[won_at];
+    return reached ? Test::kReached : cents < threshold ? Test::kMissed : Test::kPlays;
+  }
+
+  // The stream of the next run to play, or null when none is left.
+  const RunStream* next_run() {
+    if (next_ == end_) return nullptr;
+    return &streams_[static_cast<std::size_t>(next_++ - first_)];
+  }
+
+  // Settles a spin off the mark's cent whose test needs no spin drawn:
+  // the run plays on, or ends and a fresh run takes its lane. False when
+  // it needs the one-run loop's own settling.
+  bool settle_plain(std::size_t lane, bool win) {
+    std::size_t won_at = 0;
+    const Test test = test_plain(state_.cents[lane], state_.mark[lane], state_.level[lane],
+                                 state_.mark_won_at[lane], win, won_at);
+    if (test == Test::kUnsettled) return false;
+    if (test == Test::kPlays) {
+      won_at_[lane] = won_at;
+      return true;
+    }
+    successes_ += test == Test::kReached ? 1 : 0;
+    if (const RunStream* stream = next_run()) {
+      for (std::size_t word = 0; word < 4; ++word) state_.stream[word][lane] = (*stream)[word];
+    } else {
+      live_[lane] = false;
+    }
+    fresh(lane);
+    return true;
+  }
+
+  // Settles the spin the lane just played as the one-run loop settles it,
+  // then makes the test before the next spin; a run that ends is counted
+  // and the next one started in its lane; false when none is left. The
+  // step left the lane as play_sure_spins leaves it, except on the mark's
+  // cent (`tie`), where the level was raised after a loss and kept after a
+  // win, the mark kept.
+  bool settle(Lane& run, bool win, bool tie) {
+    CentsState& state = run.state;
+    if (tie) {
+      state.level -= win ? 0 : 1;
+      state.won_at = win ? state.level : 0;
+      settle_on_mark(state, win, ladder_);
+    } else if (win) {
+      state.won_at = state.cents == state.mark ? state.mark_won_at : state.level;
+    } else {
+      state.won_at = 0;
+    }
+    std::optional<bool> answer;
+    {
+      StreamSpins spins(run.stream);
+      answer = answer_before_spin(spins, ladder_, state);
+    }
+    if (answer) {
+      successes_ += *answer ? 1 : 0;
+      return start(run);
+    }
+    return true;
+  }
+
+  // Starts the next run that plays a spin, counting those that end before
+  // it; false when none is left.
+  bool start(Lane& run) {
+    while (const RunStream* stream = next_run()) {
+      run.stream = *stream;
+      run.state = {ladder_.start_cents(), ladder_.start_cents(), 1, 0, 0};
+      std::optional<bool> answer;
+      {
+        StreamSpins spins(run.stream);
+        answer = answer_before_spin(spins, ladder_, run.state);
+      }
+      if (!answer) return true;
+      successes_ += *answer ? 1 : 0;
+    }
+    return false;
+  }
+
+  // Plays the run left in a lane, if any, to its end alone: lanes without
+  // runs would only slow it down.
+  int finish() {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      if (!live_[lane]) continue;
+      Lane run = take(lane);
+      StreamSpins spins(run.stream);
+      if (play_whole_cents_from(spins, ladder_, run.state)) ++successes_;
+    }
+    return successes_;
+  }
+
+  StakeLadder& ladder_;
+  std::vector<RunStream> streams_;  // of runs first_ to end_
+  int first_;
+  int next_;
+  int end_;
+  int successes_ = 0;
+  std::size_t last_ = 0;  // the last rung's level
+  long long base_ = 0;
+  long long target_ = 0;
+  long long start_ = 0;
+  bool fresh_runs_play_ = false;
+  // By level - 1: what a spin debits, what a won one credits back, and the
+  // highest balance that is not sure to play (the threshold's cent, or the
+  // largest number where no balance is).
+  std::vector<long long> stake_;
+  std::vector<long long> credit_;
+  std::vector<long long> up_to_;
+  // By level: whether a balance on the target's cent that a spin won at
+  // that level credited lies at or above the target.
+  std::vector<bool> reaches_on_target_;
+  std::size_t register_levels_ = 0;
+  alignas(32) std::uint32_t register_stake_[kRegisterLevels] = {};
+  alignas(32) std::uint32_t register_credit_[kRegisterLevels] = {};
+  alignas(32) std::uint32_t register_up_to_[kRegisterLevels] = {};
+  LaneState state_{};
+  std::array<std::size_t, kLanes> won_at_{};
+  std::array<bool, kLanes> live_{};
+};
+
+#ifdef ORVANTA_AVX2_LANES
+
+namespace wide {
+
+ORVANTA_AVX2 inline __m256i load(const void* from) {
+  return _mm256_load_si256(static_cast<const __m256i*>(from));
+}
+
+ORVANTA_AVX2 inline void store(void* to, __m256i value) {
+  _mm256_store_si256(static_cast<__m256i*>(to), value);
+}
+
+ORVANTA_AVX2 inline unsigned lanes_of(__m256i mask) {
+  return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(mask)));
+}
+
+// Each lane's word of if_set where its mask is set (all ones), else of
+// if_clear.
+ORVANTA_AVX2 inline __m256i select(__m256i if_clear, __m256i if_set, __m256i mask) {
+  return _mm256_castpd_si256(_mm256_blendv_pd(
+      _mm256_castsi256_pd(if_clear), _mm256_castsi256_pd(if_set), _mm256_castsi256_pd(mask)));
+}
+
+// Each lane's word of an eight-word table at the lane's level (below 8).
+ORVANTA_AVX2 inline __m256i read_register(__m256i table, __m256i level, __m256i low_words) {
+  return _mm256_and_si256(_mm256_permutevar8x32_epi32(table, level), low_words);
+}
+
+// All ones in the lanes whose bits are set in `lanes`, given each lane's
+// bit.
+ORVANTA_AVX2 inline __m256i lanes_in(unsigned lanes, __m256i lane_bits) {
+  return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(lanes), lane_bits), lane_bits);
+}
+
+// Each lane's entry of a table in memory at the lane's level.
+ORVANTA_AVX2 inline __m256i read_memory(const long long* table, __m256i level) {
+  return _mm256_i64gather_epi64(table, level, 8);
+}
+
+}  // namespace wide
+
+// step_each, four lanes to an instruction, until fewer than two lanes are
+// left with runs: the same draws (xoshiro256++ and Lemire's bounded draw,
+// its high word worked out from 32-bit products), the same additions and
+// comparisons. A draw that Lemire's method may reject is drawn by
+// step_each, for every lane.
+ORVANTA_AVX2 void LanePlay::step_wide() {
+  using namespace wide;
+  const __m256i pockets = _mm256_set1_epi64x(simhost::kPockets);
+  constexpr std::uint64_t kSign = 1ULL << 63;
+  const __m256i win_from = _mm256_set1_epi64x(static_cast<long long>(kSign - (4ULL << 32)));
+  const __m256i win_below = _mm256_set1_epi64x(static_cast<long long>(kSign + (30ULL << 32)));
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i low_words = _mm256_set1_epi64x(0xffffffff);
+  const __m256i target = _mm256_set1_epi64x(target_);
+  const __m256i start = _mm256_set1_epi64x(start_);
+  const __m256i lane_bits = _mm256_setr_epi64x(1, 2, 4, 8);
+  const __m256i top_register_level =
+      _mm256_set1_epi64x(static_cast<long long>(register_levels_) - 1);
+  const __m256i stakes = load(register_stake_);
+  const __m256i credits = load(register_credit_);
+  const __m256i ups_to = load(register_up_to_);
+  const long long* const stake_table = stake_.data();
+  const long long* const credit_table = credit_.data();
+  const long long* const up_to_table = up_to_.data();
+  for (;;) {
+    __m256i s0 = load(state_.stream[0]);
+    __m256i s1 = load(state_.stream[1]);
+    __m256i s2 = load(state_.stream[2]);
+    __m256i s3 = load(state_.stream[3]);
+    __m256i cents = load(state_.cents);
+    __m256i mark = load(state_.mark);
+    __m256i level = load(state_.level);
+    __m256i mark_won_at = load(state_.mark_won_at);
+    bool in_memory = lanes_of(_mm256_cmpgt_epi64(level, top_register_level)) != 0;
+    bool rejected = false;
+    StepBits left_loop;
     for (;;) {
       // xoshiro256++
       const __m256i sum = _mm256_add_epi64(s0, s3);
@@ -185,166 +486,121 @@ class LanePlay {
       const __m256i low_part = _mm256_mul_epu32(x, pockets);
       const __m256i middle = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), pockets),
                                               _mm256_srli_epi64(low_part, 32));
-      const __m256i pocket = _mm256_srli_epi64(middle, 32);
       // Lemire's draw rejects a low word below 2^64 mod 37 = 12, which
       // needs the low word's upper half (middle's lower half) to be zero.
-      if (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(
-              _mm256_slli_epi64(middle, 32), _mm256_setzero_si256()))) != 0) [[unlikely]] {
+      if (!_mm256_testz_si256(_mm256_cmpeq_epi32(middle, _mm256_setzero_si256()), low_words))
+          [[unlikely]] {
+        rejected = true;
         break;
       }
       s0 = n0;
       s1 = n1;
       s2 = n2;
       s3 = n3;
-      win = _mm256_and_si256(_mm256_cmpgt_epi64(pocket, three),
-                             _mm256_cmpgt_epi64(thirty_four, pocket));
-      const __m256i index = _mm256_sub_epi64(_mm256_slli_epi64(level, 2), win);
-      const __m256i next_cents = _mm256_add_epi64(cents, _mm256_i64gather_epi64(table, index, 8));
-      tie = _mm256_cmpeq_epi64(next_cents, mark);
-      const __m256i raise = _mm256_and_si256(win, _mm256_cmpgt_epi64(next_cents, mark));
-      mark = _mm256_blendv_epi8(mark, next_cents, raise);
-      mark_won_at = _mm256_blendv_epi8(mark_won_at, level, raise);
-      level = _mm256_blendv_epi8(_mm256_add_epi64(_mm256_add_epi64(level, one), win), one, raise);
+      // The pocket, middle's upper half, lies in 4..33: middle - 4 * 2^32
+      // below 30 * 2^32 unsigned, compared signed with the sign bit turned.
+      const __m256i win = _mm256_cmpgt_epi64(win_below, _mm256_add_epi64(middle, win_from));
+      __m256i stake;
+      __m256i credit;
+      if (!in_memory) [[likely]] {
+        stake = read_register(stakes, level, low_words);
+        credit = read_register(credits, level, _mm256_and_si256(win, low_words));
+      } else {
+        stake = read_memory(stake_table, level);
+        credit = _mm256_and_si256(read_memory(credit_table, level), win);
+      }
+      const __m256i next_cents = _mm256_add_epi64(_mm256_sub_epi64(cents, stake), credit);
+      const __m256i tie = _mm256_cmpeq_epi64(next_cents, mark);
+      const __m256i raise = _mm256_cmpgt_epi64(next_cents, mark);
+      mark = select(mark, next_cents, raise);
+      mark_won_at = select(mark_won_at, level, raise);
+      level = _mm256_andnot_si256(raise, _mm256_add_epi64(_mm256_add_epi64(level, one), win));
       cents = next_cents;
+      in_memory = lanes_of(_mm256_cmpgt_epi64(level, top_register_level)) != 0;
+      const __m256i up_to =
+          in_memory ? read_memory(up_to_table, level) : read_register(ups_to, level, low_words);
       const __m256i sure = _mm256_andnot_si256(
           tie,
-          _mm256_and_si256(_mm256_cmpgt_epi64(cents, _mm256_i64gather_epi64(
-                                                         up_to, _mm256_slli_epi64(level, 2), 8)),
-                           _mm256_cmpgt_epi64(target, cents)));
-      unsure = _mm256_movemask_pd(_mm256_castsi256_pd(sure)) ^ 0xf;
-      if (unsure != 0) [[unlikely]]
-        break;
-    }
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words[0]), s0);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words[1]), s1);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words[2]), s2);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words[3]), s3);
-    for (std::size_t w = 0; w < 4; ++w)
-      for (std::size_t i = 0; i < kLanes; ++i)
-        lanes[i].stream[w] = static_cast<std::uint64_t>(words[w][i]);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(cents_in), cents);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(mark_in), mark);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(level_in), level);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(mark_won_at_in), mark_won_at);
-    for (std::size_t i = 0; i < kLanes; ++i) {
-      lanes[i].cents = cents_in[i];
-      lanes[i].mark = mark_in[i];
-      lanes[i].level = level_in[i];
-      lanes[i].mark_won_at = mark_won_at_in[i];
-    }
-    // A draw that Lemire's method may reject: every lane stands before it
-    // and draws it in plain code, rejection and all.
-    if (unsure == 0) return step_portable(lanes, true);
-    const auto wins = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(win)));
-    const auto ties = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(tie)));
-    return settle_all(lanes, static_cast<unsigned>(unsure), wins, ties);
-  }
-#endif
-
-  // Settles every lane of `unsure`; false when a run ended and no run was
-  // left to start in its place (then its lane holds none).
-  bool settle_all(Lanes& lanes, unsigned unsure, unsigned wins, unsigned ties) {
-    bool all_held = true;
-    for (std::size_t i = 0; i < kLanes; ++i) {
-      if ((unsure >> i & 1) == 0) continue;
-      if (!settle(lanes[i], (wins >> i & 1) != 0, (ties >> i & 1) != 0)) {
-        held_[i] = false;
-        all_held = false;
-      }
-    }
-    return all_held;
-  }
-
-  // Settles the spin the lane just played as the one-run loop settles it,
-  // then makes the test before the next spin; a run that ends is counted
-  // and the next one started in its lane. The step left the lane as
-  // play_sure_spins leaves it, except on the mark's cent (`tie`), where the
-  // level was raised after a loss and kept after a win, the mark kept.
-  bool settle(Lane& lane, bool win, bool tie) {
-    CentsState state{lane.cents, lane.mark, static_cast<std::size_t>(lane.level), 0,
-                     static_cast<std::size_t>(lane.mark_won_at)};
-    if (tie) {
-      state.level -= win ? 0 : 1;
-      state.won_at = win ? state.level : 0;
-      settle_on_mark(state, win, ladder_);
-    } else if (win) {
-      // The level that won: kept, or the one that raised the mark.
-      state.won_at = lane.cents == lane.mark ? state.mark_won_at : state.level;
-    }
-    std::optional<bool> answer;
-    {
-      LaneSpins spins(lane.stream);
-      answer = answer_before_spin(spins, ladder_, state);
-    }
-    if (answer) {
-      successes_ += *answer ? 1 : 0;
-      return start(lane);
-    }
-    keep(lane, state);
-    return true;
-  }
-
-  // Starts the next run that plays a spin in the lane, counting those that
-  // end before it; false when none is left.
-  bool start(Lane& lane) {
-    while (next_ < end_) {
-      lane.stream =
-          simhost::Xoshiro256pp(stream_seed(seed_, estimate_, static_cast<std::uint64_t>(next_++)))
-              .state();
-      const CentsState state{ladder_.start_cents(), ladder_.start_cents(), 1, 0, 0};
-      std::optional<bool> answer;
-      {
-        LaneSpins spins(lane.stream);
-        answer = answer_before_spin(spins, ladder_, state);
-      }
-      if (answer) {
-        successes_ += *answer ? 1 : 0;
+          _mm256_and_si256(_mm256_cmpgt_epi64(cents, up_to), _mm256_cmpgt_epi64(target, cents)));
+      const unsigned unsure = lanes_of(sure) ^ 0xf;
+      if (unsure == 0) [[likely]]
         continue;
+      // Lanes whose runs end, or whose tests need no spin drawn, are
+      // settled here and the next runs started in their registers; the
+      // rest (a spin on the mark's cent, or a test that needs the one-run
+      // loop's own settling) leave the loop, as all do when fewer than two
+      // lanes are left with runs.
+      alignas(32) long long at_cents[kLanes];
+      alignas(32) long long at_mark[kLanes];
+      alignas(32) long long at_level[kLanes];
+      alignas(32) long long at_mark_won_at[kLanes];
+      store(at_cents, cents);
+      store(at_mark, mark);
+      store(at_level, level);
+      store(at_mark_won_at, mark_won_at);
+      const unsigned wins = lanes_of(win);
+      const unsigned ties = lanes_of(tie);
+      won_at_.fill(0);
+      unsigned fresh_lanes = 0;
+      unsigned unsettled = 0;
+      for (unsigned left = unsure; left != 0; left &= left - 1) {
+        const auto lane = static_cast<std::size_t>(std::countr_zero(left));
+        const unsigned bit = 1U << lane;
+        if (!live_[lane]) {
+          fresh_lanes |= bit;
+          continue;
+        }
+        std::size_t won_at = 0;
+        const Test test = (ties & bit) != 0
+                              ? Test::kUnsettled
+                              : test_plain(at_cents[lane], at_mark[lane], at_level[lane],
+                                           at_mark_won_at[lane], (wins & bit) != 0, won_at);
+        if (test == Test::kUnsettled) {
+          unsettled |= bit;
+        } else if (test == Test::kPlays) {
+          won_at_[lane] = won_at;
+        } else {
+          successes_ += test == Test::kReached ? 1 : 0;
+          fresh_lanes |= bit;
+          if (const RunStream* stream = next_run()) {
+            const __m256i in_lane = lanes_in(bit, lane_bits);
+            s0 = select(s0, _mm256_set1_epi64x(static_cast<long long>((*stream)[0])), in_lane);
+            s1 = select(s1, _mm256_set1_epi64x(static_cast<long long>((*stream)[1])), in_lane);
+            s2 = select(s2, _mm256_set1_epi64x(static_cast<long long>((*stream)[2])), in_lane);
+            s3 = select(s3, _mm256_set1_epi64x(static_cast<long long>((*stream)[3])), in_lane);
+          } else {
+            live_[lane] = false;
+          }
+        }
       }
-      keep(lane, state);
-      return true;
+      if (fresh_lanes != 0) {
+        const __m256i in_lanes = lanes_in(fresh_lanes, lane_bits);
+        cents = select(cents, start, in_lanes);
+        mark = select(mark, start, in_lanes);
+        level = _mm256_andnot_si256(in_lanes, level);
+        mark_won_at = _mm256_or_si256(mark_won_at, in_lanes);  // -1: not won
+        in_memory = lanes_of(_mm256_cmpgt_epi64(level, top_register_level)) != 0;
+      }
+      if (unsettled != 0 || live_lanes() < 2) {
+        left_loop = {unsettled, wins, ties};
+        break;
+      }
     }
-    return false;
+    store(state_.stream[0], s0);
+    store(state_.stream[1], s1);
+    store(state_.stream[2], s2);
+    store(state_.stream[3], s3);
+    store(state_.cents, cents);
+    store(state_.mark, mark);
+    store(state_.level, level);
+    store(state_.mark_won_at, mark_won_at);
+    if (rejected) left_loop = step_each();
+    if (left_loop.unsure != 0) settle(left_loop);
+    if (live_lanes() < 2) return;
   }
+}
 
-  static void keep(Lane& lane, const CentsState& state) {
-    lane.cents = state.cents;
-    lane.mark = state.mark;
-    lane.level = static_cast<long long>(state.level);
-    lane.won_at = state.won_at;
-    lane.mark_won_at = static_cast<long long>(state.mark_won_at);
-  }
-
-  // Plays the runs of lanes [0, held) to their ends alone, once no run is
-  // left to start: lanes without runs would only slow the others down.
-  int finish(Lanes& lanes, std::size_t held) {
-    for (std::size_t i = 0; i < held; ++i) finish_alone(lanes[i]);
-    return successes_;
-  }
-
-  int finish_held(Lanes& lanes) {
-    for (std::size_t i = 0; i < kLanes; ++i) {
-      if (held_[i]) finish_alone(lanes[i]);
-    }
-    return successes_;
-  }
-
-  void finish_alone(Lane& lane) {
-    LaneSpins spins(lane.stream);
-    const CentsState state{lane.cents, lane.mark, static_cast<std::size_t>(lane.level), lane.won_at,
-                           static_cast<std::size_t>(lane.mark_won_at)};
-    if (play_whole_cents_from(spins, ladder_, state)) ++successes_;
-  }
-
-  StakeLadder& ladder_;
-  std::vector<LaneRung> rungs_;
-  std::uint64_t seed_;
-  std::uint64_t estimate_;
-  int next_;
-  int end_;
-  int successes_ = 0;
-  std::array<bool, kLanes> held_{};
-};
+#endif
 
 }  // namespace
 
@@ -356,9 +612,24 @@ bool avx2_lanes_available() {
 #endif
 }
 
+int count_in_lanes(StakeLadder& ladder, const StreamOfRun& stream_of, int first, int count,
+                   LaneStep step) {
+  std::vector<RunStream> streams;
+  streams.reserve(static_cast<std::size_t>(count));
+  for (int run = first; run < first + count; ++run) streams.push_back(stream_of(run));
+  return LanePlay(ladder, std::move(streams), first).play(step);
+}
+
 int count_in_lanes(StakeLadder& ladder, std::uint64_t seed, std::uint64_t estimate, int first,
                    int count, LaneStep step) {
-  return LanePlay(ladder, seed, estimate, first, count).play(step);
+  std::vector<RunStream> streams;
+  streams.reserve(static_cast<std::size_t>(count));
+  for (int run = first; run < first + count; ++run) {
+    streams.push_back(
+        simhost::Xoshiro256pp(stream_seed(seed, estimate, static_cast<std::uint64_t>(run)))
+            .state());
+  }
+  return LanePlay(ladder, std::move(streams), first).play(step);
 }
 
 }  // namespace orvanta::parallel

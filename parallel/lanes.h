@@ -14,8 +14,10 @@
 #ifndef ORVANTA_PARALLEL_LANES_H_
 #define ORVANTA_PARALLEL_LANES_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "strategy/estimation/simulated_run.h"
 
@@ -32,12 +34,23 @@ enum class LaneStep { kPortable, kAvx2 };
 // lanes faster than the one-run loop; in plain code they are slower.
 bool avx2_lanes_available();
 
-// The count of runs [first, first + count) of an estimate that reached the
-// goal, run i on the seeded wheel of stream_seed(seed, estimate, i), played
-// kLanes at a time. REQUIRES: `ladder` is made from limits whose
-// whole_cents_exact() holds; count >= 0; kAvx2 only when
-// avx2_lanes_available(). Errors of the rule's arithmetic (a stake past
-// every level that can be worked out) reach the caller unchanged.
+// The state of an xoshiro256++ stream that a run draws its pockets from.
+using RunStream = std::array<std::uint64_t, 4>;
+
+// The stream that run i starts from.
+using StreamOfRun = std::function<RunStream(int run)>;
+
+// The count of runs [first, first + count) that reached the goal, run i
+// drawing its pockets (xoshiro256++ with Lemire's bounded draw, as the
+// seeded wheel draws them) from stream_of(i), played kLanes at a time.
+// REQUIRES: `ladder` is made from limits whose whole_cents_exact() holds;
+// count >= 0; kAvx2 only when avx2_lanes_available(). Errors of the rule's
+// arithmetic (a stake past every level that can be worked out) reach the
+// caller unchanged.
+int count_in_lanes(StakeLadder& ladder, const StreamOfRun& stream_of, int first, int count,
+                   LaneStep step);
+
+// The same, run i on the seeded wheel of stream_seed(seed, estimate, i).
 int count_in_lanes(StakeLadder& ladder, std::uint64_t seed, std::uint64_t estimate, int first,
                    int count, LaneStep step);
 

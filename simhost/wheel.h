@@ -24,10 +24,24 @@ namespace orvanta::simhost {
 
 inline constexpr int kPockets = 37;
 
+// splitmix64's finaliser: a bijection of 64-bit words that mixes every
+// input bit into every output bit.
+inline std::uint64_t mix64(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// splitmix64's golden-ratio increment.
+inline constexpr std::uint64_t kGoldenGamma = 0x9e3779b97f4a7c15ULL;
+
 // xoshiro256++ 1.0 by Blackman and Vigna.
 class Xoshiro256pp {
  public:
-  explicit Xoshiro256pp(std::uint64_t seed);
+  // The state that splitmix64 seeded with `seed` gives.
+  explicit Xoshiro256pp(std::uint64_t seed) {
+    for (auto& word : s_) word = mix64(seed += kGoldenGamma);
+  }
 
   // The generator in a given state, and its state: for stepping several
   // generators side by side.

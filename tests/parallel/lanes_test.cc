@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,11 +38,10 @@ int successes(const std::vector<bool>& answers, int first, int count) {
 // Both ways of stepping over every short range from the start (fewer runs
 // than lanes, a few more, one per lane refill) and over longer ranges at
 // odd offsets: a count is right for every range only if each run's answer
-// is.
+// is. Each count starts from a ladder whose rungs are not yet built.
 void expect_lanes_agree(const RunLimits& limits, std::uint64_t seed, std::uint64_t estimate) {
   constexpr int kRuns = 240;
   const std::vector<bool> alone = answers_alone(limits, seed, estimate, kRuns);
-  StakeLadder ladder(limits);
   struct Range {
     int first, count;
   };
@@ -54,6 +54,8 @@ void expect_lanes_agree(const RunLimits& limits, std::uint64_t seed, std::uint64
     SCOPED_TRACE("runs " + std::to_string(range.first) + " to " +
                  std::to_string(range.first + range.count));
     const int expected = successes(alone, range.first, range.count);
+    // A ladder of its own each time: the lanes build its rungs.
+    StakeLadder ladder(limits);
     ASSERT_EQ(count_in_lanes(ladder, seed, estimate, range.first, range.count, LaneStep::kPortable),
               expected);
     if (avx2_lanes_available()) {
@@ -79,6 +81,8 @@ TEST(Lanes, EachRunGivesTheAnswerItGivesAlone) {
       // zero at the first levels.
       {0.001, 100, 0.05, 1},
       {0.0004, 100, 0.03, 0.06},
+      // Stakes past 32 bits of cents from the third level on.
+      {1e6, 3e8, 1e7, 2e8},
       // Runs that end before their first spin, or never lose their way.
       {1, 100, 0, 50},
       {1, 100, 5, 9.99},
@@ -119,6 +123,70 @@ TEST(Lanes, RunsOnTheThresholdsGiveTheAnswersTheyGiveAlone) {
                    std::to_string(initial_balance) + " goal " + std::to_string(goal) +
                    " max_loss " + std::to_string(max_loss));
       expect_lanes_agree(limits, 7 + static_cast<std::uint64_t>(draw), 0);
+    }
+  }
+}
+
+// The state one step of xoshiro256++ before `after`: the step is a
+// bijection, undone word by word.
+RunStream step_back(const RunStream& after) {
+  const std::uint64_t d_xor_b = std::rotr(after[3], 45);
+  const std::uint64_t a = after[0] ^ d_xor_b;
+  const std::uint64_t b_xor_c = after[1] ^ a;
+  const std::uint64_t w = b_xor_c ^ (after[2] ^ a);  // b ^ (b << 17)
+  const std::uint64_t b = w ^ (w << 17) ^ (w << 34) ^ (w << 51);
+  return {a, b, b_xor_c ^ b, d_xor_b ^ b};
+}
+
+// The pockets of the seeded wheel's draw from a given stream.
+class StreamWheel {
+ public:
+  explicit StreamWheel(const RunStream& stream) : generator_(stream) {}
+  double spin_wheel() { return static_cast<int>(generator_.below(simhost::kPockets)); }
+
+ private:
+  simhost::Xoshiro256pp generator_;
+};
+
+// A draw that Lemire's method rejects (a word of 0: its low product, 0, is
+// below 2^64 mod 37) comes about once in 2^60 draws, so each run here
+// starts from a stream made to draw one at its k-th pocket: a state whose
+// next word is 0, stepped back k - 1 times.
+TEST(Lanes, RunsWhoseDrawsAreRejectedGiveTheAnswersTheyGiveAlone) {
+  const StreamOfRun stream_of = [](int run) {
+    simhost::Xoshiro256pp words(static_cast<std::uint64_t>(run) + 1);
+    RunStream stream{0, words.next() | 1, words.next(), 0};
+    const int k = 1 + (run * 7) % 50;
+    for (int step = 1; step < k; ++step) {
+      const RunStream before = step_back(stream);
+      simhost::Xoshiro256pp check(before);
+      check.next();
+      EXPECT_EQ(check.state(), stream);
+      stream = before;
+    }
+    return stream;
+  };
+  {
+    RunStream rejected{0, 5, 7, 0};
+    simhost::Xoshiro256pp generator(rejected);
+    EXPECT_EQ(generator.next(), 0u);
+  }
+  const RunLimits limits(0.1, 100, 10, 50);
+  constexpr int kRuns = 120;
+  StakeLadder alone_ladder(limits);
+  std::vector<bool> alone;
+  for (int run = 0; run < kRuns; ++run) {
+    StreamWheel wheel(stream_of(run));
+    alone.push_back(play_simulated_run(wheel, limits, alone_ladder));
+  }
+  StakeLadder ladder(limits);
+  for (const int first : {0, 3, 41}) {
+    const int count = kRuns - first;
+    SCOPED_TRACE("runs from " + std::to_string(first));
+    const int expected = successes(alone, first, count);
+    EXPECT_EQ(count_in_lanes(ladder, stream_of, first, count, LaneStep::kPortable), expected);
+    if (avx2_lanes_available()) {
+      EXPECT_EQ(count_in_lanes(ladder, stream_of, first, count, LaneStep::kAvx2), expected);
     }
   }
 }
