@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "parallel/lanes.h"
@@ -16,29 +17,38 @@ namespace {
 // few enough to keep all threads busy to the end.
 constexpr int kRunsPerTask = 64;
 
+// One estimate's runs and how they are played: side by side in lanes
+// where whole cents are exact and the processor steps lanes with AVX2,
+// else one after the other.
 struct Estimate {
+  Estimate(std::uint64_t estimate_in, const RunLimits& limits_in, int* successes_in)
+      : estimate(estimate_in), limits(&limits_in), ladder(limits_in), successes(successes_in) {
+    if (limits_in.whole_cents_exact()) {
+      ladder.rungs();
+      if (avx2_lanes_available()) lanes = std::make_unique<LaneLadder>(ladder);
+    }
+  }
+
   std::uint64_t estimate;
   const RunLimits* limits;
-  const StakeLadder* ladder;  // made from *limits, its rungs built: copied by each task
+  StakeLadder ladder;                 // made ready: copied by each task that plays alone
+  std::unique_ptr<LaneLadder> lanes;  // shared by the tasks that play in lanes
   int* successes;
 };
 
-// Plays runs [first, first + count) of an estimate: side by side in lanes
-// where whole cents are exact and the processor steps lanes with AVX2,
-// else one after the other.
+// Plays runs [first, first + count) of an estimate.
 int play_runs(std::uint64_t seed, const Estimate& estimate, int first, int count) {
-  // A ladder of its own: the rounding of every debit works levels out on
-  // demand. A copy of one made ready (shared_ladder) costs a few levels.
-  StakeLadder own = *estimate.ladder;
-  StakeLadder* const ladder = &own;
-  if (estimate.limits->whole_cents_exact() && avx2_lanes_available()) {
-    return count_in_lanes(*ladder, seed, estimate.estimate, first, count, LaneStep::kAvx2);
+  if (estimate.lanes) {
+    return count_in_lanes(*estimate.lanes, seed, estimate.estimate, first, count, LaneStep::kAvx2);
   }
+  // A ladder of its own: the rounding of every debit works levels out on
+  // demand. A copy of one made ready costs a few levels.
+  StakeLadder ladder = estimate.ladder;
   int successes = 0;
   for (int run = first; run < first + count; ++run) {
     simhost::SeededWheel wheel(
         stream_seed(seed, estimate.estimate, static_cast<std::uint64_t>(run)));
-    if (play_simulated_run(wheel, *estimate.limits, *ladder)) ++successes;
+    if (play_simulated_run(wheel, *estimate.limits, ladder)) ++successes;
   }
   return successes;
 }
@@ -61,21 +71,14 @@ void play_estimates(ThreadPool& pool, std::uint64_t seed, const std::vector<Esti
   }
 }
 
-// A ladder whose whole-cents levels are worked out once, for the tasks to
-// copy.
-StakeLadder shared_ladder(const RunLimits& limits) {
-  StakeLadder ladder(limits);
-  if (limits.whole_cents_exact()) ladder.rungs();
-  return ladder;
-}
-
 }  // namespace
 
 int count_successful_runs(ThreadPool& pool, std::uint64_t seed, std::uint64_t estimate,
                           const RunLimits& limits, int repetitions) {
-  StakeLadder ladder = shared_ladder(limits);
   int successes = 0;
-  play_estimates(pool, seed, {{estimate, &limits, &ladder, &successes}}, repetitions);
+  std::vector<Estimate> estimates;
+  estimates.emplace_back(estimate, limits, &successes);
+  play_estimates(pool, seed, estimates, repetitions);
   return successes;
 }
 
@@ -90,14 +93,13 @@ OptimalBaseUnit optimal_base_unit(ThreadPool& pool, std::uint64_t seed,
                                   double goal, double max_loss, const ChipProgress& progress) {
   check_run_amounts(initial_balance, goal, max_loss);
   std::vector<std::optional<RunLimits>> limits(base_units.size());
-  std::vector<std::optional<StakeLadder>> ladders(base_units.size());
   std::vector<int> successes(base_units.size(), 0);
   std::vector<Estimate> estimates;
+  estimates.reserve(base_units.size());
   for (std::size_t j = 0; j < base_units.size(); ++j) {
     if (!is_allowed_base_unit(base_units[j], initial_balance, goal, max_loss)) continue;
     limits[j].emplace(base_units[j], initial_balance, goal, max_loss);
-    ladders[j].emplace(shared_ladder(*limits[j]));
-    estimates.push_back({j, &*limits[j], &*ladders[j], &successes[j]});
+    estimates.emplace_back(j, *limits[j], &successes[j]);
   }
   play_estimates(pool, seed, estimates, kRepetitions);
   std::vector<double> percentages(base_units.size(), 0.0);

@@ -70,58 +70,103 @@ struct alignas(32) LaneState {
   long long mark_won_at[kLanes];
 };
 
+}  // namespace
+
+// What every lane of an estimate reads, worked out once.
+struct LaneLadder::Tables {
+  explicit Tables(const StakeLadder& from);
+
+  // The ladder itself, for the one-run loop's own settling. Once made
+  // ready it is only read (every level a lane looks at is worked out),
+  // except past every level counted in cents, where the rule's own loop
+  // works levels out: counts then play on copies of their own (shared()).
+  mutable StakeLadder ladder;
+  bool shared() const { return ladder.rungs_end_runs(); }
+
+  std::size_t last = 0;  // the last rung's level
+  long long base = 0;    // the first level's loss floor, in cents
+  long long target = 0;  // from base
+  long long start = 0;   // from base
+  bool fresh_runs_play = false;
+  // By level - 1: what a spin debits, what a won one credits back, and the
+  // highest balance that is not sure to play (the threshold's cent, or the
+  // largest number where no balance is), in cents.
+  std::vector<long long> stake;
+  std::vector<long long> credit;
+  std::vector<long long> up_to;
+  // By level: whether a balance on the target's cent that a spin won at
+  // that level credited lies at or above the target.
+  std::vector<bool> reaches_on_target;
+  std::size_t register_levels = 0;
+  alignas(32) std::uint32_t register_stake[kRegisterLevels] = {};
+  alignas(32) std::uint32_t register_credit[kRegisterLevels] = {};
+  alignas(32) std::uint32_t register_up_to[kRegisterLevels] = {};
+};
+
+LaneLadder::Tables::Tables(const StakeLadder& from) : ladder(from) {
+  // Builds the rungs, and with them the start and the target in cents.
+  const std::vector<StakeLadder::Rung>& rungs = ladder.rungs();
+  last = rungs.size() - 1;
+  base = rungs[1].threshold + rungs[1].loss;
+  target = ladder.target_cents() - base;
+  start = ladder.start_cents() - base;
+  for (std::size_t level = 1; level < last; ++level) {
+    const StakeLadder::Rung& rung = rungs[level];
+    stake.push_back(-rung.loss);
+    credit.push_back(rung.win - rung.loss);
+    up_to.push_back(rung.threshold - base);
+  }
+  // The last level is never played in a lane: its test ends the run, or
+  // (past every level counted in cents) hands it to the rule's own loop.
+  stake.push_back(0);
+  credit.push_back(0);
+  up_to.push_back(ladder.rungs_end_runs() ? rungs[last].threshold - base
+                                          : std::numeric_limits<long long>::max());
+  // Register levels: those below the last whose words fit in 32 bits.
+  const auto fits = [](long long word) {
+    return word >= 0 && word <= static_cast<long long>(std::numeric_limits<std::uint32_t>::max());
+  };
+  while (register_levels < std::min(kRegisterLevels, last - 1)) {
+    const std::size_t at = register_levels;
+    if (!fits(stake[at]) || !fits(credit[at]) || !fits(up_to[at])) break;
+    register_stake[at] = static_cast<std::uint32_t>(stake[at]);
+    register_credit[at] = static_cast<std::uint32_t>(credit[at]);
+    register_up_to[at] = static_cast<std::uint32_t>(up_to[at]);
+    ++register_levels;
+  }
+  // Past every level counted in cents no stake is worked out, and no
+  // lane settles a spin there.
+  reaches_on_target.assign(last + 1, false);
+  const std::size_t counted = ladder.rungs_end_runs() ? last : last - 1;
+  for (std::size_t level = 1; level <= counted; ++level) {
+    reaches_on_target[level] =
+        simulated_run_internal::balance_of(ladder.target_cents(), level, ladder) >= ladder.target();
+  }
+  const CentsState fresh{ladder.start_cents(), ladder.start_cents(), 1, 0, 0};
+  fresh_runs_play = (last != 1 || ladder.rungs_end_runs()) &&
+                    plays_at(fresh.cents, fresh.won_at, fresh.level, ladder);
+}
+
+LaneLadder::LaneLadder(const StakeLadder& ladder) : tables_(std::make_unique<Tables>(ladder)) {}
+
+LaneLadder::~LaneLadder() = default;
+
+namespace {
+
+// Runs played side by side in lanes, drawing from Streams: a call with a
+// run's number gives its first stream.
+template <class Streams>
 class LanePlay {
  public:
-  // The runs [first, first + streams.size()), each starting from its
-  // stream.
-  LanePlay(StakeLadder& ladder, std::vector<RunStream> streams, int first)
-      : ladder_(ladder),
-        streams_(std::move(streams)),
-        first_(first),
+  using Tables = LaneLadder::Tables;
+
+  LanePlay(const Tables& tables, StakeLadder& ladder, const Streams& streams, int first, int count)
+      : t_(tables),
+        ladder_(ladder),
+        streams_(streams),
         next_(first),
-        end_(first + static_cast<int>(streams_.size())) {
-    // Builds the rungs, and with them the start and the target in cents.
-    const std::vector<StakeLadder::Rung>& rungs = ladder.rungs();
-    last_ = rungs.size() - 1;
-    base_ = rungs[1].threshold + rungs[1].loss;
-    target_ = ladder.target_cents() - base_;
-    start_ = ladder.start_cents() - base_;
-    for (std::size_t level = 1; level < last_; ++level) {
-      const StakeLadder::Rung& rung = rungs[level];
-      stake_.push_back(-rung.loss);
-      credit_.push_back(rung.win - rung.loss);
-      up_to_.push_back(rung.threshold - base_);
-    }
-    // The last level is never played in a lane: its test ends the run, or
-    // (past every level counted in cents) hands it to the rule's own loop.
-    stake_.push_back(0);
-    credit_.push_back(0);
-    up_to_.push_back(ladder.rungs_end_runs() ? rungs[last_].threshold - base_
-                                             : std::numeric_limits<long long>::max());
-    // Register levels: those below the last whose words fit in 32 bits.
-    const auto fits = [](long long word) {
-      return word >= 0 && word <= static_cast<long long>(std::numeric_limits<std::uint32_t>::max());
-    };
-    while (register_levels_ < std::min(kRegisterLevels, last_ - 1)) {
-      const std::size_t at = register_levels_;
-      if (!fits(stake_[at]) || !fits(credit_[at]) || !fits(up_to_[at])) break;
-      register_stake_[at] = static_cast<std::uint32_t>(stake_[at]);
-      register_credit_[at] = static_cast<std::uint32_t>(credit_[at]);
-      register_up_to_[at] = static_cast<std::uint32_t>(up_to_[at]);
-      ++register_levels_;
-    }
-    // Past every level counted in cents no stake is worked out, and no
-    // lane settles a spin there.
-    reaches_on_target_.assign(last_ + 1, false);
-    const std::size_t counted = ladder.rungs_end_runs() ? last_ : last_ - 1;
-    for (std::size_t level = 1; level <= counted; ++level) {
-      reaches_on_target_[level] = simulated_run_internal::balance_of(ladder.target_cents(), level,
-                                                                     ladder) >= ladder.target();
-    }
-    const CentsState fresh{ladder.start_cents(), ladder.start_cents(), 1, 0, 0};
-    fresh_runs_play_ = (last_ != 1 || ladder.rungs_end_runs()) &&
-                       plays_at(fresh.cents, fresh.won_at, fresh.level, ladder);
-  }
+        end_(first + count),
+        ahead_first_(first) {}
 
   int play(LaneStep step) {
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
@@ -161,7 +206,7 @@ class LanePlay {
   Lane take(std::size_t lane) const {
     Lane out;
     for (std::size_t word = 0; word < 4; ++word) out.stream[word] = state_.stream[word][lane];
-    out.state = {state_.cents[lane] + base_, state_.mark[lane] + base_,
+    out.state = {state_.cents[lane] + t_.base, state_.mark[lane] + t_.base,
                  static_cast<std::size_t>(state_.level[lane] + 1), won_at_[lane],
                  static_cast<std::size_t>(state_.mark_won_at[lane] + 1)};
     return out;
@@ -169,8 +214,8 @@ class LanePlay {
 
   void put(std::size_t lane, const Lane& from) {
     for (std::size_t word = 0; word < 4; ++word) state_.stream[word][lane] = from.stream[word];
-    state_.cents[lane] = from.state.cents - base_;
-    state_.mark[lane] = from.state.mark - base_;
+    state_.cents[lane] = from.state.cents - t_.base;
+    state_.mark[lane] = from.state.mark - t_.base;
     state_.level[lane] = static_cast<long long>(from.state.level) - 1;
     state_.mark_won_at[lane] = static_cast<long long>(from.state.mark_won_at) - 1;
     won_at_[lane] = from.state.won_at;
@@ -178,8 +223,8 @@ class LanePlay {
 
   // A fresh run's state in a lane, on its own stream.
   void fresh(std::size_t lane) {
-    state_.cents[lane] = start_;
-    state_.mark[lane] = start_;
+    state_.cents[lane] = t_.start;
+    state_.mark[lane] = t_.start;
     state_.level[lane] = 0;
     state_.mark_won_at[lane] = -1;
     won_at_[lane] = 0;
@@ -188,7 +233,7 @@ class LanePlay {
   // A lane with no run left to play goes on stepping a run of its own,
   // never counted, while the others play theirs.
   void rest(std::size_t lane) {
-    if (fresh_runs_play_) fresh(lane);
+    if (t_.fresh_runs_play) fresh(lane);
   }
 
   // Plays one spin of every lane, drawing as the seeded wheel draws.
@@ -204,7 +249,7 @@ class LanePlay {
         state_.stream[word][lane] = generator.state()[word];
       const bool win = pocket - 4 < 30;
       const auto level = static_cast<std::size_t>(state_.level[lane]);
-      const long long cents = state_.cents[lane] - stake_[level] + (win ? credit_[level] : 0);
+      const long long cents = state_.cents[lane] - t_.stake[level] + (win ? t_.credit[level] : 0);
       const long long mark = state_.mark[lane];
       const bool tie = cents == mark;
       // A lost spin never passes the mark (a stake is never below zero),
@@ -217,8 +262,8 @@ class LanePlay {
         ++state_.level[lane];
       }
       state_.cents[lane] = cents;
-      const bool sure =
-          !tie && cents > up_to_[static_cast<std::size_t>(state_.level[lane])] && cents < target_;
+      const bool sure = !tie && cents > t_.up_to[static_cast<std::size_t>(state_.level[lane])] &&
+                        cents < t_.target;
       bits.unsure |= static_cast<unsigned>(!sure) << lane;
       bits.wins |= static_cast<unsigned>(win) << lane;
       bits.ties |= static_cast<unsigned>(tie) << lane;
@@ -262,26 +307,36 @@ class LanePlay {
   // spin drawn, else kUnsettled. Sets won_at, how the balance was reached.
   // Decided in cents, as plays_at and ends_at_target decide it, except on
   // the target's cent, where a won spin's double is compared with the
-  // target once for each level (reaches_on_target_).
+  // target once for each level (t_.reaches_on_target).
   Test test_plain(long long cents, long long mark, long long level, long long mark_won_at, bool win,
                   std::size_t& won_at) const {
     const auto at = static_cast<std::size_t>(level + 1);
-    if (!fresh_runs_play_ || (at == last_ && !ladder_.rungs_end_runs())) return Test::kUnsettled;
+    if (!t_.fresh_runs_play || (at == t_.last && !ladder_.rungs_end_runs()))
+      return Test::kUnsettled;
     // The level that won: kept, or the one that raised the mark.
     won_at = !win ? 0 : cents == mark ? static_cast<std::size_t>(mark_won_at + 1) : at;
-    const long long threshold = up_to_[static_cast<std::size_t>(level)];
-    if (cents != target_ && cents != threshold) [[likely]] {
-      return cents > target_ ? Test::kReached : cents < threshold ? Test::kMissed : Test::kPlays;
+    const long long threshold = t_.up_to[static_cast<std::size_t>(level)];
+    if (cents != t_.target && cents != threshold) [[likely]] {
+      return cents > t_.target ? Test::kReached : cents < threshold ? Test::kMissed : Test::kPlays;
     }
     if (cents == threshold || won_at == 0) return Test::kUnsettled;
-    const bool reached = reaches_on_target_[won_at];
+    const bool reached = t_.reaches_on_target[won_at];
     return reached ? Test::kReached : cents < threshold ? Test::kMissed : Test::kPlays;
   }
 
-  // The stream of the next run to play, or null when none is left.
-  const RunStream* next_run() {
-    if (next_ == end_) return nullptr;
-    return &streams_[static_cast<std::size_t>(next_++ - first_)];
+  // The stream of the next run to play; false when none is left. Worked
+  // out several at a time, the streams cost less than one at each start.
+  bool next_run(RunStream& stream) {
+    if (next_ == end_) return false;
+    if (next_ == ahead_first_ + ahead_count_) {
+      ahead_first_ = next_;
+      ahead_count_ = std::min(kAhead, end_ - next_);
+      for (int run = 0; run < ahead_count_; ++run) {
+        ahead_[static_cast<std::size_t>(run)] = streams_(next_ + run);
+      }
+    }
+    stream = ahead_[static_cast<std::size_t>(next_++ - ahead_first_)];
+    return true;
   }
 
   // Settles a spin off the mark's cent whose test needs no spin drawn:
@@ -297,8 +352,8 @@ class LanePlay {
       return true;
     }
     successes_ += test == Test::kReached ? 1 : 0;
-    if (const RunStream* stream = next_run()) {
-      for (std::size_t word = 0; word < 4; ++word) state_.stream[word][lane] = (*stream)[word];
+    if (RunStream stream; next_run(stream)) {
+      for (std::size_t word = 0; word < 4; ++word) state_.stream[word][lane] = stream[word];
     } else {
       live_[lane] = false;
     }
@@ -338,8 +393,7 @@ class LanePlay {
   // Starts the next run that plays a spin, counting those that end before
   // it; false when none is left.
   bool start(Lane& run) {
-    while (const RunStream* stream = next_run()) {
-      run.stream = *stream;
+    while (next_run(run.stream)) {
       run.state = {ladder_.start_cents(), ladder_.start_cents(), 1, 0, 0};
       std::optional<bool> answer;
       {
@@ -364,30 +418,16 @@ class LanePlay {
     return successes_;
   }
 
+  const Tables& t_;
   StakeLadder& ladder_;
-  std::vector<RunStream> streams_;  // of runs first_ to end_
-  int first_;
+  const Streams& streams_;
   int next_;
   int end_;
   int successes_ = 0;
-  std::size_t last_ = 0;  // the last rung's level
-  long long base_ = 0;
-  long long target_ = 0;
-  long long start_ = 0;
-  bool fresh_runs_play_ = false;
-  // By level - 1: what a spin debits, what a won one credits back, and the
-  // highest balance that is not sure to play (the threshold's cent, or the
-  // largest number where no balance is).
-  std::vector<long long> stake_;
-  std::vector<long long> credit_;
-  std::vector<long long> up_to_;
-  // By level: whether a balance on the target's cent that a spin won at
-  // that level credited lies at or above the target.
-  std::vector<bool> reaches_on_target_;
-  std::size_t register_levels_ = 0;
-  alignas(32) std::uint32_t register_stake_[kRegisterLevels] = {};
-  alignas(32) std::uint32_t register_credit_[kRegisterLevels] = {};
-  alignas(32) std::uint32_t register_up_to_[kRegisterLevels] = {};
+  static constexpr int kAhead = 16;
+  std::array<RunStream, kAhead> ahead_;  // of runs ahead_first_ on
+  int ahead_first_;
+  int ahead_count_ = 0;
   LaneState state_{};
   std::array<std::size_t, kLanes> won_at_{};
   std::array<bool, kLanes> live_{};
@@ -439,7 +479,8 @@ ORVANTA_AVX2 inline __m256i read_memory(const long long* table, __m256i level) {
 // its high word worked out from 32-bit products), the same additions and
 // comparisons. A draw that Lemire's method may reject is drawn by
 // step_each, for every lane.
-ORVANTA_AVX2 void LanePlay::step_wide() {
+template <class Streams>
+ORVANTA_AVX2 void LanePlay<Streams>::step_wide() {
   using namespace wide;
   const __m256i pockets = _mm256_set1_epi64x(simhost::kPockets);
   constexpr std::uint64_t kSign = 1ULL << 63;
@@ -447,17 +488,17 @@ ORVANTA_AVX2 void LanePlay::step_wide() {
   const __m256i win_below = _mm256_set1_epi64x(static_cast<long long>(kSign + (30ULL << 32)));
   const __m256i one = _mm256_set1_epi64x(1);
   const __m256i low_words = _mm256_set1_epi64x(0xffffffff);
-  const __m256i target = _mm256_set1_epi64x(target_);
-  const __m256i start = _mm256_set1_epi64x(start_);
+  const __m256i target = _mm256_set1_epi64x(t_.target);
+  const __m256i start = _mm256_set1_epi64x(t_.start);
   const __m256i lane_bits = _mm256_setr_epi64x(1, 2, 4, 8);
   const __m256i top_register_level =
-      _mm256_set1_epi64x(static_cast<long long>(register_levels_) - 1);
-  const __m256i stakes = load(register_stake_);
-  const __m256i credits = load(register_credit_);
-  const __m256i ups_to = load(register_up_to_);
-  const long long* const stake_table = stake_.data();
-  const long long* const credit_table = credit_.data();
-  const long long* const up_to_table = up_to_.data();
+      _mm256_set1_epi64x(static_cast<long long>(t_.register_levels) - 1);
+  const __m256i stakes = load(t_.register_stake);
+  const __m256i credits = load(t_.register_credit);
+  const __m256i ups_to = load(t_.register_up_to);
+  const long long* const stake_table = t_.stake.data();
+  const long long* const credit_table = t_.credit.data();
+  const long long* const up_to_table = t_.up_to.data();
   for (;;) {
     __m256i s0 = load(state_.stream[0]);
     __m256i s1 = load(state_.stream[1]);
@@ -562,12 +603,12 @@ ORVANTA_AVX2 void LanePlay::step_wide() {
         } else {
           successes_ += test == Test::kReached ? 1 : 0;
           fresh_lanes |= bit;
-          if (const RunStream* stream = next_run()) {
+          if (RunStream stream; next_run(stream)) {
             const __m256i in_lane = lanes_in(bit, lane_bits);
-            s0 = select(s0, _mm256_set1_epi64x(static_cast<long long>((*stream)[0])), in_lane);
-            s1 = select(s1, _mm256_set1_epi64x(static_cast<long long>((*stream)[1])), in_lane);
-            s2 = select(s2, _mm256_set1_epi64x(static_cast<long long>((*stream)[2])), in_lane);
-            s3 = select(s3, _mm256_set1_epi64x(static_cast<long long>((*stream)[3])), in_lane);
+            s0 = select(s0, _mm256_set1_epi64x(static_cast<long long>(stream[0])), in_lane);
+            s1 = select(s1, _mm256_set1_epi64x(static_cast<long long>(stream[1])), in_lane);
+            s2 = select(s2, _mm256_set1_epi64x(static_cast<long long>(stream[2])), in_lane);
+            s3 = select(s3, _mm256_set1_epi64x(static_cast<long long>(stream[3])), in_lane);
           } else {
             live_[lane] = false;
           }
@@ -612,24 +653,39 @@ bool avx2_lanes_available() {
 #endif
 }
 
-int count_in_lanes(StakeLadder& ladder, const StreamOfRun& stream_of, int first, int count,
-                   LaneStep step) {
-  std::vector<RunStream> streams;
-  streams.reserve(static_cast<std::size_t>(count));
-  for (int run = first; run < first + count; ++run) streams.push_back(stream_of(run));
-  return LanePlay(ladder, std::move(streams), first).play(step);
+namespace {
+
+template <class Streams>
+int count_with(const LaneLadder& lanes, const Streams& streams, int first, int count,
+               LaneStep step) {
+  const LaneLadder::Tables& tables = lanes.tables();
+  if (tables.shared()) {
+    return LanePlay<Streams>(tables, tables.ladder, streams, first, count).play(step);
+  }
+  StakeLadder own = tables.ladder;
+  return LanePlay<Streams>(tables, own, streams, first, count).play(step);
 }
 
-int count_in_lanes(StakeLadder& ladder, std::uint64_t seed, std::uint64_t estimate, int first,
-                   int count, LaneStep step) {
-  std::vector<RunStream> streams;
-  streams.reserve(static_cast<std::size_t>(count));
-  for (int run = first; run < first + count; ++run) {
-    streams.push_back(
-        simhost::Xoshiro256pp(stream_seed(seed, estimate, static_cast<std::uint64_t>(run)))
-            .state());
+// The streams of an estimate's seeded wheels.
+struct SeededStreams {
+  std::uint64_t seed;
+  std::uint64_t estimate;
+  RunStream operator()(int run) const {
+    return simhost::Xoshiro256pp(stream_seed(seed, estimate, static_cast<std::uint64_t>(run)))
+        .state();
   }
-  return LanePlay(ladder, std::move(streams), first).play(step);
+};
+
+}  // namespace
+
+int count_in_lanes(const LaneLadder& ladder, const StreamOfRun& stream_of, int first, int count,
+                   LaneStep step) {
+  return count_with(ladder, stream_of, first, count, step);
+}
+
+int count_in_lanes(const LaneLadder& ladder, std::uint64_t seed, std::uint64_t estimate, int first,
+                   int count, LaneStep step) {
+  return count_with(ladder, SeededStreams{seed, estimate}, first, count, step);
 }
 
 }  // namespace orvanta::parallel

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "strategy/estimation/simulated_run.h"
 
@@ -40,18 +41,35 @@ using RunStream = std::array<std::uint64_t, 4>;
 // The stream that run i starts from.
 using StreamOfRun = std::function<RunStream(int run)>;
 
+// An estimate's ladder as the lanes read it: its levels in whole cents,
+// worked out once for all of the estimate's runs, so that counting them
+// allocates nothing. Many threads may count with one ladder at once.
+class LaneLadder {
+ public:
+  // REQUIRES: `ladder` is made from limits whose whole_cents_exact() holds.
+  explicit LaneLadder(const StakeLadder& ladder);
+  ~LaneLadder();
+  LaneLadder(const LaneLadder&) = delete;
+  LaneLadder& operator=(const LaneLadder&) = delete;
+
+  struct Tables;
+  const Tables& tables() const { return *tables_; }
+
+ private:
+  std::unique_ptr<Tables> tables_;
+};
+
 // The count of runs [first, first + count) that reached the goal, run i
 // drawing its pockets (xoshiro256++ with Lemire's bounded draw, as the
 // seeded wheel draws them) from stream_of(i), played kLanes at a time.
-// REQUIRES: `ladder` is made from limits whose whole_cents_exact() holds;
-// count >= 0; kAvx2 only when avx2_lanes_available(). Errors of the rule's
-// arithmetic (a stake past every level that can be worked out) reach the
-// caller unchanged.
-int count_in_lanes(StakeLadder& ladder, const StreamOfRun& stream_of, int first, int count,
+// REQUIRES: count >= 0; kAvx2 only when avx2_lanes_available(). Errors of
+// the rule's arithmetic (a stake past every level that can be worked out)
+// reach the caller unchanged.
+int count_in_lanes(const LaneLadder& ladder, const StreamOfRun& stream_of, int first, int count,
                    LaneStep step);
 
 // The same, run i on the seeded wheel of stream_seed(seed, estimate, i).
-int count_in_lanes(StakeLadder& ladder, std::uint64_t seed, std::uint64_t estimate, int first,
+int count_in_lanes(const LaneLadder& ladder, std::uint64_t seed, std::uint64_t estimate, int first,
                    int count, LaneStep step);
 
 }  // namespace orvanta::parallel

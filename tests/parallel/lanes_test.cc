@@ -38,7 +38,7 @@ int successes(const std::vector<bool>& answers, int first, int count) {
 // Both ways of stepping over every short range from the start (fewer runs
 // than lanes, a few more, one per lane refill) and over longer ranges at
 // odd offsets: a count is right for every range only if each run's answer
-// is. Each count starts from a ladder whose rungs are not yet built.
+// is.
 void expect_lanes_agree(const RunLimits& limits, std::uint64_t seed, std::uint64_t estimate) {
   constexpr int kRuns = 240;
   const std::vector<bool> alone = answers_alone(limits, seed, estimate, kRuns);
@@ -54,8 +54,8 @@ void expect_lanes_agree(const RunLimits& limits, std::uint64_t seed, std::uint64
     SCOPED_TRACE("runs " + std::to_string(range.first) + " to " +
                  std::to_string(range.first + range.count));
     const int expected = successes(alone, range.first, range.count);
-    // A ladder of its own each time: the lanes build its rungs.
-    StakeLadder ladder(limits);
+    // Lanes of their own each time, from a ladder whose rungs they build.
+    const LaneLadder ladder{StakeLadder(limits)};
     ASSERT_EQ(count_in_lanes(ladder, seed, estimate, range.first, range.count, LaneStep::kPortable),
               expected);
     if (avx2_lanes_available()) {
@@ -179,7 +179,7 @@ TEST(Lanes, RunsWhoseDrawsAreRejectedGiveTheAnswersTheyGiveAlone) {
     StreamWheel wheel(stream_of(run));
     alone.push_back(play_simulated_run(wheel, limits, alone_ladder));
   }
-  StakeLadder ladder(limits);
+  const LaneLadder ladder{StakeLadder(limits)};
   for (const int first : {0, 3, 41}) {
     const int count = kRuns - first;
     SCOPED_TRACE("runs from " + std::to_string(first));
