@@ -83,6 +83,9 @@ TEST(Lanes, EachRunGivesTheAnswerItGivesAlone) {
       {0.0004, 100, 0.03, 0.06},
       // Stakes past 32 bits of cents from the third level on.
       {1e6, 3e8, 1e7, 2e8},
+      // Stakes that round to zero for a thousand levels: every loss lands
+      // on the mark's cent.
+      {1e-310, 100, 0.02, 0.05},
       // Runs that end before their first spin, or never lose their way.
       {1, 100, 0, 50},
       {1, 100, 5, 9.99},
