@@ -12,59 +12,23 @@
 // method rejects, at a spin given by the seed. Amounts whose runs could
 // last millions of spins are skipped.
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "fuzz/run_amounts.h"
 #include "parallel/estimates.h"
 #include "parallel/lanes.h"
 #include "simhost/wheel.h"
 #include "strategy/estimation/simulated_run.h"
+#include "tests/fakes/rejected_draws.h"
 
 namespace {
 
 using orvanta::parallel::RunStream;
-
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  bool amount(bool raw, double scale, double& value) {
-    if (raw) return bytes(value);
-    std::int32_t count;
-    if (!bytes(count)) return false;
-    value = count / scale;
-    return true;
-  }
-
-  template <class T>
-  bool bytes(T& value) {
-    if (size_ - at_ < sizeof value) return false;
-    std::memcpy(&value, data_ + at_, sizeof value);
-    at_ += sizeof value;
-    return true;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
-// The state one step of xoshiro256++ before `after`.
-RunStream step_back(const RunStream& after) {
-  const std::uint64_t d_xor_b = std::rotr(after[3], 45);
-  const std::uint64_t a = after[0] ^ d_xor_b;
-  const std::uint64_t b_xor_c = after[1] ^ a;
-  const std::uint64_t w = b_xor_c ^ (after[2] ^ a);
-  const std::uint64_t b = w ^ (w << 17) ^ (w << 34) ^ (w << 51);
-  return {a, b, b_xor_c ^ b, d_xor_b ^ b};
-}
 
 class StreamWheel {
  public:
@@ -88,13 +52,12 @@ std::string result_of(Count&& count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return -1;
-  const std::uint8_t control = data[0];
-  Reader reader(data + 1, size - 1);
-  double amounts[4];
-  for (int i = 0; i < 4; ++i) {
-    if (!reader.amount(((control >> i) & 1) != 0, i == 0 ? 10000 : 100, amounts[i])) return -1;
-  }
+  std::optional<orvanta::fuzzing::RunAmounts> input =
+      orvanta::fuzzing::read_run_amounts(data, size);
+  if (!input) return -1;
+  const std::uint8_t control = input->control;
+  const double(&amounts)[4] = input->amounts;
+  orvanta::fuzzing::Reader& reader = input->rest;
   std::uint64_t seed = 0;
   std::uint8_t runs_byte = 0;
   if (!reader.bytes(seed) || !reader.bytes(runs_byte)) return -1;
@@ -124,12 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            orvanta::parallel::stream_seed(seed, 0, static_cast<std::uint64_t>(run)))
                            .state();
     if (rejections && run % 3 == 0) {
-      // A state whose next word is 0, stepped back to the start.
-      stream[0] = 0;
-      stream[3] = 0;
-      stream[1] |= 1;
-      const int spins = 1 + static_cast<int>((seed >> 8) % 64);
-      for (int spin = 1; spin < spins; ++spin) stream = step_back(stream);
+      stream = orvanta::test_support::stream_rejecting_at(1 + static_cast<int>((seed >> 8) % 64),
+                                                          stream);
     }
     return stream;
   };

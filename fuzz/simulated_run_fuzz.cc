@@ -15,10 +15,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
+#include "fuzz/run_amounts.h"
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/simulated_run.h"
 #include "strategy/rules/bet_sizing.h"
@@ -107,44 +108,15 @@ bool refused(double base_unit, double initial_balance, double goal, double max_l
          std::isinf(initial_balance) || (goal == HUGE_VAL && max_loss == HUGE_VAL);
 }
 
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  bool amount(bool raw, double scale, double& value) {
-    if (raw) {
-      if (size_ - at_ < sizeof(double)) return false;
-      std::memcpy(&value, data_ + at_, sizeof value);
-      at_ += sizeof value;
-      return true;
-    }
-    std::int32_t count;
-    if (size_ - at_ < sizeof count) return false;
-    std::memcpy(&count, data_ + at_, sizeof count);
-    at_ += sizeof count;
-    value = count / scale;
-    return true;
-  }
-
-  const std::uint8_t* rest() const { return data_ + at_; }
-  std::size_t rest_size() const { return size_ - at_; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return -1;
-  const std::uint8_t control = data[0];
-  Reader reader(data + 1, size - 1);
-  double amounts[4];
-  for (int i = 0; i < 4; ++i) {
-    if (!reader.amount(((control >> i) & 1) != 0, i == 0 ? 10000 : 100, amounts[i])) return -1;
-  }
+  std::optional<orvanta::fuzzing::RunAmounts> input =
+      orvanta::fuzzing::read_run_amounts(data, size);
+  if (!input) return -1;
+  const std::uint8_t control = input->control;
+  const double(&amounts)[4] = input->amounts;
+  orvanta::fuzzing::Reader& reader = input->rest;
   const double base_unit = amounts[0];
   const double initial_balance = amounts[1];
   const double goal = amounts[2];

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "parallel/estimates.h"
 #include "simhost/wheel.h"
+#include "tests/fakes/rejected_draws.h"
 
 namespace orvanta::parallel {
 namespace {
@@ -130,17 +130,6 @@ TEST(Lanes, RunsOnTheThresholdsGiveTheAnswersTheyGiveAlone) {
   }
 }
 
-// The state one step of xoshiro256++ before `after`: the step is a
-// bijection, undone word by word.
-RunStream step_back(const RunStream& after) {
-  const std::uint64_t d_xor_b = std::rotr(after[3], 45);
-  const std::uint64_t a = after[0] ^ d_xor_b;
-  const std::uint64_t b_xor_c = after[1] ^ a;
-  const std::uint64_t w = b_xor_c ^ (after[2] ^ a);  // b ^ (b << 17)
-  const std::uint64_t b = w ^ (w << 17) ^ (w << 34) ^ (w << 51);
-  return {a, b, b_xor_c ^ b, d_xor_b ^ b};
-}
-
 // The pockets of the seeded wheel's draw from a given stream.
 class StreamWheel {
  public:
@@ -151,27 +140,18 @@ class StreamWheel {
   simhost::Xoshiro256pp generator_;
 };
 
-// A draw that Lemire's method rejects (a word of 0: its low product, 0, is
-// below 2^64 mod 37) comes about once in 2^60 draws, so each run here
-// starts from a stream made to draw one at its k-th pocket: a state whose
-// next word is 0, stepped back k - 1 times.
+// A draw that Lemire's method rejects comes about once in 2^60 draws, so
+// each run here starts from a stream made to draw one at its k-th pocket.
 TEST(Lanes, RunsWhoseDrawsAreRejectedGiveTheAnswersTheyGiveAlone) {
   const StreamOfRun stream_of = [](int run) {
-    simhost::Xoshiro256pp words(static_cast<std::uint64_t>(run) + 1);
-    RunStream stream{0, words.next() | 1, words.next(), 0};
-    const int k = 1 + (run * 7) % 50;
-    for (int step = 1; step < k; ++step) {
-      const RunStream before = step_back(stream);
-      simhost::Xoshiro256pp check(before);
-      check.next();
-      EXPECT_EQ(check.state(), stream);
-      stream = before;
-    }
-    return stream;
+    return test_support::stream_rejecting_at(
+        1 + (run * 7) % 50, simhost::Xoshiro256pp(static_cast<std::uint64_t>(run) + 1).state());
   };
-  {
-    RunStream rejected{0, 5, 7, 0};
-    simhost::Xoshiro256pp generator(rejected);
+  // The made streams draw the word 0 where they are meant to.
+  for (const int spin : {1, 2, 30}) {
+    simhost::Xoshiro256pp generator(
+        test_support::stream_rejecting_at(spin, simhost::Xoshiro256pp(9).state()));
+    for (int draw = 1; draw < spin; ++draw) EXPECT_NE(generator.next(), 0u);
     EXPECT_EQ(generator.next(), 0u);
   }
   const RunLimits limits(0.1, 100, 10, 50);
