@@ -9,8 +9,8 @@
 // hundredths (ten-thousandths for the base unit), then 8 bytes of seed,
 // then one byte: the count of runs (modulo 24). Bit 4 of the control byte
 // starts every third run from a stream made to draw a word that Lemire's
-// method rejects, at a spin given by the seed. Amounts whose runs could
-// last millions of spins are skipped.
+// method rejects, at a spin given by the seed. Runs that draw more than
+// kSpinBudget spins in all are skipped.
 
 #include <cmath>
 #include <cstdint>
@@ -30,13 +30,24 @@ namespace {
 
 using orvanta::parallel::RunStream;
 
+// The spins that the runs of one input may draw alone: the lanes then draw
+// the same ones, twice.
+constexpr long kSpinBudget = 200000;
+
+struct OverBudget {};
+
+// The seeded wheel's draw from a given stream, counting into a budget.
 class StreamWheel {
  public:
-  explicit StreamWheel(const RunStream& stream) : generator_(stream) {}
-  double spin_wheel() { return static_cast<int>(generator_.below(orvanta::simhost::kPockets)); }
+  StreamWheel(const RunStream& stream, long& spent) : generator_(stream), spent_(spent) {}
+  double spin_wheel() {
+    if (++spent_ > kSpinBudget) throw OverBudget{};
+    return static_cast<int>(generator_.below(orvanta::simhost::kPockets));
+  }
 
  private:
   orvanta::simhost::Xoshiro256pp generator_;
+  long& spent_;
 };
 
 // The count, or the error's message.
@@ -72,15 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const orvanta::RunLimits& limits = *made;
   if (!limits.whole_cents_exact()) return -1;
   orvanta::StakeLadder ladder(limits);
-  // Runs that last long: a goal of many gains of the first level that
-  // stakes anything, or a loss limit of many of its stakes. (Where its won
-  // spin gains nothing the loss limit ends the run.)
-  for (const orvanta::StakeLadder::Rung& rung : ladder.rungs()) {
-    if (rung.loss == 0) continue;
-    if (rung.win > 0 && limits.goal * 100 / static_cast<double>(rung.win) > 2000) return -1;
-    if (limits.max_loss * 100 / static_cast<double>(-rung.loss) > 20000) return -1;
-    break;
-  }
   const bool rejections = (control & 0x10) != 0;
   const orvanta::parallel::StreamOfRun stream_of = [&](int run) {
     RunStream stream = orvanta::simhost::Xoshiro256pp(
@@ -93,14 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return stream;
   };
 
-  const std::string alone = result_of([&] {
-    int count = 0;
-    for (int run = 0; run < runs; ++run) {
-      StreamWheel wheel(stream_of(run));
-      count += orvanta::play_simulated_run(wheel, limits, ladder) ? 1 : 0;
-    }
-    return count;
-  });
+  std::string alone;
+  try {
+    long spent = 0;
+    alone = result_of([&] {
+      int count = 0;
+      for (int run = 0; run < runs; ++run) {
+        StreamWheel wheel(stream_of(run), spent);
+        count += orvanta::play_simulated_run(wheel, limits, ladder) ? 1 : 0;
+      }
+      return count;
+    });
+  } catch (const OverBudget&) {
+    return -1;
+  }
   std::string portable;
   std::string avx2;
   try {
