@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "bench/bare_draw.h"
 #include "simhost/wheel.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/rules/money.h"
@@ -59,15 +60,11 @@ void BM_SpinAgainstDraw(benchmark::State& state) {
   SeededWheel draw_wheel(7);
   SeededWheel play_wheel(7);
   for (auto _ : state) {
-    const auto start = Clock::now();
-    int sum = 0;
-    for (std::uint64_t i = 0; i < spins; ++i) sum += draw_wheel.pocket();
-    benchmark::DoNotOptimize(sum);
+    drawing += orvanta::bench::time_bare_draw(draw_wheel, spins);
     const auto drawn = Clock::now();
     benchmark::DoNotOptimize(
         orvanta::success_percentage(play_wheel, 0.1, initial_balance, goal, max_loss));
     const auto played = Clock::now();
-    drawing += drawn - start;
     playing += played - drawn;
     state.SetIterationTime(std::chrono::duration<double>(played - drawn).count());
   }

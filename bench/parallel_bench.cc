@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 
+#include "bench/bare_draw.h"
 #include "parallel/estimates.h"
 #include "parallel/lanes.h"
 #include "parallel/thread_pool.h"
@@ -106,10 +107,7 @@ void BM_LanesAgainstDraw(benchmark::State& state) {
   Clock::duration alone{};
   orvanta::simhost::SeededWheel draw_wheel(kSeed);
   for (auto _ : state) {
-    const auto start = Clock::now();
-    int sum = 0;
-    for (std::uint64_t i = 0; i < spins; ++i) sum += draw_wheel.pocket();
-    benchmark::DoNotOptimize(sum);
+    drawing += orvanta::bench::time_bare_draw(draw_wheel, spins);
     const auto drawn = Clock::now();
     benchmark::DoNotOptimize(
         orvanta::parallel::count_successful_runs(pool, kSeed, 0, limits, orvanta::kRepetitions));
@@ -118,7 +116,6 @@ void BM_LanesAgainstDraw(benchmark::State& state) {
       return orvanta::play_simulated_run(wheel, limits, ladder);
     }));
     const auto played_alone = Clock::now();
-    drawing += drawn - start;
     playing += played - drawn;
     alone += played_alone - played;
     state.SetIterationTime(std::chrono::duration<double>(played - drawn).count());

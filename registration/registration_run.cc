@@ -183,17 +183,26 @@ void tell_change(const std::vector<std::string>& before, const std::vector<std::
   origin = std::move(moved);
 }
 
+// A host file's lines, or (lines empty) why they could not be read: each
+// step on the file then fails with that.
+struct HostFile {
+  std::vector<std::string> lines;
+  std::string read_failure;
+};
+
+HostFile read_host_file(FileSystem& files, const fs::path& file) {
+  try {
+    return {read_lines(files, file), ""};
+  } catch (const std::exception& error) {
+    return {{}, error.what()};
+  }
+}
+
 // What the run does to one file, told step by step; nothing is written.
 void check_file(FileSystem& files, const fs::path& file, std::initializer_list<Step> steps,
                 std::ostream& out) {
   out << "'" << path_text(file) << "':\n";
-  std::vector<std::string> lines;
-  std::string read_failure;
-  try {
-    lines = read_lines(files, file);
-  } catch (const std::exception& error) {
-    read_failure = error.what();
-  }
+  auto [lines, read_failure] = read_host_file(files, file);
   std::vector<std::size_t> origin(lines.size());
   for (std::size_t k = 0; k < origin.size(); ++k) origin[k] = k + 1;
   for (const Step& step : steps) {
@@ -229,13 +238,7 @@ struct FileSteps {
 // A file that cannot be read fails each of its steps with that failure.
 void register_file(FileSystem& files, const fs::path& file, std::initializer_list<Step> steps,
                    std::ostream& out) {
-  std::vector<std::string> lines;
-  std::string read_failure;
-  try {
-    lines = read_lines(files, file);
-  } catch (const std::exception& error) {
-    read_failure = error.what();
-  }
+  auto [lines, read_failure] = read_host_file(files, file);
   bool changed = false;
   for (const Step& step : steps) {
     if (!read_failure.empty()) {
