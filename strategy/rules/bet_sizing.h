@@ -73,8 +73,12 @@ struct PowerAndRemainder {
 };
 
 // The largest exponent with base^exponent <= n (0 when n < 1) and
-// n - base^exponent. Throws std::invalid_argument("Number must be
-// non-negative and base must be greater than 1.") when n < 0 or base <= 1.
+// n - base^exponent: exactly what raising base to 1, 2, 3, ... with
+// std::pow until the power passes n gives, in logarithmic time. A NaN in n
+// or base passes no comparison, so it gives (0, n - 1) like any n below
+// base. Throws std::invalid_argument("Number must be non-negative and base
+// must be greater than 1.") when n < 0 or base <= 1, and
+// std::overflow_error for an infinite n, which every power stays below.
 PowerAndRemainder power_and_remainder(double n, double base = 2);
 
 inline constexpr const char* kPowerAndRemainderRefusal =
