@@ -52,6 +52,7 @@ std::string element(const char* operation, const char* name, std::size_t positio
 std::vector<PythonNumber> to_numbers(py::handle values, const char* operation, const char* name) {
   std::vector<PythonNumber> numbers;
   for (py::handle value : py::iter(values)) {
+    handle_pending_signals();  // an endless iterator of native code runs no handler
     if (PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr())) {
       numbers.emplace_back(py::reinterpret_borrow<py::object>(value));
     } else {
@@ -80,6 +81,7 @@ std::vector<double> leading_reals(py::handle values, std::size_t count, const ch
 std::vector<Street> to_streets(py::handle values, const char* operation, const char* name) {
   std::vector<Street> streets;
   for (py::handle value : py::iter(values)) {
+    handle_pending_signals();
     streets.push_back(to_int(value, element(operation, name, streets.size())));
   }
   return streets;
@@ -183,14 +185,16 @@ std::vector<Street> last_two_streets_hit(py::handle lst) {
 double find_bet_amount(py::handle Level, py::handle prog, py::handle base_unit, py::handle mode,
                        py::handle balance, py::handle initial_balance_1) {
   const char* operation = "find_bet_amount";
-  // The series' arguments are converted only when the level needs them.
+  // Each argument is converted only when the branch of the level and the
+  // mode uses it.
   return orvanta::find_bet_amount(
       to_real(Level, argument(operation, "Level")),
-      to_real(base_unit, argument(operation, "base_unit")), [&] {
-        return SeriesArguments{
-            to_real(prog, argument(operation, "prog")), to_text(mode, argument(operation, "mode")),
-            to_real(balance, argument(operation, "balance")),
-            to_real(initial_balance_1, argument(operation, "initial_balance_1"))};
+      to_real(base_unit, argument(operation, "base_unit")),
+      [&] { return to_real(prog, argument(operation, "prog")); },
+      [&] { return to_text(mode, argument(operation, "mode")); },
+      [&] {
+        return std::pair{to_real(balance, argument(operation, "balance")),
+                         to_real(initial_balance_1, argument(operation, "initial_balance_1"))};
       });
 }
 

@@ -51,15 +51,31 @@ struct SeriesArguments {
 };
 
 // find_bet_amount for a caller whose other arguments cost a conversion that
-// may fail: `read_series()` gives them, and is called only when Level is
-// not the first level of a series, so that at Level 1 they are never looked
-// at.
+// may fail: `read_series()` gives all four at once, and is called only when
+// Level is not the first level of a series.
 template <class ReadSeries>
 double find_bet_amount(double Level, double base_unit, ReadSeries&& read_series) {
   if (is_first_level(Level)) return find_bet_amount(Level, 0, base_unit, kAgressive, 0, 0);
   const SeriesArguments series = read_series();
   return find_bet_amount(Level, series.prog, base_unit, series.mode, series.balance,
                          series.initial_balance_1);
+}
+
+// find_bet_amount reading each argument only where the branch that Level and
+// mode choose uses it, so that a conversion of an argument nobody looks at
+// cannot fail: `read_mode()` (a std::string) after the first level only;
+// then for "Agressive" `read_prog()`; for "Conservative" `read_balances()`,
+// the pair (balance, initial_balance_1) of its deficit, and then
+// `read_prog()` for its threshold; for any other mode nothing more.
+template <class ReadProg, class ReadMode, class ReadBalances>
+double find_bet_amount(double Level, double base_unit, ReadProg&& read_prog, ReadMode&& read_mode,
+                       ReadBalances&& read_balances) {
+  if (is_first_level(Level)) return find_bet_amount(Level, 0, base_unit, kAgressive, 0, 0);
+  const std::string mode = read_mode();
+  if (mode == kAgressive) return find_bet_amount(Level, read_prog(), base_unit, mode, 0, 0);
+  if (mode != kConservative) return find_bet_amount(Level, 0, base_unit, mode, 0, 0);
+  const auto [balance, initial_balance_1] = read_balances();
+  return find_bet_amount(Level, read_prog(), base_unit, mode, balance, initial_balance_1);
 }
 
 // `base_unit` itself, when it is finite and above zero. Otherwise throws

@@ -13,6 +13,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvanta {
@@ -156,6 +158,47 @@ TEST(WholePowerAndRemainder, RefusesAsTheRuleDoes) {
     } catch (const std::invalid_argument& error) {
       EXPECT_STREQ(error.what(), "Number must be non-negative and base must be greater than 1.");
     }
+  }
+}
+
+TEST(FindBetAmount, ReadsOnlyTheArgumentsOfTheChosenBranch) {
+  // Which of prog, mode and the balances each branch reads, in its order:
+  // "m" mode, "p" prog, "b" the balances.
+  struct Case {
+    double Level;
+    const char* mode;
+    const char* reads;
+  };
+  constexpr Case kCases[] = {
+      {1, "Agressive", ""},   {1, "Conservative", ""}, {1, "neither", ""},
+      {2, "Agressive", "mp"}, {0, "Agressive", "mp"},  {5, "Conservative", "mbp"},
+      {3, "other", "m"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("Level " + std::to_string(c.Level) + " mode " + c.mode);
+    std::string reads;
+    const auto amount = [&] {
+      return find_bet_amount(
+          c.Level, 0.1,
+          [&] {
+            reads += 'p';
+            return 2.0;
+          },
+          [&] {
+            reads += 'm';
+            return std::string(c.mode);
+          },
+          [&] {
+            reads += 'b';
+            return std::pair{97.5, 100.0};
+          });
+    };
+    if (std::string_view(c.reads) == "m") {  // a mode of neither kind
+      EXPECT_THROW(amount(), std::invalid_argument);
+    } else {
+      EXPECT_EQ(amount(), find_bet_amount(c.Level, 2, 0.1, c.mode, 97.5, 100));
+    }
+    EXPECT_EQ(reads, c.reads);
   }
 }
 
