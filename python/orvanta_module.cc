@@ -106,7 +106,10 @@ std::optional<RunSettings> to_run_settings(py::handle number) {
   const char* operation = "Orvanta_Strategy";
   RunSettings settings;
   settings.pause = to_long_long(values[0], argument(operation, "number[0] (pause)"));
-  settings.pause_time = to_long_long(values[1], argument(operation, "number[1] (pause_time)"));
+  // As in the settings file: without pauses their length is not looked at.
+  if (settings.pause != 0) {
+    settings.pause_time = to_long_long(values[1], argument(operation, "number[1] (pause_time)"));
+  }
   settings.prog = to_long_long(values[2], argument(operation, "number[2] (prog)"));
   settings.option = to_text(values[3], argument(operation, "number[3] (option)"));
   return settings;
@@ -221,13 +224,14 @@ py::tuple bet_on_streets(const HostModules& host, py::object casino, py::object 
   return py::make_tuple(py::cast(choice.last_two_strts_hit), py::cast(choice.streets));
 }
 
-void is_street_moved(py::handle casino, py::handle table, py::handle n, py::handle m) {
-  orvanta::is_street_moved(platform().pointer(), as_text(casino), as_text(table),
-                           to_real(n, argument("is_street_moved", "n")),
-                           to_real(m, argument("is_street_moved", "m")));
+// n and m are not looked at.
+void is_street_moved(py::handle casino, py::handle table, py::handle /*n*/, py::handle /*m*/) {
+  orvanta::is_street_moved(platform().pointer(), as_text(casino), as_text(table), 0, 0);
 }
 
 void move_street(py::handle casino, py::handle table, py::handle n, py::handle m) {
+  // Off the drag tables nothing is done, and n and m are not looked at.
+  if (!is_drag_table(as_text(casino), as_text(table))) return;
   GilReleasingClock clock(platform().clock());
   orvanta::move_street(platform().pointer(), clock, as_text(casino), as_text(table),
                        to_real(n, argument("move_street", "n")),
@@ -446,8 +450,8 @@ void define_operations(py::module_& module, HostModules host) {
                  "nothing.\n\n"
                  "casino, table, n, m: as for move_street.\n"
                  "Returns None.\n"
-                 "Raises TypeError when n or m is not a number, and the pointer's error\n"
-                 "where there is no screen.");
+                 "Raises the pointer's error where there is no screen; n and m are not\n"
+                 "looked at.");
   operations.add("move_street", shims::move_street, std::tuple{"casino"_a, "table"_a, "n"_a, "m"_a},
                  "Drags the pointer along the row of street bets from street position n to\n"
                  "position m.\n\n"
@@ -456,8 +460,8 @@ void define_operations(py::module_& module, HostModules host) {
                  "\"Shuffle\" and \"Stake_com\", and nothing is done elsewhere; n, m:\n"
                  "positions counted from 1, left to right.\n"
                  "Returns None.\n"
-                 "Raises TypeError when n or m is not a number, and the pointer's error\n"
-                 "where there is no screen.");
+                 "Raises TypeError when n or m is not a number on a drag table, and the\n"
+                 "pointer's error where there is no screen.");
   operations.add(
       "Orvanta_Strategy", shims::Orvanta_Strategy,
       std::tuple{"casino"_a, "table"_a, "currency"_a, "base_unit"_a, "initial_balance"_a, "goal"_a,
