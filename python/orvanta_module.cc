@@ -208,9 +208,17 @@ py::tuple power_and_remainder(py::handle n, py::handle base) {
                                   PythonNumber(py::reinterpret_borrow<py::object>(base)));
     return py::make_tuple(answer.exponent, answer.remainder.object());
   }
-  const auto answer =
-      orvanta::power_and_remainder(to_real(n, argument("power_and_remainder", "n")),
-                                   to_real(base, argument("power_and_remainder", "base")));
+  const double nearest = to_real(n, argument("power_and_remainder", "n"));
+  const double real_base = to_real(base, argument("power_and_remainder", "base"));
+  // A whole number compares with the powers exactly, as Python compares an
+  // int with a float; the rest is taken from its nearest float, as Python
+  // subtracts a float from an int.
+  double at_most = nearest;
+  if (PyLong_Check(n.ptr()) &&
+      PythonNumber(py::reinterpret_borrow<py::object>(n)) < PythonNumber(py::float_(nearest))) {
+    at_most = std::nextafter(nearest, -HUGE_VAL);
+  }
+  const auto answer = orvanta::power_and_remainder(at_most, nearest, real_base);
   return py::make_tuple(answer.exponent, answer.remainder);
 }
 
@@ -424,7 +432,8 @@ void define_operations(py::module_& module, HostModules host) {
       "Level: the series' progression level, 1 for its first spin; prog: the\n"
       "progression factor; base_unit: the chip value; mode: \"Agressive\" or\n"
       "\"Conservative\"; balance and initial_balance_1: the balance and the series'\n"
-      "high-water mark. At Level 1 only base_unit is looked at.\n"
+      "high-water mark. At Level 1 only base_unit is looked at; above it\n"
+      "\"Agressive\" looks at prog too, \"Conservative\" at prog and the balances.\n"
       "Returns the stake, rounded to two decimals.\n"
       "Raises ValueError for any other mode above Level 1, OverflowError for a\n"
       "Level beyond what a float can double to.");

@@ -92,13 +92,18 @@ long long straddle_window(double base, long long exponent) {
 }  // namespace
 
 PowerAndRemainder power_and_remainder(double n, double base) {
+  return power_and_remainder(n, n, base);
+}
+
+PowerAndRemainder power_and_remainder(double at_most, double nearest, double base) {
+  const double n = at_most;
   if (n < 0 || base <= 1) throw std::invalid_argument(kPowerAndRemainderRefusal);
   // The rule raises base to 1, 2, 3, ... and stops at the first power above
   // n: the exponent is one less. The same answer in logarithmic time: a
   // power above n is found by doubling the exponent, a pair of neighbouring
   // exponents that straddles n by halving, and the first power above n,
   // which can only lie just below that pair, by the rule's own steps there.
-  if (!(raised(base, 1) <= n)) return {0, n - raised(base, 0)};  // n below base, or a NaN
+  if (!(raised(base, 1) <= n)) return {0, nearest - raised(base, 0)};  // below base, or a NaN
   if (std::isinf(n)) throw std::overflow_error("power_and_remainder: the power overflows");
   // raised(base, low) <= n < raised(base, high). Every finite n is passed by
   // 2^62: (1 + 2^-52)^(2^62) is beyond the range of a double.
@@ -115,7 +120,7 @@ PowerAndRemainder power_and_remainder(double n, double base) {
   long long exponent = std::max(1LL, low - straddle_window(base, low));
   while (raised(base, exponent) <= n) ++exponent;
   --exponent;
-  return {exponent, n - raised(base, exponent)};
+  return {exponent, nearest - raised(base, exponent)};
 }
 
 }  // namespace orvanta

@@ -97,6 +97,12 @@ struct PowerAndRemainder {
 // std::overflow_error for an infinite n, which every power stays below.
 PowerAndRemainder power_and_remainder(double n, double base = 2);
 
+// power_and_remainder of a number that a double may not hold exactly (a
+// host's whole number beyond 2^53): `at_most` is the largest double not
+// above it, which compares with every power as the number itself does, and
+// `nearest` its nearest double, from which the power is taken as the rest.
+PowerAndRemainder power_and_remainder(double at_most, double nearest, double base);
+
 inline constexpr const char* kPowerAndRemainderRefusal =
     "Number must be non-negative and base must be greater than 1.";
 

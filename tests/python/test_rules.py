@@ -100,6 +100,25 @@ def test_power_and_remainder_of_a_huge_number_and_a_base_near_one(orvanta):
     assert remainder == n - base ** exponent
 
 
+def rules_loop(n, base):
+    """The rule as written, in Python's own arithmetic."""
+    exponent = 0
+    while base ** (exponent + 1) <= n:
+        exponent += 1
+    return exponent, n - base ** exponent
+
+
+@pytest.mark.parametrize("n, base", [
+    (2**54 - 1, 2.0), (2**54 + 1, 2.0), (2**60 - 1, 1.5), (10**22 - 1, 10.0),
+    (10**22 + 1, 10.0), (3**40 - 1, 3.0), (2**1000 - 1, 2.0), (2**1000 + 1, 2.0), (5, 2.5),
+    (2.0**60, 2), (2.5, 2), (1e20, 3),
+])
+def test_power_and_remainder_of_an_int_and_a_float_as_python_compares_them(orvanta, n, base):
+    answer = orvanta.power_and_remainder(n, base)
+    assert answer == rules_loop(n, base)
+    assert [type(value) for value in answer] == [int, float]
+
+
 @pytest.mark.parametrize("n, expected", [
     (0, (0, -1)), (1, (0, 0)), (2, (1, 0)), (3, (1, 1)), (5, (2, 1)), (10, (3, 2)),
     (16, (4, 0)), (100, (6, 36)), (2.5, (1, 0.5)),

@@ -353,6 +353,17 @@ TEST(PowerAndRemainder, ABaseNearOneAndAHugeNumberAreAnsweredAtOnce) {
   }
 }
 
+TEST(PowerAndRemainder, ANumberBetweenDoublesComparesAsItselfAndLeavesTheRestOfItsNearest) {
+  // 2^54 - 1 lies between the doubles 2^54 - 2 and 2^54, nearer 2^54: the
+  // power 2^54 is above it, and the rest is taken from 2^54.
+  const double below = std::nextafter(0x1p54, 0);
+  const auto [exponent, remainder] = power_and_remainder(below, 0x1p54, 2);
+  EXPECT_EQ(exponent, 53);
+  EXPECT_EQ(remainder, 0x1p53);
+  EXPECT_EQ(power_and_remainder(0x1p54, 2).exponent, 54);
+  EXPECT_EQ(power_and_remainder(0.5, 0.75, 2).remainder, -0.25);
+}
+
 TEST(PowerAndRemainder, AnInfiniteNumberOverflowsForEveryBase) {
   for (const double base : {1.0000001, 1.5, 2.0, 10.0, HUGE_VAL}) {
     SCOPED_TRACE("base " + shown(base));
