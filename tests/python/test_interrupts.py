@@ -19,9 +19,10 @@ import Tavrin
 pytestmark = pytest.mark.skipif(os.name != "posix", reason="the signal is sent with kill")
 
 # The signal is sent this long after the call starts; the call must be back
-# well before its own end, within a slice of the clock and some scheduling.
+# within a slice of the clock and some scheduling, well before its own end
+# (which each case puts beyond twice this bound).
 SEND_AFTER = 0.1
-BACK_WITHIN = 0.6
+BACK_WITHIN = 1.0
 
 
 class Stop(Exception):
@@ -109,13 +110,13 @@ def test_ctrl_c_ends_the_wait_after_the_message_at_once(orvanta, real_clock, sig
 def test_the_hosts_own_exception_ends_the_wait_for_settings_as_itself(
         orvanta, real_clock, sigint_after, own_handler, tmp_path, monkeypatch):
     # The run waits for the host to write its settings, calling no host
-    # operation meanwhile; the file is written after two seconds so that the
+    # operation meanwhile; the file is written after three seconds so that the
     # call ends even where the signal would not be seen.
     monkeypatch.setenv("APPDATA", str(tmp_path))
     settings = tmp_path / "Drumlane_Roulette" / "form_data.txt"
     settings.parent.mkdir()
     settings.write_text("")
-    writer = threading.Timer(2.0, lambda: settings.write_text(
+    writer = threading.Timer(3.0, lambda: settings.write_text(
         '{"pause": 0, "mins": 0, "prog": 3, "option_menu_mode": "Agressive"}'))
     Tavrin.table = LightTable()
     writer.start()
@@ -132,10 +133,11 @@ def test_the_hosts_own_exception_ends_the_wait_for_settings_as_itself(
 
 
 def test_ctrl_c_ends_a_street_drag(orvanta, real_clock, sigint_after):
+    # The drag waits 1.4 s in all (the recording pointer's move takes no time).
     sigint_after()
     with pytest.raises(KeyboardInterrupt):
         timed(lambda: orvanta.move_street("Stake_com", "Instant Roulette", 1, 6))
-    assert timed.elapsed < BACK_WITHIN
+    assert timed.elapsed < 0.7
 
 
 def test_ctrl_c_ends_a_percentage_on_a_spin_source_of_native_code(orvanta, sigint_after,
@@ -151,9 +153,11 @@ def test_ctrl_c_ends_a_percentage_on_a_spin_source_of_native_code(orvanta, sigin
 
 
 def test_ctrl_c_ends_the_reading_of_an_endless_list(orvanta, sigint_after, own_handler):
-    # An endless iterator never ends without a look at the signals; this one
-    # takes a second or more.
-    sigint_after()
-    with pytest.raises(Stop):
-        timed(lambda: orvanta.find_two_smallest_with_indices(itertools.repeat(1, 2 * 10**7)))
-    assert timed.elapsed < BACK_WITHIN
+    # An endless iterator never ends without a look at the signals; these
+    # take seconds.
+    for read in (lambda: orvanta.find_two_smallest_with_indices(itertools.repeat(1, 4 * 10**7)),
+                 lambda: orvanta.last_two_streets_hit(itertools.repeat(1, 4 * 10**7))):
+        sigint_after()
+        with pytest.raises(Stop):
+            timed(read)
+        assert timed.elapsed < BACK_WITHIN
