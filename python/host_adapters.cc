@@ -2,6 +2,8 @@
 
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -156,8 +158,28 @@ std::string to_text(py::handle value, const std::string& what) {
 }
 
 double PythonSpins::spin_wheel() {
+  // A spin source written in native code runs no handler of its own; the
+  // runs of an estimate may last long.
+  handle_pending_signals();
   const py::object answer = spin_wheel_();
   return real_in_answer("Percentages.spin_wheel", answer, answer, "which");
+}
+
+void GilReleasingClock::sleep(double seconds) {
+  if (!real_) {
+    py::gil_scoped_release release;
+    inner_.sleep(seconds);
+    return;
+  }
+  using Steady = std::chrono::steady_clock;
+  const Steady::time_point start = Steady::now();
+  for (;;) {
+    handle_pending_signals();
+    const double left = seconds - std::chrono::duration<double>(Steady::now() - start).count();
+    if (!(left > 0)) return;
+    py::gil_scoped_release release;
+    inner_.sleep(std::min(left, kSignalSliceSeconds));
+  }
 }
 
 void PythonConsole::print_line(std::string_view line) {

@@ -100,20 +100,33 @@ class PythonConsole final : public Console {
   void print_line(std::string_view line) override;
 };
 
+// Runs the host's handlers of the signals that have arrived (Python runs
+// them only between its own instructions, so native work that calls no
+// Python code would hold them back); a handler that raises (KeyboardInterrupt
+// for Ctrl-C) ends the operation with its exception, which crosses the core
+// as pybind11::error_already_set. Needs the GIL.
+inline void handle_pending_signals() {
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 // A clock whose sleeps release the GIL, as time.sleep does, so that the
-// host's other threads (its window) keep running.
+// host's other threads (its window) keep running. On the machine's clock a
+// sleep is made of slices of at most kSignalSliceSeconds, between which the
+// host's pending signals are handled (handle_pending_signals): Ctrl-C ends a
+// wait within a slice. Any other clock (a test's virtual one) sleeps in one
+// call.
 class GilReleasingClock final : public Clock {
  public:
-  explicit GilReleasingClock(Clock& inner) : inner_(inner) {}
+  static constexpr double kSignalSliceSeconds = 0.1;
+
+  explicit GilReleasingClock(Clock& inner) : inner_(inner), real_(&inner == &system_clock()) {}
   double now() override { return inner_.now(); }
-  void sleep(double seconds) override {
-    py::gil_scoped_release release;
-    inner_.sleep(seconds);
-  }
+  void sleep(double seconds) override;
   LocalDate today() override { return inner_.today(); }
 
  private:
   Clock& inner_;
+  bool real_;
 };
 
 // The host's Tavrin for one call of an entry operation. Values the caller

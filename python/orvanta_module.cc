@@ -52,6 +52,7 @@ std::string element(const char* operation, const char* name, std::size_t positio
 std::vector<PythonNumber> to_numbers(py::handle values, const char* operation, const char* name) {
   std::vector<PythonNumber> numbers;
   for (py::handle value : py::iter(values)) {
+    handle_pending_signals();  // an endless iterator of native code runs no handler
     if (PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr())) {
       numbers.emplace_back(py::reinterpret_borrow<py::object>(value));
     } else {
@@ -80,6 +81,7 @@ std::vector<double> leading_reals(py::handle values, std::size_t count, const ch
 std::vector<Street> to_streets(py::handle values, const char* operation, const char* name) {
   std::vector<Street> streets;
   for (py::handle value : py::iter(values)) {
+    handle_pending_signals();
     streets.push_back(to_int(value, element(operation, name, streets.size())));
   }
   return streets;
@@ -104,7 +106,10 @@ std::optional<RunSettings> to_run_settings(py::handle number) {
   const char* operation = "Orvanta_Strategy";
   RunSettings settings;
   settings.pause = to_long_long(values[0], argument(operation, "number[0] (pause)"));
-  settings.pause_time = to_long_long(values[1], argument(operation, "number[1] (pause_time)"));
+  // As in the settings file: without pauses their length is not looked at.
+  if (settings.pause != 0) {
+    settings.pause_time = to_long_long(values[1], argument(operation, "number[1] (pause_time)"));
+  }
   settings.prog = to_long_long(values[2], argument(operation, "number[2] (prog)"));
   settings.option = to_text(values[3], argument(operation, "number[3] (option)"));
   return settings;
@@ -183,14 +188,16 @@ std::vector<Street> last_two_streets_hit(py::handle lst) {
 double find_bet_amount(py::handle Level, py::handle prog, py::handle base_unit, py::handle mode,
                        py::handle balance, py::handle initial_balance_1) {
   const char* operation = "find_bet_amount";
-  // The series' arguments are converted only when the level needs them.
+  // Each argument is converted only when the branch of the level and the
+  // mode uses it.
   return orvanta::find_bet_amount(
       to_real(Level, argument(operation, "Level")),
-      to_real(base_unit, argument(operation, "base_unit")), [&] {
-        return SeriesArguments{
-            to_real(prog, argument(operation, "prog")), to_text(mode, argument(operation, "mode")),
-            to_real(balance, argument(operation, "balance")),
-            to_real(initial_balance_1, argument(operation, "initial_balance_1"))};
+      to_real(base_unit, argument(operation, "base_unit")),
+      [&] { return to_real(prog, argument(operation, "prog")); },
+      [&] { return to_text(mode, argument(operation, "mode")); },
+      [&] {
+        return std::pair{to_real(balance, argument(operation, "balance")),
+                         to_real(initial_balance_1, argument(operation, "initial_balance_1"))};
       });
 }
 
@@ -201,9 +208,17 @@ py::tuple power_and_remainder(py::handle n, py::handle base) {
                                   PythonNumber(py::reinterpret_borrow<py::object>(base)));
     return py::make_tuple(answer.exponent, answer.remainder.object());
   }
-  const auto answer =
-      orvanta::power_and_remainder(to_real(n, argument("power_and_remainder", "n")),
-                                   to_real(base, argument("power_and_remainder", "base")));
+  const double nearest = to_real(n, argument("power_and_remainder", "n"));
+  const double real_base = to_real(base, argument("power_and_remainder", "base"));
+  // A whole number compares with the powers exactly, as Python compares an
+  // int with a float; the rest is taken from its nearest float, as Python
+  // subtracts a float from an int.
+  double at_most = nearest;
+  if (PyLong_Check(n.ptr()) &&
+      PythonNumber(py::reinterpret_borrow<py::object>(n)) < PythonNumber(py::float_(nearest))) {
+    at_most = std::nextafter(nearest, -HUGE_VAL);
+  }
+  const auto answer = orvanta::power_and_remainder(at_most, nearest, real_base);
   return py::make_tuple(answer.exponent, answer.remainder);
 }
 
@@ -217,13 +232,14 @@ py::tuple bet_on_streets(const HostModules& host, py::object casino, py::object 
   return py::make_tuple(py::cast(choice.last_two_strts_hit), py::cast(choice.streets));
 }
 
-void is_street_moved(py::handle casino, py::handle table, py::handle n, py::handle m) {
-  orvanta::is_street_moved(platform().pointer(), as_text(casino), as_text(table),
-                           to_real(n, argument("is_street_moved", "n")),
-                           to_real(m, argument("is_street_moved", "m")));
+// n and m are not looked at.
+void is_street_moved(py::handle casino, py::handle table, py::handle /*n*/, py::handle /*m*/) {
+  orvanta::is_street_moved(platform().pointer(), as_text(casino), as_text(table), 0, 0);
 }
 
 void move_street(py::handle casino, py::handle table, py::handle n, py::handle m) {
+  // Off the drag tables nothing is done, and n and m are not looked at.
+  if (!is_drag_table(as_text(casino), as_text(table))) return;
   GilReleasingClock clock(platform().clock());
   orvanta::move_street(platform().pointer(), clock, as_text(casino), as_text(table),
                        to_real(n, argument("move_street", "n")),
@@ -416,7 +432,8 @@ void define_operations(py::module_& module, HostModules host) {
       "Level: the series' progression level, 1 for its first spin; prog: the\n"
       "progression factor; base_unit: the chip value; mode: \"Agressive\" or\n"
       "\"Conservative\"; balance and initial_balance_1: the balance and the series'\n"
-      "high-water mark. At Level 1 only base_unit is looked at.\n"
+      "high-water mark. At Level 1 only base_unit is looked at; above it\n"
+      "\"Agressive\" looks at prog too, \"Conservative\" at prog and the balances.\n"
       "Returns the stake, rounded to two decimals.\n"
       "Raises ValueError for any other mode above Level 1, OverflowError for a\n"
       "Level beyond what a float can double to.");
@@ -442,8 +459,8 @@ void define_operations(py::module_& module, HostModules host) {
                  "nothing.\n\n"
                  "casino, table, n, m: as for move_street.\n"
                  "Returns None.\n"
-                 "Raises TypeError when n or m is not a number, and the pointer's error\n"
-                 "where there is no screen.");
+                 "Raises the pointer's error where there is no screen; n and m are not\n"
+                 "looked at.");
   operations.add("move_street", shims::move_street, std::tuple{"casino"_a, "table"_a, "n"_a, "m"_a},
                  "Drags the pointer along the row of street bets from street position n to\n"
                  "position m.\n\n"
@@ -452,8 +469,8 @@ void define_operations(py::module_& module, HostModules host) {
                  "\"Shuffle\" and \"Stake_com\", and nothing is done elsewhere; n, m:\n"
                  "positions counted from 1, left to right.\n"
                  "Returns None.\n"
-                 "Raises TypeError when n or m is not a number, and the pointer's error\n"
-                 "where there is no screen.");
+                 "Raises TypeError when n or m is not a number on a drag table, and the\n"
+                 "pointer's error where there is no screen.");
   operations.add(
       "Orvanta_Strategy", shims::Orvanta_Strategy,
       std::tuple{"casino"_a, "table"_a, "currency"_a, "base_unit"_a, "initial_balance"_a, "goal"_a,

@@ -46,8 +46,12 @@ class PythonNumber {
   friend bool operator==(const PythonNumber& a, const PythonNumber& b) {
     return compare(a, b, Py_EQ);
   }
+  // A product of huge integers may take a while, and a power is a chain of
+  // them: the host's pending signals are handled after each one.
   friend PythonNumber operator*(const PythonNumber& a, const PythonNumber& b) {
-    return PythonNumber(steal(PyNumber_Multiply(a.object_.ptr(), b.object_.ptr())));
+    PythonNumber product(steal(PyNumber_Multiply(a.object_.ptr(), b.object_.ptr())));
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    return product;
   }
   friend PythonNumber operator-(const PythonNumber& a, const PythonNumber& b) {
     return PythonNumber(steal(PyNumber_Subtract(a.object_.ptr(), b.object_.ptr())));

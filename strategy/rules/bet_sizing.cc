@@ -1,5 +1,6 @@
 #include "strategy/rules/bet_sizing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -65,17 +66,61 @@ double checked_base_unit(double base_unit) {
   return base_unit;
 }
 
+namespace {
+
+// base raised to `exponent`, as the rule's loop raises it at each step.
+double raised(double base, long long exponent) {
+  return std::pow(base, static_cast<double>(exponent));
+}
+
+// How far below a pair of raised() values that straddles n the first one
+// above n can lie. The true powers grow by `base` at each step, and std::pow
+// is within a few units in the last place of the true power (4 allowed
+// here, a relative 2^-50): a value raised at an exponent d steps below one
+// that is at most n can only exceed n when base^d < (1 + 2^-50) / (1 -
+// 2^-50), that is for d < about 2^-49 / log(base). Above 2^53 an exponent
+// is rounded to a double before it is raised, which moves it by up to the
+// spacing of doubles there, on either side.
+long long straddle_window(double base, long long exponent) {
+  const double kRelativeError = 0x1p-50;
+  const double steps = std::log((1 + kRelativeError) / (1 - kRelativeError)) / std::log1p(base - 1);
+  const double spacing =
+      exponent > (1LL << 53) ? std::ldexp(1.0, std::ilogb(static_cast<double>(exponent)) - 52) : 0;
+  return static_cast<long long>(std::ceil(steps)) + 2 * static_cast<long long>(spacing) + 2;
+}
+
+}  // namespace
+
 PowerAndRemainder power_and_remainder(double n, double base) {
-  if (n < 0 || base <= 1 || std::isnan(n) || std::isnan(base)) {
-    throw std::invalid_argument(kPowerAndRemainderRefusal);
+  return power_and_remainder(n, n, base);
+}
+
+PowerAndRemainder power_and_remainder(double at_most, double nearest, double base) {
+  const double n = at_most;
+  if (n < 0 || base <= 1) throw std::invalid_argument(kPowerAndRemainderRefusal);
+  // The rule raises base to 1, 2, 3, ... and stops at the first power above
+  // n: the exponent is one less. The same answer in logarithmic time: a
+  // power above n is found by doubling the exponent, a pair of neighbouring
+  // exponents that straddles n by halving, and the first power above n,
+  // which can only lie just below that pair, by the rule's own steps there.
+  if (!(raised(base, 1) <= n)) return {0, nearest - raised(base, 0)};  // below base, or a NaN
+  if (std::isinf(n)) throw std::overflow_error("power_and_remainder: the power overflows");
+  // raised(base, low) <= n < raised(base, high). Every finite n is passed by
+  // 2^62: (1 + 2^-52)^(2^62) is beyond the range of a double.
+  long long low = 1;
+  long long high = 2;
+  while (raised(base, high) <= n) {
+    low = high;
+    high *= 2;
   }
-  long long exponent = 0;
-  for (double next = std::pow(base, 1); next <= n;
-       next = std::pow(base, static_cast<double>(exponent + 1))) {
-    if (std::isinf(next)) throw std::overflow_error("power_and_remainder: the power overflows");
-    ++exponent;
+  while (high - low > 1) {
+    const long long middle = low + (high - low) / 2;
+    (raised(base, middle) <= n ? low : high) = middle;
   }
-  return {exponent, n - std::pow(base, static_cast<double>(exponent))};
+  long long exponent = std::max(1LL, low - straddle_window(base, low));
+  while (raised(base, exponent) <= n) ++exponent;
+  --exponent;
+  return {exponent, nearest - raised(base, exponent)};
 }
 
 }  // namespace orvanta

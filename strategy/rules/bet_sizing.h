@@ -51,15 +51,31 @@ struct SeriesArguments {
 };
 
 // find_bet_amount for a caller whose other arguments cost a conversion that
-// may fail: `read_series()` gives them, and is called only when Level is
-// not the first level of a series, so that at Level 1 they are never looked
-// at.
+// may fail: `read_series()` gives all four at once, and is called only when
+// Level is not the first level of a series.
 template <class ReadSeries>
 double find_bet_amount(double Level, double base_unit, ReadSeries&& read_series) {
   if (is_first_level(Level)) return find_bet_amount(Level, 0, base_unit, kAgressive, 0, 0);
   const SeriesArguments series = read_series();
   return find_bet_amount(Level, series.prog, base_unit, series.mode, series.balance,
                          series.initial_balance_1);
+}
+
+// find_bet_amount reading each argument only where the branch that Level and
+// mode choose uses it, so that a conversion of an argument nobody looks at
+// cannot fail: `read_mode()` (a std::string) after the first level only;
+// then for "Agressive" `read_prog()`; for "Conservative" `read_balances()`,
+// the pair (balance, initial_balance_1) of its deficit, and then
+// `read_prog()` for its threshold; for any other mode nothing more.
+template <class ReadProg, class ReadMode, class ReadBalances>
+double find_bet_amount(double Level, double base_unit, ReadProg&& read_prog, ReadMode&& read_mode,
+                       ReadBalances&& read_balances) {
+  if (is_first_level(Level)) return find_bet_amount(Level, 0, base_unit, kAgressive, 0, 0);
+  const std::string mode = read_mode();
+  if (mode == kAgressive) return find_bet_amount(Level, read_prog(), base_unit, mode, 0, 0);
+  if (mode != kConservative) return find_bet_amount(Level, 0, base_unit, mode, 0, 0);
+  const auto [balance, initial_balance_1] = read_balances();
+  return find_bet_amount(Level, read_prog(), base_unit, mode, balance, initial_balance_1);
 }
 
 // `base_unit` itself, when it is finite and above zero. Otherwise throws
@@ -73,9 +89,19 @@ struct PowerAndRemainder {
 };
 
 // The largest exponent with base^exponent <= n (0 when n < 1) and
-// n - base^exponent. Throws std::invalid_argument("Number must be
-// non-negative and base must be greater than 1.") when n < 0 or base <= 1.
+// n - base^exponent: exactly what raising base to 1, 2, 3, ... with
+// std::pow until the power passes n gives, in logarithmic time. A NaN in n
+// or base passes no comparison, so it gives (0, n - 1) like any n below
+// base. Throws std::invalid_argument("Number must be non-negative and base
+// must be greater than 1.") when n < 0 or base <= 1, and
+// std::overflow_error for an infinite n, which every power stays below.
 PowerAndRemainder power_and_remainder(double n, double base = 2);
+
+// power_and_remainder of a number that a double may not hold exactly (a
+// host's whole number beyond 2^53): `at_most` is the largest double not
+// above it, which compares with every power as the number itself does, and
+// `nearest` its nearest double, from which the power is taken as the rest.
+PowerAndRemainder power_and_remainder(double at_most, double nearest, double base);
 
 inline constexpr const char* kPowerAndRemainderRefusal =
     "Number must be non-negative and base must be greater than 1.";

@@ -66,6 +66,59 @@ def test_find_bet_amount_refuses_an_unknown_mode_above_level_one(orvanta):
         orvanta.find_bet_amount(2, 3, 0.2, "agressive", 100, 100)
 
 
+@pytest.mark.parametrize("row", [
+    # Text where the branch of the level and the mode does not look: no error.
+    (1, "3", 0.2, "Agressive", "a", "b", 2.0),
+    (1, None, 0.2, None, None, None, 2.0),
+    (2, 3, 0.2, "Agressive", "90", "100", 6.0),
+    (4, 3, 0.2, "Agressive", None, "text", 24.0),
+    (5, 2, 0.1, "Conservative", 97.5, 100, 13.0),
+])
+def test_find_bet_amount_converts_only_what_its_branch_uses(orvanta, row):
+    *arguments, result = row
+    assert orvanta.find_bet_amount(*arguments) == result
+
+
+@pytest.mark.parametrize("arguments, error, name", [
+    ((2, "3", 0.2, "Agressive", "a", "b"), TypeError, "prog"),
+    ((2, 3, 0.2, "Conservative", "97.5", 100), TypeError, "balance"),
+    ((2, 3, 0.2, "Conservative", 97.5, "100"), TypeError, "initial_balance_1"),
+    ((2, "3", 0.2, "Conservative", 97.5, "100"), TypeError, "initial_balance_1"),
+    ((2, "3", 0.2, "neither mode", "a", "b"), ValueError, "neither mode"),
+])
+def test_find_bet_amount_refuses_what_its_branch_uses(orvanta, arguments, error, name):
+    with pytest.raises(error, match=name):
+        orvanta.find_bet_amount(*arguments)
+
+
+def test_power_and_remainder_of_a_huge_number_and_a_base_near_one(orvanta):
+    # The loop of the rule takes about 7e9 steps here.
+    n, base = 1e308, 1.0000001
+    exponent, remainder = orvanta.power_and_remainder(n, base)
+    assert base ** exponent <= n < base ** (exponent + 1)
+    assert base ** (exponent - 1) <= n
+    assert remainder == n - base ** exponent
+
+
+def rules_loop(n, base):
+    """The rule as written, in Python's own arithmetic."""
+    exponent = 0
+    while base ** (exponent + 1) <= n:
+        exponent += 1
+    return exponent, n - base ** exponent
+
+
+@pytest.mark.parametrize("n, base", [
+    (2**54 - 1, 2.0), (2**54 + 1, 2.0), (2**60 - 1, 1.5), (10**22 - 1, 10.0),
+    (10**22 + 1, 10.0), (3**40 - 1, 3.0), (2**1000 - 1, 2.0), (2**1000 + 1, 2.0), (5, 2.5),
+    (2.0**60, 2), (2.5, 2), (1e20, 3),
+])
+def test_power_and_remainder_of_an_int_and_a_float_as_python_compares_them(orvanta, n, base):
+    answer = orvanta.power_and_remainder(n, base)
+    assert answer == rules_loop(n, base)
+    assert [type(value) for value in answer] == [int, float]
+
+
 @pytest.mark.parametrize("n, expected", [
     (0, (0, -1)), (1, (0, 0)), (2, (1, 0)), (3, (1, 1)), (5, (2, 1)), (10, (3, 2)),
     (16, (4, 0)), (100, (6, 36)), (2.5, (1, 0.5)),

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvanta {
 namespace {
@@ -154,6 +161,47 @@ TEST(WholePowerAndRemainder, RefusesAsTheRuleDoes) {
   }
 }
 
+TEST(FindBetAmount, ReadsOnlyTheArgumentsOfTheChosenBranch) {
+  // Which of prog, mode and the balances each branch reads, in its order:
+  // "m" mode, "p" prog, "b" the balances.
+  struct Case {
+    double Level;
+    const char* mode;
+    const char* reads;
+  };
+  constexpr Case kCases[] = {
+      {1, "Agressive", ""},   {1, "Conservative", ""}, {1, "neither", ""},
+      {2, "Agressive", "mp"}, {0, "Agressive", "mp"},  {5, "Conservative", "mbp"},
+      {3, "other", "m"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("Level " + std::to_string(c.Level) + " mode " + c.mode);
+    std::string reads;
+    const auto amount = [&] {
+      return find_bet_amount(
+          c.Level, 0.1,
+          [&] {
+            reads += 'p';
+            return 2.0;
+          },
+          [&] {
+            reads += 'm';
+            return std::string(c.mode);
+          },
+          [&] {
+            reads += 'b';
+            return std::pair{97.5, 100.0};
+          });
+    };
+    if (std::string_view(c.reads) == "m") {  // a mode of neither kind
+      EXPECT_THROW(amount(), std::invalid_argument);
+    } else {
+      EXPECT_EQ(amount(), find_bet_amount(c.Level, 2, 0.1, c.mode, 97.5, 100));
+    }
+    EXPECT_EQ(reads, c.reads);
+  }
+}
+
 TEST(PowerAndRemainder, WorkedValues) {
   struct Case {
     double n;
@@ -195,6 +243,133 @@ TEST(PowerAndRemainder, RefusesNegativeNumbersAndSmallBases) {
 
 TEST(PowerAndRemainder, AnInfiniteNumberOverflowsInsteadOfLoopingForEver) {
   EXPECT_THROW(power_and_remainder(HUGE_VAL), std::overflow_error);
+}
+
+// The rule as it is written: raise base to 1, 2, 3, ... until the power
+// passes n. Its time grows with the exponent, so it is run only where that
+// stays small.
+PowerAndRemainder rules_loop(double n, double base) {
+  if (n < 0 || base <= 1) throw std::invalid_argument(kPowerAndRemainderRefusal);
+  long long exponent = 0;
+  while (std::pow(base, static_cast<double>(exponent + 1)) <= n) {
+    if (std::isinf(std::pow(base, static_cast<double>(exponent + 1)))) {
+      throw std::overflow_error("the power overflows");
+    }
+    ++exponent;
+  }
+  return {exponent, n - std::pow(base, static_cast<double>(exponent))};
+}
+
+std::string shown(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// The same exponent and the same bits of the remainder (any NaN for a NaN).
+void expect_as_the_loop(double n, double base) {
+  SCOPED_TRACE("n " + shown(n) + " base " + shown(base));
+  const PowerAndRemainder expected = rules_loop(n, base);
+  const PowerAndRemainder answer = power_and_remainder(n, base);
+  EXPECT_EQ(answer.exponent, expected.exponent);
+  if (std::isnan(expected.remainder)) {
+    EXPECT_TRUE(std::isnan(answer.remainder)) << shown(answer.remainder);
+  } else {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(answer.remainder),
+              std::bit_cast<std::uint64_t>(expected.remainder))
+        << shown(answer.remainder) << " against " << shown(expected.remainder);
+  }
+}
+
+TEST(PowerAndRemainder, AgreesWithTheLoopOfTheRuleOnATableOfCases) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kNumbers[] = {0,   5e-324, 1e-300, 0.5,  1,     1.5,   2.5,   3,    10,
+                                 100, 1e6,    0x1p53, 1e15, 1e100, 1e300, 1e308, kMax, kNaN};
+  constexpr double kBases[] = {1.5,  2,    3, 10, 1.01, 2.718281828459045, 1.0000001 + 1e-9,
+                               1e10, 1e200};
+  for (const double base : kBases) {
+    std::vector<double> numbers(std::begin(kNumbers), std::end(kNumbers));
+    // Either side of 1, of base and of powers of base along the way: where
+    // a power rounds, the loop's answer may differ from the exact power's.
+    for (const double exponent : {0.0, 1.0, 2.0, 7.0, 50.0, 200.0, 1000.0}) {
+      const double power = std::pow(base, exponent);
+      if (!std::isfinite(power)) continue;
+      numbers.insert(numbers.end(),
+                     {std::nextafter(power, 0), power, std::nextafter(power, HUGE_VAL)});
+    }
+    for (const double n : numbers) {
+      // The loop of a base near 1 runs for millions of steps per unit of
+      // log(n): only small numbers there.
+      if (base < 1.001 && n > 2) continue;
+      expect_as_the_loop(n, base);
+    }
+  }
+  expect_as_the_loop(5, kNaN);  // (0, 4): a NaN base passes no comparison
+}
+
+TEST(PowerAndRemainder, AgreesWithTheLoopOfTheRuleOnNumbersOfEveryMagnitude) {
+  std::mt19937_64 random(20261225);
+  std::uniform_real_distribution<double> log_base(std::log(1.05), std::log(30.0));
+  std::uniform_real_distribution<double> log_n(-10, 709.7);
+  for (int i = 0; i < 400; ++i) {
+    const double base = std::exp(log_base(random));
+    const double n = std::exp(log_n(random));
+    expect_as_the_loop(n, base);
+    // The loop's own power next to n, and the doubles either side of it.
+    const long long exponent = power_and_remainder(n, base).exponent;
+    const double power = std::pow(base, static_cast<double>(exponent + 1));
+    if (std::isfinite(power)) {
+      expect_as_the_loop(std::nextafter(power, 0), base);
+      expect_as_the_loop(power, base);
+    }
+  }
+}
+
+TEST(PowerAndRemainder, ABaseNearOneAndAHugeNumberAreAnsweredAtOnce) {
+  // The rule's loop takes about 7e9 steps here: only the straddle of n by
+  // the loop's powers, and that of no exponent just below, is checked.
+  struct Case {
+    double n;
+    double base;
+  };
+  constexpr Case kCases[] = {{1e308, 1.0000001},
+                             {1e308, 1 + 0x1p-40},
+                             {1e300, 1 + 0x1p-52},
+                             {1e308, 1.5},
+                             {1e20, 1.0000001}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("n " + shown(c.n) + " base " + shown(c.base));
+    const auto [exponent, remainder] = power_and_remainder(c.n, c.base);
+    const auto raised = [&](long long k) { return std::pow(c.base, static_cast<double>(k)); };
+    EXPECT_LE(raised(exponent), c.n);
+    EXPECT_GT(raised(exponent + 1), c.n);
+    for (long long k = std::max(0LL, exponent - 3000); k < exponent; ++k) {
+      ASSERT_LE(raised(k), c.n) << "exponent " << k;
+    }
+    EXPECT_EQ(remainder, c.n - raised(exponent));
+    EXPECT_NEAR(static_cast<double>(exponent), std::log(c.n) / std::log1p(c.base - 1),
+                1 + 1e-9 * static_cast<double>(exponent));
+  }
+}
+
+TEST(PowerAndRemainder, ANumberBetweenDoublesComparesAsItselfAndLeavesTheRestOfItsNearest) {
+  // 2^54 - 1 lies between the doubles 2^54 - 2 and 2^54, nearer 2^54: the
+  // power 2^54 is above it, and the rest is taken from 2^54.
+  const double below = std::nextafter(0x1p54, 0);
+  const auto [exponent, remainder] = power_and_remainder(below, 0x1p54, 2);
+  EXPECT_EQ(exponent, 53);
+  EXPECT_EQ(remainder, 0x1p53);
+  EXPECT_EQ(power_and_remainder(0x1p54, 2).exponent, 54);
+  EXPECT_EQ(power_and_remainder(0.5, 0.75, 2).remainder, -0.25);
+}
+
+TEST(PowerAndRemainder, AnInfiniteNumberOverflowsForEveryBase) {
+  for (const double base : {1.0000001, 1.5, 2.0, 10.0, HUGE_VAL}) {
+    SCOPED_TRACE("base " + shown(base));
+    EXPECT_THROW(power_and_remainder(HUGE_VAL, base), std::overflow_error);
+  }
+  EXPECT_TRUE(std::isinf(power_and_remainder(HUGE_VAL, std::nan("")).remainder));
 }
 
 }  // namespace
