@@ -17,7 +17,9 @@ constexpr std::string_view kWordEnd = "?=";
 std::string base64(std::string_view bytes) {
   std::string text;
   std::size_t i = 0;
-  const auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  const auto byte = [&bytes](std::size_t at) -> unsigned {
+    return static_cast<unsigned char>(bytes[at]);
+  };
   for (; i + 3 <= bytes.size(); i += 3) {
     const unsigned group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
     for (int shift = 18; shift >= 0; shift -= 6) text += kBase64[group >> shift & 0x3F];

@@ -28,9 +28,9 @@ bool is_atext(char c) {
 const char* byte_fault(unsigned char c) {
   if (c == '\r' || c == '\n') return "it holds a line break";
   if (c == 0) return "it holds a NUL character";
+  if (c == ' ' || c == '\t') return "it holds a blank";
   if (c < 0x20 || c == 0x7f) return "it holds a control character";
   if (c >= 0x80) return "it holds a character outside ASCII";
-  if (c == ' ' || c == '\t') return "it holds a blank";
   if (c == ',' || c == ';') return "it is a list of addresses, not one";
   if (c == '<' || c == '>' || c == '"' || c == '(' || c == ')') {
     return "it holds a display name, a comment or angle brackets; give the bare address";
@@ -80,6 +80,9 @@ std::string mail_address_fault(std::string_view address) {
   if (address.empty()) return "it is empty";
   for (const char c : address) {
     if (const char* fault = byte_fault(static_cast<unsigned char>(c))) return fault;
+  }
+  if (address.find("=?") != std::string_view::npos) {
+    return "it holds \"=?\", which a mail reader takes for the start of an encoded word";
   }
   if (address.size() > kMaxAddressLength) {
     return "it is longer than " + std::to_string(kMaxAddressLength) + " characters";

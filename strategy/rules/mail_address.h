@@ -12,7 +12,9 @@
 // So no display name, no angle brackets, no list (a comma), no quoted local
 // part or domain literal, no blank, no control character (CR, LF, NUL) and
 // no character outside ASCII (a domain outside ASCII is written in its
-// ASCII form, "xn--...").
+// ASCII form, "xn--..."). Nor "=?", which atext allows but mail readers
+// decode as the start of an encoded word, so the address would read back
+// as another.
 
 #ifndef ORVANTA_STRATEGY_RULES_MAIL_ADDRESS_H_
 #define ORVANTA_STRATEGY_RULES_MAIL_ADDRESS_H_

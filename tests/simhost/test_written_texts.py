@@ -140,6 +140,7 @@ HOSTILE_ADDRESSES = {
     "a quoted display name": b'"Eve, the user" <a@example.com>',
     "outside ASCII": "j\u00f8rn@example.com".encode(),
     "a group": b"undisclosed:;",
+    "an encoded word": b"=?UTF-8?B?QmNj?=@example.com",
     "very long": b"a" * 300 + b"@example.com",
     "empty": b"",
 }

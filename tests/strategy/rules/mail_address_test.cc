@@ -23,9 +23,9 @@ TEST(MailAddress, TakesOneBareAddress) {
                                 "a@b",
                                 "first.last+tag@sub.example-host.org",
                                 "o'hara@example.ie",
-                                "!#$%&'*+-/=?^_`{|}~@x.y",
+                                "!#$%&'*+-/?=^_`{|}~@x.y",
                                 "user@xn--bcher-kva.example",
-                                "a=?utf-8?q?x?=@example.com",
+                                "a=b?c@example.com",
                                 longest_local + "@example.com",
                                 std::string(64, 'e') + "@" + long_domain.substr(0, 189)};
   for (const std::string& address : kCases) {
@@ -70,6 +70,7 @@ TEST(MailAddress, RefusesAnythingButOneAddress) {
       {"a hyphen first", "a@-x.y", "begins or ends with '-'"},
       {"an underscore in the domain", "a@x_y.z", "its domain holds '_'"},
       {"a backslash", "a\\b@x", "its local part holds '\\'"},
+      {"an encoded word", "=?UTF-8?B?QmNj?=@x", "the start of an encoded word"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +88,7 @@ TEST(MailAddress, RefusesWhatIsTooLong) {
 
 TEST(MailAddress, TheErrorNamesTheOriginAndShowsTheValueEscaped) {
   try {
-    check_mail_address(std::string_view("a@x\r\nBcc: v@y\0\xff", 16), "--to-addr");
+    check_mail_address(std::string_view("a@x\r\nBcc: v@y\0\xff", 15), "--to-addr");
     FAIL() << "the address was taken";
   } catch (const std::invalid_argument& error) {
     EXPECT_EQ(std::string(error.what()),
