@@ -91,10 +91,12 @@ std::string csv_field(std::string_view text) {
   return quoted + '"';
 }
 
-std::string xml_text(std::string_view text) {
+namespace {
+
+std::string xml_escaped(std::string_view text, bool attribute) {
   std::string escaped;
   escaped.reserve(text.size());
-  for_each_character(text, [&escaped](char32_t code, std::string_view bytes) {
+  for_each_character(text, [&escaped, attribute](char32_t code, std::string_view bytes) {
     switch (code) {
       case '&':
         escaped += "&amp;";
@@ -112,10 +114,10 @@ std::string xml_text(std::string_view text) {
         escaped += "&#39;";
         return;
       case '\t':
-        escaped += "&#9;";
+        escaped += attribute ? std::string_view("&#9;") : bytes;
         return;
       case '\n':
-        escaped += "&#10;";
+        escaped += attribute ? std::string_view("&#10;") : bytes;
         return;
       case '\r':
         escaped += "&#13;";
@@ -131,5 +133,11 @@ std::string xml_text(std::string_view text) {
   });
   return escaped;
 }
+
+}  // namespace
+
+std::string xml_text(std::string_view text) { return xml_escaped(text, false); }
+
+std::string xml_attribute(std::string_view text) { return xml_escaped(text, true); }
 
 }  // namespace orvanta::simhost

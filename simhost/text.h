@@ -35,12 +35,16 @@ void for_each_character(std::string_view text, Each each);
 // inner quotes doubled, when it holds a comma, a quote, a CR or a LF.
 std::string csv_field(std::string_view text);
 
-// `text` as XML character data or an attribute value (in double quotes):
-// utf8_text(text) with &, <, >, " and ' as entities, tab, LF and CR as
-// character references (so that neither content nor an attribute's
-// normalisation changes them), and the characters XML 1.0 cannot hold (the
-// other C0 controls, U+FFFE and U+FFFF) as U+FFFD.
+// `text` as XML character data: utf8_text(text) with &, <, >, " and ' as
+// entities, CR as a character reference (a parser would read a raw one, or
+// CR LF, as LF), and the characters XML 1.0 cannot hold (the C0 controls
+// but tab and LF, U+FFFE and U+FFFF) as U+FFFD. Tab and LF stay as they are.
 std::string xml_text(std::string_view text);
+
+// `text` as an XML attribute value in double quotes: as xml_text, and tab
+// and LF as character references too, which the attribute's normalisation
+// would turn into blanks.
+std::string xml_attribute(std::string_view text);
 
 // Implementation.
 

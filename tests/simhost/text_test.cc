@@ -86,7 +86,7 @@ TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
   const Case kCases[] = {
       {"markup", "<a href=\"x\">&'</a>", "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;"},
       {"an entity stays text", "&amp;", "&amp;amp;"},
-      {"line breaks and tabs", "a\r\n\tb", "a&#13;&#10;&#9;b"},
+      {"line breaks and tabs", "a\r\n\tb", "a&#13;\n\tb"},
       {"NUL", "a\0b"sv, "a" + std::string(kR) + "b"},
       {"an escape sequence", "\x1b[31m", std::string(kR) + "[31m"},
       {"U+FFFE", "\xef\xbf\xbe", std::string(kR)},
@@ -97,6 +97,11 @@ TEST(XmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(xml_text(c.text), c.expected);
   }
+}
+
+TEST(XmlAttribute, KeepsBlanksOtherThanTheSpaceAsReferences) {
+  EXPECT_EQ(xml_attribute("a\r\n\tb \"c\" <&>"), "a&#13;&#10;&#9;b &quot;c&quot; &lt;&amp;&gt;");
+  EXPECT_EQ(xml_attribute(std::string_view("\0\xff", 2)), "\xef\xbf\xbd\xef\xbf\xbd");
 }
 
 }  // namespace
