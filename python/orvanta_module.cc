@@ -484,8 +484,9 @@ void define_operations(py::module_& module, HostModules host) {
       "casino, table, currency, version: the host's identifiers, handed back as they\n"
       "are; base_unit, initial_balance, goal, max_loss: amounts in the table's\n"
       "currency; number: 0 to read the settings file, or (pause, pause_time, prog,\n"
-      "option); to_addr: where the report e-mail goes; liveStats: whether to show\n"
-      "the live statistics window.\n"
+      "option); to_addr: where the report e-mail goes, one bare address as a str\n"
+      "(else ValueError before the run); liveStats: whether to show the live\n"
+      "statistics window.\n"
       "Returns None once the records are handed to the host and the report is sent.\n"
       "Raises the error that ends the run (the host's own pass through); a run that\n"
       "fails hands over no records.");
