@@ -33,6 +33,7 @@
 #include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/mail_address.h"
 #include "strategy/rules/settings_file.h"
 
 namespace orvanta::cli {
@@ -103,6 +104,16 @@ void check_output_folder(const std::filesystem::path& out) {
   }
   std::filesystem::remove(probe, error);
 }
+
+// --to-addr: one address, checked as the command line is read, before any
+// work (the e-mail writer would refuse it only at the run's end).
+const CLI::Validator kOneAddress(
+    [](std::string& text) -> std::string {
+      const std::string fault = mail_address_fault(text);
+      if (fault.empty()) return {};
+      return "\"" + shown_text(text) + "\" is not one e-mail address: " + fault;
+    },
+    "", "ONE ADDRESS");
 
 // What the command calls the files of the records.
 const char* file_word(simhost::RecordFile::Kind kind) {
@@ -375,8 +386,11 @@ void add_live_command(CLI::App& app, Action& run) {
                    "The table's is_light answers true to its first N questions")
       ->capture_default_str()
       ->check(whole_count());
-  command->add_option("--to-addr", options->to_addr, "The user's e-mail address")
-      ->capture_default_str();
+  command
+      ->add_option("--to-addr", options->to_addr,
+                   "The user's e-mail address: one bare address, local-part@domain")
+      ->capture_default_str()
+      ->check(kOneAddress);
   command
       ->add_option("--out", options->out,
                    std::string("Folder for ") + simhost::kRunsFile + ", " + simhost::kRoundsFile +

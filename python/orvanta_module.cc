@@ -30,6 +30,7 @@
 #include "strategy/live/street_drag.h"
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/errors.h"
+#include "strategy/rules/mail_address.h"
 #include "strategy/rules/settings_file.h"
 #include "strategy/rules/streets.h"
 
@@ -246,22 +247,42 @@ void move_street(py::handle casino, py::handle table, py::handle n, py::handle m
                        to_real(m, argument("move_street", "m")));
 }
 
+// A to_addr given as a text is one address (ValueError naming it); any other
+// object is the host's own and goes to its send_email untouched.
+void check_to_addr(py::handle to_addr) {
+  if (!PyUnicode_Check(to_addr.ptr())) return;
+  const std::string name = argument("Orvanta_Strategy", "to_addr");
+  const std::string text = as_text(to_addr);
+  if (text.empty() && PyUnicode_GetLength(to_addr.ptr()) != 0) {
+    throw std::invalid_argument(name + ": " + describe(to_addr) +
+                                " is not one e-mail address: it holds a lone surrogate");
+  }
+  check_mail_address(text, name);
+}
+
 void Orvanta_Strategy(const HostModules& host, py::object casino, py::object table,
                       py::object currency, py::handle base_unit, py::handle initial_balance,
                       py::handle goal, py::handle max_loss, py::handle number, py::object to_addr,
                       py::object version, py::handle liveStats) {
   const char* operation = "Orvanta_Strategy";
   const bool live_stats = truth_of(liveStats);
+  const std::string casino_text = as_text(casino);
+  const std::string table_text = as_text(table);
+  const double base_unit_value = to_real(base_unit, argument(operation, "base_unit"));
+  const double initial_balance_value =
+      to_real(initial_balance, argument(operation, "initial_balance"));
+  const double goal_value = to_real(goal, argument(operation, "goal"));
+  const double max_loss_value = to_real(max_loss, argument(operation, "max_loss"));
+  const std::optional<RunSettings> settings = to_run_settings(number);
+  // After the arguments' own refusals, before the run.
+  check_to_addr(to_addr);
   PythonTable services(host.tavrin, identity(casino, table, std::move(currency), std::move(version),
                                              std::move(to_addr)));
   PythonLiveGraphFactory graphs(host.live_graph);
   GilReleasingClock clock(platform().clock());
   LiveServices live{services, graphs, platform().pointer(), clock, platform().env()};
-  orvanta::Orvanta_Strategy(
-      live, as_text(casino), as_text(table), to_real(base_unit, argument(operation, "base_unit")),
-      to_real(initial_balance, argument(operation, "initial_balance")),
-      to_real(goal, argument(operation, "goal")),
-      to_real(max_loss, argument(operation, "max_loss")), to_run_settings(number), live_stats);
+  orvanta::Orvanta_Strategy(live, casino_text, table_text, base_unit_value, initial_balance_value,
+                            goal_value, max_loss_value, settings, live_stats);
 }
 
 py::str Orvanta_Simulator(const HostModules& host, py::handle base_unit, py::handle initial_balance,
@@ -480,8 +501,9 @@ void define_operations(py::module_& module, HostModules host) {
       "casino, table, currency, version: the host's identifiers, handed back as they\n"
       "are; base_unit, initial_balance, goal, max_loss: amounts in the table's\n"
       "currency; number: 0 to read the settings file, or (pause, pause_time, prog,\n"
-      "option); to_addr: where the report e-mail goes; liveStats: whether to show\n"
-      "the live statistics window.\n"
+      "option); to_addr: where the report e-mail goes, one bare address as a str\n"
+      "(else ValueError before the run); liveStats: whether to show the live\n"
+      "statistics window.\n"
       "Returns None once the records are handed to the host and the report is sent.\n"
       "Raises the error that ends the run (the host's own pass through); a run that\n"
       "fails hands over no records.");

@@ -24,29 +24,6 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // From dark red (no chance) through yellow to green (certain).
 std::string colour(double chance) {
   const double t = std::fmin(1, std::fmax(0, chance));
@@ -114,9 +91,9 @@ std::string odds_map_svg(const OddsMap& map) {
   svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << fixed(width, 0) << R"(" height=")"
       << fixed(height, 0) << R"(" viewBox="0 0 )" << fixed(width, 0) << ' ' << fixed(height, 0)
       << R"(" font-family="sans-serif" font-size="11">)" << '\n'
-      << "<title>" << escaped(map.title) << "</title>\n"
+      << "<title>" << xml_text(map.title) << "</title>\n"
       << R"(<rect width="100%" height="100%" fill="white"/>)" << '\n'
-      << R"(<text x=")" << fixed(kLeft, 0) << R"(" y="20" font-size="14">)" << escaped(map.title)
+      << R"(<text x=")" << fixed(kLeft, 0) << R"(" y="20" font-size="14">)" << xml_text(map.title)
       << "</text>\n<g class=\"cells\">\n";
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < columns; ++c) {

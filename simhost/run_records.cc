@@ -1,13 +1,16 @@
 #include "simhost/run_records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "simhost/join.h"
+#include "simhost/report_email.h"
 #include "simhost/text.h"
 
 namespace orvanta::simhost {
@@ -161,28 +164,26 @@ std::vector<std::string> RunRecords::row_fields(const RunRecord& record) const {
 
 std::string RunRecords::email_of(const RunReport& report, std::string_view from_addr) const {
   const DurationText& duration = duration_of(report.total_time, "send_email");
-  std::string text;
-  const auto line = [&text](std::string_view name, std::string_view value) {
-    text.append(name).append(value).append("\r\n");
-  };
-  line("Date: ", options_.mail_date ? options_.mail_date() : mail_date({1970, 1, 1}, 0));
-  line("From: ", from_addr);
-  line("To: ", options_.to_addr);
-  line("Subject: ", std::string(kDisplayName) + " on " + options_.casino + " / " + options_.table +
-                        ": " + report.outcome);
-  line("MIME-Version: ", "1.0");
-  line("Content-Type: ", "text/plain; charset=UTF-8");
-  text.append("\r\n");
-  line("Outcome: ", report.outcome);
-  line("Currency: ", options_.currency);
-  line("Base unit: ", amount_text(report.base_unit));
-  line("Initial balance: ", amount_text(report.initial_balance));
-  line("Final balance: ", amount_text(report.balance));
-  line("Goal: ", amount_text(report.goal));
-  line("Duration: ", duration.text());
-  line("Strategy: ", kDisplayName);
-  if (!options_.run_id.empty()) line("Run: ", options_.run_id);
-  return text;
+  ReportMail mail;
+  mail.date = options_.mail_date ? options_.mail_date() : mail_date({1970, 1, 1}, 0);
+  mail.from_addr = from_addr;
+  mail.to_addr = options_.to_addr;
+  std::random_device random;
+  mail.message_id_left =
+      message_id_left(options_.run_id, static_cast<long long>(emails_.size()) + 1,
+                      std::uint64_t{random()} << 32 | random());
+  mail.subject = std::string(kDisplayName) + " on " + options_.casino + " / " + options_.table +
+                 ": " + report.outcome;
+  mail.lines = {{"Outcome", report.outcome},
+                {"Currency", options_.currency},
+                {"Base unit", amount_text(report.base_unit)},
+                {"Initial balance", amount_text(report.initial_balance)},
+                {"Final balance", amount_text(report.balance)},
+                {"Goal", amount_text(report.goal)},
+                {"Duration", duration.text()},
+                {"Strategy", std::string(kDisplayName)}};
+  if (!options_.run_id.empty()) mail.lines.emplace_back("Run", options_.run_id);
+  return report_email_text(mail);
 }
 
 void RunRecords::note_file(const std::filesystem::path& file, RecordFile::Kind kind) {

@@ -7,7 +7,9 @@
 //                 table, settings and rounds, then the record's nine values;
 //   balances.csv  a row per value of a saved series (save_balance): run id,
 //                 series ("spins" or "balances"), position, value;
-// and the report e-mails as email-N.eml (the first free N), with a Date.
+// and the report e-mails as email-N.eml (the first free N), written by
+// simhost/report_email.h, which refuses an address that is not one address
+// (std::invalid_argument).
 //
 // The level of a round is not shown to the host: it is worked out here from
 // what the table sees, as the money rule moves it. A run starts at Level 1

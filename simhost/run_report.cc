@@ -134,7 +134,7 @@ std::string run_report_html(const RunRecords& records, const RunReportPage& page
   text += "<h2>Record files</h2>\n<ul id=\"files\">\n";
   for (const RecordFile& file : records.record_files()) {
     const std::string name = file.path.filename().string();
-    text += "<li><a href=\"" + html(name) + "\">" + html(name) + "</a></li>\n";
+    text += "<li><a href=\"" + xml_attribute(name) + "\">" + html(name) + "</a></li>\n";
   }
   text += "</ul>\n</body>\n</html>\n";
   return text;

@@ -11,6 +11,7 @@
 #include "strategy/live/internal/settlement.h"
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/live_money.h"
+#include "strategy/rules/mail_address.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta {
@@ -32,12 +33,15 @@ void RunState::refresh_graph(std::string_view label, double stake) {
 
 namespace {
 
-void start_up(RunState& state, double initial_balance, double goal, double max_loss,
-              const std::optional<RunSettings>& number) {
+// Returns the sender address of the report, checked before the table is
+// asked anything; read after the settings, as the records are made last.
+std::string start_up(RunState& state, double initial_balance, double goal, double max_loss,
+                     const std::optional<RunSettings>& number) {
   state.start = state.clock().now();
   state.number = number ? *number : read_in_settings(state.host.env, state.clock());
   // The settings file may hold them: checked once read, before the table.
   check_settings(state.number);
+  std::string from_addr = support_address(state.host.env);
   state.screen = state.host.pointer.screen_size();
   state.max_street = state.table_services().max_street();
   const LiveMoneyRule rule =
@@ -51,6 +55,7 @@ void start_up(RunState& state, double initial_balance, double goal, double max_l
   state.balance = money.balance;
   state.Level = money.Level;
   state.bet_amount = money.bet_amount;
+  return from_addr;
 }
 
 // While the table is dimmed (the host's is_light), play does not start; the
@@ -110,6 +115,7 @@ void play_round(RunState& state) {
 std::string support_address(Env& env) {
   std::optional<std::string> address = env.get_variable(kSupportAddressVariable);
   if (!address || address->empty()) return kDefaultSupportAddress;
+  check_mail_address(*address, kSupportAddressVariable);
   return *address;
 }
 
@@ -119,11 +125,11 @@ void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_v
   using namespace live_internal;
   check_amounts(base_unit, initial_balance, goal, max_loss);
   RunState state(host, casino, table, base_unit, liveStats);
-  start_up(state, initial_balance, goal, max_loss, number);
+  const std::string from_addr = start_up(state, initial_balance, goal, max_loss, number);
   pre_play_hold(state);
   if (state.liveStats) open_window(state);
   while (round_allowed(state)) play_round(state);
-  end_run(state, support_address(host.env));
+  end_run(state, from_addr);
 }
 
 }  // namespace orvanta

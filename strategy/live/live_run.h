@@ -28,11 +28,15 @@ struct LiveServices {
 
 // The sender address of the report e-mail, the support mailbox, is a
 // setting: the environment variable kSupportAddressVariable, read through
-// Env when the report is sent; unset or empty, kDefaultSupportAddress.
+// Env once the settings are known, before the table is asked anything;
+// unset or empty, kDefaultSupportAddress. A value that is not one address
+// (strategy/rules/mail_address.h) is refused then, with
+// std::invalid_argument naming the variable.
 inline constexpr char kSupportAddressVariable[] = "ORVANTA_SUPPORT_ADDRESS";
 inline constexpr char kDefaultSupportAddress[] = "support@orvanta.example";
 
-// The sender address of the report e-mail, as above.
+// The sender address of the report e-mail, as above; std::invalid_argument
+// when the variable holds anything but one address.
 std::string support_address(Env& env);
 
 // The live statistics window as the run creates it.

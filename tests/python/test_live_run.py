@@ -176,3 +176,31 @@ def test_number_must_be_zero_or_four_settings(run, number):
     with pytest.raises((ValueError, TypeError)):
         run.Orvanta_Strategy(CASINO, TABLE, "USD", 0.1, 100, 10, 50, number, "me", None, False)
     assert Tavrin.calls == []
+
+
+@pytest.mark.parametrize("to_addr", ["me@example.test\r\nBcc: victim@example.test",
+                                     "me@example.test\nBcc: victim@example.test",
+                                     "me@example.test, victim@example.test",
+                                     "Me <me@example.test>", "me@example.test\0", "",
+                                     "me\ud800@example.test"])
+def test_a_to_addr_that_is_not_one_address_is_refused_before_the_run(run, to_addr):
+    Tavrin.calls.clear()
+    Live_Graph.calls.clear()
+    Tavrin.table = ScriptedTable([5, 20, 20])
+    with pytest.raises(ValueError, match=r"^Orvanta_Strategy: to_addr: .* is not one e-mail "
+                                         r"address: "):
+        run.Orvanta_Strategy(CASINO, TABLE, "USD", 0.1, 100, 0.2, 50, (0, 0, 3, "Agressive"),
+                             to_addr, None, False)
+    assert Tavrin.calls == []
+    assert Live_Graph.calls == []
+
+
+def test_a_support_address_that_is_not_one_address_is_refused_before_the_table(
+        run, monkeypatch):
+    monkeypatch.setenv("ORVANTA_SUPPORT_ADDRESS", "help@example.test\nBcc: victim@example.test")
+    Tavrin.calls.clear()
+    Tavrin.table = ScriptedTable([5, 20, 20])
+    with pytest.raises(ValueError, match=r"^ORVANTA_SUPPORT_ADDRESS: .* line break"):
+        run.Orvanta_Strategy(CASINO, TABLE, "USD", 0.1, 100, 0.2, 50, (0, 0, 3, "Agressive"),
+                             "me@example.test", None, False)
+    assert Tavrin.calls == []

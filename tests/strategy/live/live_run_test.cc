@@ -585,6 +585,26 @@ TEST(LiveRunTest, TheSenderAddressIsASetting) {
   }
 }
 
+TEST(LiveRunTest, ASenderAddressThatIsNotOneAddressIsRefusedBeforeTheTable) {
+  const char* const kCases[] = {"help@x\r\nBcc: victim@y", "help@x\nBcc: victim@y",
+                                "help@x, other@y", "Help <help@x>"};
+  for (const char* variable : kCases) {
+    SCOPED_TRACE(variable);
+    FakeHost host;
+    host.env.variables[kSupportAddressVariable] = variable;
+    try {
+      Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
+                       kAgressive3, false);
+      ADD_FAILURE() << "the run took the address";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr("ORVANTA_SUPPORT_ADDRESS: "));
+      EXPECT_THAT(error.what(), ::testing::HasSubstr("is not one e-mail address"));
+    }
+    EXPECT_EQ(host.log.texts(), Texts{});
+    EXPECT_FALSE(host.table.report);
+  }
+}
+
 TEST(LiveRunTest, TheRunTakesItsDurationAndDateFromTheClock) {
   FakeHost host(ScreenSize{1920, 1080}, LocalDate{2026, 3, 5});
   host.table.is_light_answers = {true, false};
