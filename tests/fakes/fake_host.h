@@ -149,7 +149,7 @@ class FakeTable final : public TableServices {
     enter("find_best_combination(" + num(amount) + ")");
     std::vector<ChipCount> out;
     for (const auto& [value, count] : combination(amount)) {
-      out.push_back({std::make_shared<FakeChip>(value), count});
+      out.push_back({std::make_shared<FakeChip>(value), count, value});
     }
     return out;
   }
