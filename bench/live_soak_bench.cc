@@ -63,6 +63,10 @@ void BM_LiveSoak(benchmark::State& state) {
     options.currency = "USD";
     options.balance = kBalance;
     options.keep_saved_series = false;
+    // The recovery's stakes grow to dozens of chips per street, 0.1 s each:
+    // a betting phase of 25 s would close on them, the table refuse the
+    // rest and the run stop there.
+    options.cycle.betting_open = 300;
     const char* out = std::getenv("ORVANTA_SOAK_OUT");
     if (out != nullptr) options.out_dir = out;
     simhost::SimulatedTable table(soak_catalogue(), wheel, clock, options);

@@ -278,7 +278,11 @@ std::vector<ChipCount> PythonTable::find_best_combination(double amount) {
       throw std::invalid_argument(answered(service, answer) + whose + " is below zero");
     }
     if (value == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
-    combination.push_back({PyHostValue::wrap(py::reinterpret_borrow<py::object>(chip)), value});
+    // The chip is the host's chip value: what it is worth is read for the
+    // run's check of what the chips make; the object itself goes back.
+    const double worth = real_in_answer(service, answer, chip, "whose chip " + describe(chip));
+    combination.push_back(
+        {PyHostValue::wrap(py::reinterpret_borrow<py::object>(chip)), value, worth});
   }
   return combination;
 }

@@ -63,7 +63,10 @@ void SimulatedTable::record(std::string operation, std::string arguments, std::s
 }
 
 void SimulatedTable::refuse(std::string_view operation, std::string reason) {
+  const std::string message = "the table refused " + std::string(operation) + " in round " +
+                              std::to_string(records_.round_count() + 1) + ": " + reason;
   log_.add(Refusal{clock_.now(), std::string(operation), std::move(reason)});
+  if (options_.refusals_raise) throw std::runtime_error(message);
 }
 
 bool SimulatedTable::lay(std::string_view operation, const Stakes& bets) {
@@ -205,6 +208,15 @@ int SimulatedTable::result_check(int position) {
   const int result = history[history.size() - static_cast<std::size_t>(position)];
   record("result_check", std::to_string(position), std::to_string(result));
   return result;
+}
+
+std::optional<StreetStakes> SimulatedTable::stakes_on_streets() {
+  cycle_.settle_passed_spins();
+  StreetStakes stakes{};
+  for (std::size_t k = 0; k < stakes.size(); ++k) {
+    stakes[k] = from_cents(layout_.on_table().streets[k]);
+  }
+  return stakes;
 }
 
 HostValuePtr SimulatedTable::format_time(long long seconds) {

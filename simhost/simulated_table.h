@@ -8,9 +8,12 @@
 // host_time.h) until their condition holds and then answer true. The table
 // refuses a chip, a repeat or a double that would not fit: betting closed,
 // a balance that does not cover it, or a street above the table's limit
-// (element 2 of max_bets). A refused click changes nothing; it is recorded in
-// refusals(), as a real table shows a message and takes no chip. The other
-// elements of max_bets are only reported.
+// (element 2 of max_bets). A refused click changes nothing; it is recorded
+// in refusals(), as a real table shows a message and takes no chip, and
+// then (unless refusals_raise is off) it raises std::runtime_error naming
+// the click, the table's round and the reason: a run whose click was
+// refused must not go on as if it had been taken. The other elements of
+// max_bets are only reported.
 //
 // The latest calls, refusals, spins and results are kept (calls(), ...), up
 // to kept_entries of each, so that a run of any length is watched in
@@ -54,6 +57,9 @@ struct SimulatedTableOptions {
   TableCycle cycle;
   // False: can_I_bet and bet_time_closed answer the phase at once.
   bool wait_for_phase = true;
+  // False: a refused click is only recorded, as a real table shows its
+  // message, and the caller carries on.
+  bool refusals_raise = true;
   // The results on the table before its first spin, oldest first; without
   // them kOpeningHistory spins of the wheel are drawn at construction.
   std::optional<std::vector<int>> history;
@@ -122,6 +128,9 @@ class SimulatedTable final : public TableServices {
   // REQUIRES: 1 <= position <= the results on the table, else
   // std::out_of_range.
   int result_check(int position) override;
+  // What lies on the streets now, which this table can tell; not recorded
+  // among the calls, since the table sees nothing.
+  std::optional<StreetStakes> stakes_on_streets() override;
   // REQUIRES: seconds >= 0, else std::invalid_argument.
   HostValuePtr format_time(long long seconds) override;
   void save_balance(const std::vector<long long>& values) override;

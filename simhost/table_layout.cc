@@ -105,7 +105,7 @@ std::vector<ChipCount> TableLayout::fewest_chips_for(double amount) const {
     const long long wanted = chip_cents;  // a lambda cannot capture a binding before clang 16
     const auto found = std::find_if(chips_.begin(), chips_.end(),
                                     [&](const auto& chip) { return chip->cents() == wanted; });
-    answer.push_back({*found, count});
+    answer.push_back({*found, count, (*found)->value()});
   }
   return answer;
 }

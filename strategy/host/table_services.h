@@ -14,7 +14,9 @@
 #ifndef ORVANTA_STRATEGY_HOST_TABLE_SERVICES_H_
 #define ORVANTA_STRATEGY_HOST_TABLE_SERVICES_H_
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +26,16 @@
 namespace orvanta {
 
 // One entry of find_best_combination's answer: take `chip` `count` times.
+// `value` is the amount the chip is worth, as the host's answer gives it,
+// so that the run can tell what the chips make before it lays them.
 struct ChipCount {
   HostValuePtr chip;  // the host's chip value, handed back to click_at_base_unit
   long long count;
+  double value;
 };
+
+// What lies on each street of the table, streets 1 to 12 at 0 to 11.
+using StreetStakes = std::array<double, 12>;
 
 // The nine values of save_data, but for the casino, which the table
 // services add at position 1, and the display name at position 2.
@@ -95,6 +103,13 @@ class TableServices : public ChipValues {
   // The result at `position` of the table's history, 1 the latest, 0 to 36.
   virtual int result_check(int position) = 0;
 
+  // What lies on the table's streets now, when the host can tell; empty
+  // when it cannot. The host's own services offer no such query, so this
+  // is no host operation: a host that can tell (the embedded table) says
+  // so, and the run then checks at the close of betting that the table
+  // holds what it staked. Nothing is clicked or recorded.
+  virtual std::optional<StreetStakes> stakes_on_streets() { return std::nullopt; }
+
   virtual HostValuePtr format_time(long long seconds) = 0;
   virtual void save_balance(const std::vector<long long>& values) = 0;
   virtual void save_balance(const std::vector<double>& values) = 0;
@@ -141,6 +156,7 @@ class TableServicesWrapper : public TableServices {
     target_.click_at_undo(balance, initial_balance);
   }
   int result_check(int position) override { return target_.result_check(position); }
+  std::optional<StreetStakes> stakes_on_streets() override { return target_.stakes_on_streets(); }
   HostValuePtr format_time(long long seconds) override { return target_.format_time(seconds); }
   void save_balance(const std::vector<long long>& values) override { target_.save_balance(values); }
   void save_balance(const std::vector<double>& values) override { target_.save_balance(values); }

@@ -87,10 +87,11 @@ void open_window(RunState& state) {
 }
 
 // The loss test covers the next stake, or what the table will lay for it
-// when that is more.
+// when that is more; so does the test of the table's limit per street,
+// which the table would otherwise refuse at the placement.
 bool round_allowed(const RunState& state) {
   const double at_risk = live_staked(state.bet_amount, round2(10 * next_round_laid(state)));
-  return live_round_allowed(money_rule(state), state.balance, state.bet_amount, at_risk);
+  return live_round_allowed(money_rule(state), state.balance, at_risk, at_risk);
 }
 
 void play_round(RunState& state) {

@@ -57,8 +57,13 @@ inline constexpr double kCentreClickSeconds = 0.01;
 // infinite, a prog below 1; see internal/run_checks.h) are refused with
 // std::invalid_argument before anything is asked of the table, the
 // settings after they were read. An infinite loss limit means no limit.
-// Every failure, the host's included, ends the run at once and reaches the
-// caller.
+// A base unit whose stake the table cannot lay (chips that do not make it,
+// or that lay less) is refused with std::invalid_argument at the first
+// placement, after the opening observation and before any chip is laid;
+// later, a placement that the table would not hold as the run counts it
+// ends the run with std::runtime_error naming the round and the amounts,
+// before the round is settled (internal/run_checks.h). Every failure, the
+// host's included, ends the run at once and reaches the caller.
 void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_view table,
                       double base_unit, double initial_balance, double goal, double max_loss,
                       const std::optional<RunSettings>& number, bool liveStats);

@@ -107,6 +107,9 @@ class FakeTable final : public TableServices {
                       : std::vector<std::pair<double, long long>>{};
   };
 
+  // stakes_on_streets: by default the host cannot tell (empty).
+  std::function<std::optional<StreetStakes>()> stakes;
+
   // What the records received.
   std::vector<std::vector<double>> saved_balances;
   std::optional<RunRecord> record;
@@ -149,7 +152,7 @@ class FakeTable final : public TableServices {
     enter("find_best_combination(" + num(amount) + ")");
     std::vector<ChipCount> out;
     for (const auto& [value, count] : combination(amount)) {
-      out.push_back({std::make_shared<FakeChip>(value), count});
+      out.push_back({std::make_shared<FakeChip>(value), count, value});
     }
     return out;
   }
@@ -172,6 +175,11 @@ class FakeTable final : public TableServices {
     const int r = results.front();
     results.pop_front();
     return r;
+  }
+  std::optional<StreetStakes> stakes_on_streets() override {
+    // No table action: not logged.
+    if (!stakes) return std::nullopt;
+    return stakes();
   }
   HostValuePtr format_time(long long seconds) override {
     enter("format_time(" + std::to_string(seconds) + ")");

@@ -2,6 +2,7 @@
 // the table, the run's own account of the balance is what the table holds
 // at the start of every round and at the end.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +134,99 @@ TEST(LiveRunOnTheSimulatedTable, ChipsLaidAboveTheStakeAreWhatTheRunCounts) {
       EXPECT_TRUE(table.refusals().empty())
           << table.refusals().front().operation << ": " << table.refusals().front().reason;
     }
+  }
+}
+
+// A base unit whose first stake the table cannot lay is refused at the first
+// placement, before a chip is laid: the table holds what it held.
+TEST(LiveRunOnTheSimulatedTable, ABaseUnitTheTableCannotStakeIsRefusedBeforeAnyChip) {
+  struct Case {
+    const char* casino;
+    const char* table;
+    const char* currency;
+    double base_unit;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"Simulated Casino", "Simulated Roulette", "USD", 0.15,
+       "base_unit 0.15 cannot be staked on this table: its chips for the stake of 0.15 per "
+       "street make 0.00"},
+      {"Stake_com", "Immersive Roulette", "USD", 0.1,
+       "base_unit 0.1 cannot be staked on this table: its chips for the stake of 0.10 per street "
+       "make 0.00"},
+      {"Stake_com", "Instant Roulette", "BTC", 0.014,
+       "base_unit 0.014 cannot be staked on this table: its chips lay 0.01 per street, 0.10 in "
+       "all, less than the stake of 0.14"},
+  };
+  const Catalogue& catalogue = Catalogue::builtin();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.base_unit));
+    VirtualClock clock;
+    SeededWheel wheel(5);
+    SimulatedTableOptions options;
+    options.casino = c.casino;
+    options.table = c.table;
+    options.currency = c.currency;
+    options.balance = 100;
+    SimulatedTable table(catalogue, wheel, clock, options);
+    AccountCheck check(table);
+    RecordingPointer pointer(clock);
+    LiveServices host{table, check, pointer, clock, system_env()};
+    try {
+      Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 10, 50,
+                       RunSettings{0, 0, 3, "Agressive"}, true);
+      ADD_FAILURE() << "not refused";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_EQ(table.balance(), 100);
+    EXPECT_EQ(table.refusal_count(), 0);
+    EXPECT_TRUE(table.records().empty());
+  }
+}
+
+// A loss limit beyond the table's balance: every spin is 0, so the stakes
+// 10, 20 and 40 are lost and the fourth round's repeat (40) finds 30 on the
+// table. Whether the table raises its refusal or only shows it, the run
+// stops in that round and never settles it.
+TEST(LiveRunOnTheSimulatedTable, ARepeatTheTablesBalanceDoesNotCoverStopsTheRun) {
+  struct Case {
+    bool refusals_raise;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {true,
+       "the table refused click_at_repeat in round 4: the balance of 30.0 does not cover "
+       "40.0"},
+      {false,
+       "round 4: at the close of betting the table holds 0.00 on street 1, where the run "
+       "staked 8.00"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.refusals_raise ? "raised" : "shown");
+    VirtualClock clock;
+    ScriptedSpins wheel(std::vector<double>(10, 0));
+    SimulatedTableOptions options;
+    options.balance = 100;
+    options.history = std::vector<int>{5, 20};
+    options.refusals_raise = c.refusals_raise;
+    SimulatedTable table(Catalogue::builtin(), wheel, clock, options);
+    AccountCheck check(table);
+    RecordingPointer pointer(clock);
+    LiveServices host{table, check, pointer, clock, system_env()};
+    try {
+      Orvanta_Strategy(host, kDefaultCasino, kDefaultTable, 1, 100, 10, 150,
+                       RunSettings{0, 0, 2, "Agressive"}, true);
+      ADD_FAILURE() << "not refused";
+    } catch (const std::invalid_argument& error) {
+      ADD_FAILURE() << error.what();
+    } catch (const std::runtime_error& error) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message));
+    }
+    EXPECT_EQ(check.mismatches, std::vector<std::string>{});
+    EXPECT_EQ(table.run_records().round_count(), 3);
+    EXPECT_EQ(table.balance(), 30);
+    EXPECT_EQ(table.refusals().front().operation, "click_at_repeat");
   }
 }
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -71,6 +73,13 @@ SimulatedTableOptions small_options() {
   options.currency = "EUR";
   options.balance = 10;
   options.history = std::vector<int>{1};
+  return options;
+}
+
+// A table whose refused clicks are only recorded, as a real table shows its
+// message, for tests that look at what a refusal leaves.
+SimulatedTableOptions recording_refusals(SimulatedTableOptions options = {}) {
+  options.refusals_raise = false;
   return options;
 }
 
@@ -233,7 +242,7 @@ TEST(SimulatedTable, FindBestCombinationTakesTheFewestChips) {
 }
 
 TEST(SimulatedTable, RepeatDoubleAndUndo) {
-  Fixture f({20, 20});
+  Fixture f({20, 20}, recording_refusals());
   // Nothing settled yet: nothing to repeat, nothing to double.
   f.table->click_at_repeat(100);
   f.table->click_at_double(100);
@@ -274,7 +283,7 @@ TEST(SimulatedTable, RepeatDoubleAndUndo) {
 }
 
 TEST(SimulatedTable, RefusesWhatPassesTheStreetLimitTheBalanceOrTheClosedBetting) {
-  SimulatedTableOptions options = small_options();
+  SimulatedTableOptions options = recording_refusals(small_options());
   Fixture f(small_catalogue(), {4}, options);
   EXPECT_EQ(f.table->max_street(), 1.0);
   f.lay(0.5, {3, 3, 3});
@@ -301,7 +310,7 @@ TEST(SimulatedTable, RefusesWhatPassesTheStreetLimitTheBalanceOrTheClosedBetting
   f.table->can_I_bet();  // 4 is on street 2: all lost
   EXPECT_DOUBLE_EQ(f.table->balance(), 8.75);
 
-  SimulatedTableOptions poor = small_options();
+  SimulatedTableOptions poor = recording_refusals(small_options());
   poor.balance = 0.3;
   Fixture g(small_catalogue(), {}, poor);
   g.lay(0.25, {1, 2});
@@ -309,6 +318,78 @@ TEST(SimulatedTable, RefusesWhatPassesTheStreetLimitTheBalanceOrTheClosedBetting
   EXPECT_THAT(g.table->refusals().back().reason, HasSubstr("does not cover"));
   EXPECT_THROW(g.table->click_on_triple(13), std::out_of_range);
   EXPECT_THROW(g.table->click_on_triple(0), std::out_of_range);
+}
+
+// By default a refused click raises, after it was recorded and changed
+// nothing: the caller cannot carry on as if the table had taken it.
+TEST(SimulatedTable, ARefusedClickRaisesNamingTheClickTheRoundAndTheReason) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> before;
+    std::function<void(Fixture&)> click;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"repeat before any settled bets", [](Fixture&) {},
+       [](Fixture& f) { f.table->click_at_repeat(10); },
+       "the table refused click_at_repeat in round 1: no settled bets to repeat"},
+      {"double of an empty table", [](Fixture&) {},
+       [](Fixture& f) { f.table->click_at_double(10); },
+       "the table refused click_at_double in round 1: no bets on the table to double"},
+      {"a double above the street limit",
+       [](Fixture& f) {
+         f.lay(0.5, {3, 4});
+         f.lay(0.25, {3});
+       },
+       [](Fixture& f) { f.table->click_at_double(10); },
+       "the table refused click_at_double in round 1: street 3 would pass the table's limit of "
+       "1.0"},
+      {"a repeat the balance does not cover, in the second round",
+       [](Fixture& f) {
+         f.lay(0.5, {1, 2, 3, 4, 5, 6, 7, 8});  // 4.0 lost on result 36
+         f.spin();
+         f.lay(0.5, {1, 2, 3, 4, 5});  // 2.5 more
+       },
+       [](Fixture& f) { f.table->click_at_repeat(10); },
+       "the table refused click_at_repeat in round 2: the balance of 3.5 does not cover 4.0"},
+      {"a chip after betting closed", [](Fixture& f) { f.table->bet_time_closed(); },
+       [](Fixture& f) { f.table->click_on_triple(5); },
+       "the table refused click_on_triple in round 1: betting is closed"},
+      {"an undo of nothing", [](Fixture&) {}, [](Fixture& f) { f.table->click_at_undo(10, 10); },
+       "the table refused click_at_undo in round 1: nothing laid to take back"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(small_catalogue(), {36, 36}, small_options());
+    c.before(f);
+    const double balance = f.table->balance();
+    const double on_street_3 = f.table->on_street(3);
+    try {
+      c.click(f);
+      ADD_FAILURE() << "no refusal raised";
+    } catch (const std::runtime_error& refusal) {
+      EXPECT_EQ(std::string(refusal.what()), c.message);
+    }
+    EXPECT_EQ(f.table->refusal_count(), 1);
+    EXPECT_EQ(f.table->balance(), balance);
+    EXPECT_EQ(f.table->on_street(3), on_street_3);
+  }
+}
+
+TEST(SimulatedTable, TellsWhatLiesOnItsStreetsWithoutRecordingACall) {
+  Fixture f(small_catalogue(), {20}, small_options());
+  f.lay(0.25, {1});
+  f.lay(0.1, {12, 12});
+  const long long calls = f.table->call_count();
+  const std::optional<StreetStakes> stakes = f.table->stakes_on_streets();
+  ASSERT_TRUE(stakes.has_value());
+  StreetStakes want{};
+  want[0] = 0.25;
+  want[11] = 0.2;
+  EXPECT_EQ(*stakes, want);
+  EXPECT_EQ(f.table->call_count(), calls);
+  f.spin();
+  EXPECT_EQ(f.table->stakes_on_streets(), StreetStakes{});
 }
 
 TEST(SimulatedTable, IsLightCanBeScriptedAndTheRestIsRecorded) {
@@ -334,7 +415,7 @@ TEST(SimulatedTable, IsLightCanBeScriptedAndTheRestIsRecorded) {
 // However long the table plays, it keeps only its latest calls, refusals,
 // spins and results, and counts them all.
 TEST(SimulatedTable, KeepsOnlyTheLatestEntriesOfALongPlay) {
-  SimulatedTableOptions options;
+  SimulatedTableOptions options = recording_refusals();
   options.kept_entries = 4;
   Fixture f(std::vector<double>(20, 5), options);
   for (int i = 0; i < 10; ++i) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "strategy/live/internal/pause.h"
+#include "strategy/live/internal/run_checks.h"
 #include "strategy/live/internal/street_list.h"
 #include "strategy/live/opening_observation.h"
 #include "strategy/rules/bet_sizing.h"
@@ -90,6 +91,7 @@ void choose_streets(RunState& state) {
 void place_chips(RunState& state, double amount) {
   TableServices& table_services = state.table_services();
   const std::vector<ChipCount> chip_counts = table_services.find_best_combination(amount);
+  check_chips_make(state, amount, chip_counts);
   for (const ChipCount& entry : chip_counts) {
     table_services.click_at_base_unit(entry.chip, state.balance, state.initial_balance);
     for (const Street street : state.streets) {
@@ -178,6 +180,10 @@ double next_round_laid(const RunState& state) {
 void place_bet(RunState& state) {
   const std::vector<PlacementStep> plan =
       placement_plan(state, {state.repeat, state.double_}, repeat_possible(state));
+  const double laid = laid_per_street(plan, state.repeated_per_street);
+  // A state that matches no case of the rule places nothing, as a round in
+  // which the table took no bets.
+  if (!plan.empty()) check_placement_lays_the_stake(state, laid);
   TableServices& table_services = state.table_services();
   for (const PlacementStep& step : plan) {
     switch (step.kind) {
@@ -196,7 +202,7 @@ void place_bet(RunState& state) {
         break;
     }
   }
-  state.laid_per_street = laid_per_street(plan, state.repeated_per_street);
+  state.laid_per_street = laid;
   state.placed = true;
 }
 

@@ -46,7 +46,8 @@ void choose_streets(RunState& state);
 
 // Lays `amount` on each of the streets: the host's best combination of
 // chips, each chip selected once and then placed count times per street,
-// 0.1 s after every chip.
+// 0.1 s after every chip. Chips that do not make the amount are refused
+// before the first is selected (check_chips_make, run_checks.h).
 void place_chips(RunState& state, double amount);
 
 // Presses the double button k times, 0.2 s after each press; on "Stake_us"
@@ -82,7 +83,9 @@ double laid_per_street(const std::vector<PlacementStep>& plan, double repeated);
 double next_round_laid(const RunState& state);
 
 // The placement rule above, acted on the table; records what it laid in
-// `laid_per_street` and sets `placed`.
+// `laid_per_street` and sets `placed`. A placement that would lay less than
+// the stake is refused before anything is clicked
+// (check_placement_lays_the_stake, run_checks.h).
 void place_bet(RunState& state);
 
 }  // namespace orvanta::live_internal

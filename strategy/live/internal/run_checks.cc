@@ -1,12 +1,50 @@
 #include "strategy/live/internal/run_checks.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "strategy/rules/live_money.h"
+#include "strategy/rules/money.h"
 
 namespace orvanta::live_internal {
+
+namespace {
+
+// An amount of money as the run counts it, with two decimals.
+std::string money_text(double amount) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 2);
+  if (result.ec != std::errc()) return std::to_string(amount);
+  return std::string(text, result.ptr);
+}
+
+// An amount as it was given, in the fewest digits that give it back.
+std::string given_text(double amount) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, amount);
+  return std::string(text, result.ptr);
+}
+
+std::string round_text(const RunState& state) { return "round " + std::to_string(state.spin); }
+
+// Before the first round is settled, the placement is the first round's:
+// one base unit per street.
+[[noreturn]] void refuse(const RunState& state, const std::string& base_unit_says,
+                         const std::string& round_says) {
+  if (state.first_round) {
+    throw std::invalid_argument("base_unit " + given_text(state.base_unit) +
+                                " cannot be staked on this table: " + base_unit_says);
+  }
+  throw std::runtime_error(round_text(state) + ": " + round_says +
+                           "; the run stops, its account would part from the table's");
+}
+
+}  // namespace
 
 void check_amounts(double base_unit, double initial_balance, double goal, double max_loss) {
   check_live_amounts(base_unit, initial_balance, goal, max_loss);
@@ -18,6 +56,47 @@ void check_settings(const RunSettings& number) {
       number.pause_time < std::numeric_limits<long long>::min() / 60) {
     throw std::invalid_argument("pause_time of " + std::to_string(number.pause_time) +
                                 " minutes is more seconds than the countdown can count");
+  }
+}
+
+double chips_made(const std::vector<ChipCount>& chips) {
+  double made = 0;
+  for (const ChipCount& entry : chips) made += entry.value * static_cast<double>(entry.count);
+  return round2(made);
+}
+
+void check_chips_make(const RunState& state, double amount, const std::vector<ChipCount>& chips) {
+  const double wanted = amount > 0 ? round2(amount) : 0;
+  const double made = chips_made(chips);
+  if (made == wanted) return;
+  refuse(
+      state,
+      "its chips for the stake of " + money_text(amount) + " per street make " + money_text(made),
+      "the table's chips for " + money_text(amount) + " per street make " + money_text(made));
+}
+
+void check_placement_lays_the_stake(const RunState& state, double laid_per_street) {
+  const double laid = round2(10 * laid_per_street);
+  const double stake = round2(state.bet_amount);
+  if (!(laid < stake)) return;
+  const std::string lays = money_text(laid_per_street) + " per street, " + money_text(laid) +
+                           " in all, less than the stake of " + money_text(stake);
+  refuse(state, "its chips lay " + lays, "the placement would lay " + lays);
+}
+
+void check_table_holds_the_stake(RunState& state) {
+  const std::optional<StreetStakes> on_table = state.table_services().stakes_on_streets();
+  if (!on_table) return;
+  for (std::size_t k = 0; k < on_table->size(); ++k) {
+    const bool bet_on = std::find(state.streets.begin(), state.streets.end(),
+                                  static_cast<Street>(k)) != state.streets.end();
+    const double staked = bet_on ? state.laid_per_street : 0;
+    const double holds = round2((*on_table)[k]);
+    if (holds == staked) continue;
+    throw std::runtime_error(
+        round_text(state) + ": at the close of betting the table holds " + money_text(holds) +
+        " on street " + std::to_string(k + 1) + ", where the run staked " + money_text(staked) +
+        "; the round is not settled, the run's account would part from the table's");
   }
 }
 

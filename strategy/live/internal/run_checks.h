@@ -1,10 +1,20 @@
-// What a live run refuses before it acts on the table: amounts and settings
-// with which it would never end, or with which its own account would not
-// be what the table lays. Both throw std::invalid_argument naming the value.
+// What a live run refuses: before it acts on the table, amounts and
+// settings with which it would never end; as it plays, any placement after
+// which its own account would not be what the table holds. The run keeps
+// its own account of the balance, so a stake that the table does not lay
+// exactly as the run counts it stops the run before the round is settled.
+//
+// Before the first round is settled, what the table cannot lay is the base
+// unit's fault and is refused with std::invalid_argument naming the base
+// unit; later it is std::runtime_error naming the round and the amounts.
 
 #ifndef ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_CHECKS_H_
 #define ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_CHECKS_H_
 
+#include <vector>
+
+#include "strategy/host/table_services.h"
+#include "strategy/live/internal/run_state.h"
 #include "strategy/rules/settings_file.h"
 
 namespace orvanta::live_internal {
@@ -29,6 +39,28 @@ void check_amounts(double base_unit, double initial_balance, double goal, double
 // stake still grows until a limit ends the run), and a pause length whose
 // seconds cannot be counted.
 void check_settings(const RunSettings& number);
+
+// What the chips of a find_best_combination answer make on one street: the
+// sum of value times count, rounded to two decimals as money is.
+double chips_made(const std::vector<ChipCount>& chips);
+
+// Refuses an answer of find_best_combination for `amount` whose chips do
+// not make it (rounded to two decimals): for an amount of zero or less, any
+// chip at all. Called before any of the chips is laid.
+void check_chips_make(const RunState& state, double amount, const std::vector<ChipCount>& chips);
+
+// Refuses a placement that would lay `laid_per_street` on each street when
+// ten times it, rounded, is less than the stake bet_amount rounded: the run
+// would count a stake that the table does not hold. Laying more is allowed:
+// the round is then settled on what lies on the table (settlement.h).
+// Called before the placement clicks anything.
+void check_placement_lays_the_stake(const RunState& state, double laid_per_street);
+
+// Refuses a round whose table, at the close of betting, does not hold what
+// the placement laid (`laid_per_street` on each of `streets`, nothing on
+// the others), when the host can tell what it holds (stakes_on_streets);
+// otherwise does nothing. Asks nothing of the host that it records.
+void check_table_holds_the_stake(RunState& state);
 
 }  // namespace orvanta::live_internal
 

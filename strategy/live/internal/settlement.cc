@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "strategy/live/internal/run_checks.h"
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/live_money.h"
 #include "strategy/rules/money.h"
@@ -67,6 +68,8 @@ void settle_round(RunState& state) {
   const double staked = staked_amount(state);
   state.balance = live_debit(state.balance, staked);
   if (!table_services.bet_time_closed()) return;
+  // Betting is closed: what lies on the table is what the spin settles.
+  if (state.placed) check_table_holds_the_stake(state);
   if (!table_services.can_I_bet()) return;
   ++state.spin;
   state.first_round = false;

@@ -29,9 +29,11 @@ LiveMoneyRule money_rule(const RunState& state);
 double staked_amount(const RunState& state);
 
 // Settles one round: the staked amount above is debited, and a won round
-// is paid twelve times it over ten. Throws std::runtime_error when a spin result is reached
-// before any street was ever chosen (no bet was ever placed); host failures
-// pass through.
+// is paid twelve times it over ten. Throws std::runtime_error when a spin
+// result is reached before any street was ever chosen (no bet was ever
+// placed), and, before the result is asked for, when a table that can tell
+// what it holds does not hold what the round's placement laid at the close
+// of betting (run_checks.h); host failures pass through.
 void settle_round(RunState& state);
 
 }  // namespace orvanta::live_internal

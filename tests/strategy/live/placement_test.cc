@@ -271,6 +271,10 @@ TEST(PlaceBetTest, FollowsTheRuleOfTheProgressionState) {
     state.double_ = c.double_;
     state.paused = c.paused;
     state.bet_amount = c.bet_amount;
+    // What the last settled round laid per street, which the repeat button
+    // lays again: one base unit before Level 2, half the stake before a
+    // higher Level.
+    state.repeated_per_street = c.Level == 2 ? 0.1 : c.bet_amount / 20;
     state.previous_streets = state.streets;
     if (c.fresh_streets) state.previous_streets = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     place_bet(state);
