@@ -361,8 +361,7 @@ class RealFileSystem final : public FileSystem {
     if (::access(like.c_str(), W_OK) != 0) fail(errno, "cannot open", like, " for writing");
     // O_EXCL fails on any name that exists, a link too, so nothing is ever
     // created at the far end of a link planted under the new file's name.
-    const int fd =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) fail(errno, "cannot create", file);
     std::FILE* out = ::fdopen(fd, "wb");
     if (out == nullptr) {
@@ -415,7 +414,7 @@ class RealFileSystem final : public FileSystem {
     if (type == fs::file_type::not_found) fail(ENOENT, "cannot remove", file);
     if (error) throw std::system_error(error, "cannot remove '" + path_text(file) + "'");
     if (type != fs::file_type::regular) refuse_kind(type, "cannot remove", file, "");
-    // unlink, unlike remove, never takes a folder that replaced the file.
+      // unlink, unlike remove, never takes a folder that replaced the file.
 #ifdef _WIN32
     if (_wunlink(file.c_str()) != 0) fail(errno, "cannot remove", file);
 #else

@@ -85,9 +85,9 @@ class FileSystem {
   virtual std::string read(const std::filesystem::path& file) = 0;
 
   // Creates `file`, which must not exist yet (std::errc::file_exists when
-  // anything stands at its name, a dangling symbolic link too), with the permission bits and, where allowed, the owner of `like`.
-  // Refused (std::errc::permission_denied) when `like` may not be written:
-  // its replacement must not get around that.
+  // anything stands at its name, a dangling symbolic link too), with the permission bits and, where
+  // allowed, the owner of `like`. Refused (std::errc::permission_denied) when `like` may not be
+  // written: its replacement must not get around that.
   virtual std::unique_ptr<WritableFile> create(const std::filesystem::path& file,
                                                const std::filesystem::path& like) = 0;
 

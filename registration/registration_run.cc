@@ -68,12 +68,12 @@ bool is_refusal(const std::system_error& error) {
 
 // The run's lock, opened but not taken: the lock file beside the host's files,
 // or, in a folder that takes no new file and holds no lock file yet, the
-// first of the host's files that exists (the only way such a folder's files
+// first of the host's files that is a regular file (the only way such a folder's files
 // can change is in place, which keeps that file and so its lock). Null when
 // there is nothing to lock: then no file can be written either.
 // A check (create_lock_file false) creates no lock file: without one it
-// locks the first host file that exists. Anything but a regular file under
-// the lock file's name (a link, a folder, a FIFO) stops the run.
+// locks the first host file that is a regular file. Anything but a regular
+// file under the lock file's name (a link, a folder, a FIFO) stops the run.
 std::unique_ptr<FileLock> open_run_lock(FileSystem& files, const fs::path& base,
                                         const std::vector<fs::path>& host_files,
                                         bool create_lock_file) {
@@ -88,7 +88,14 @@ std::unique_ptr<FileLock> open_run_lock(FileSystem& files, const fs::path& base,
       // A host file may be a link; its lock is on the file that is written.
       return files.open_lock(files.resolve(file).file, false);
     } catch (const std::system_error& error) {
-      if (error.code() != std::errc::no_such_file_or_directory) throw;
+      // A host file that is missing or no regular file cannot be written,
+      // and its steps report it: the next one is the lock.
+      if (error.code() != std::errc::no_such_file_or_directory &&
+          error.code() != std::errc::is_a_directory &&
+          error.code() != std::errc::invalid_argument &&
+          error.code() != std::errc::too_many_symbolic_link_levels) {
+        throw;
+      }
     }
   }
   return nullptr;
