@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -36,12 +37,12 @@ namespace fs = std::filesystem;
 // words, so it leaves out the system's text for the code.
 class Refusal final : public std::system_error {
  public:
-  Refusal(std::errc code, std::string message)
-      : std::system_error(std::make_error_code(code), message), message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
+  Refusal(std::errc code, const std::string& message)
+      : std::system_error(std::make_error_code(code), message), message_(message) {}
+  const char* what() const noexcept override { return message_.what(); }
 
  private:
-  std::string message_;
+  std::runtime_error message_;  // copied without a failure, as an exception must be
 };
 
 // "<verb> '<file>'<rest>: <why>"
@@ -349,11 +350,23 @@ class RealFileSystem final : public FileSystem {
   std::unique_ptr<WritableFile> create(const fs::path& file,
                                        [[maybe_unused]] const fs::path& like) override {
 #ifdef _WIN32
-    // The new file inherits the folder's access rules; a read-only `like`
-    // refuses the rename, as it would refuse an in-place write.
+    // The new file inherits the folder's access rules. A read-only `like`
+    // is refused here, as on POSIX systems, and so is then refused the
+    // in-place write too, rather than replaced.
+    const DWORD original = GetFileAttributesW(like.c_str());
+    if (original == INVALID_FILE_ATTRIBUTES) {
+      fail(ENOENT, "cannot read the permissions of", like);
+    }
+    if ((original & FILE_ATTRIBUTE_READONLY) != 0)
+      fail(EACCES, "cannot open", like, " for writing");
     errno = 0;
     std::FILE* out = _wfopen(file.c_str(), L"wbx");  // x: fails if the name exists
-    if (out == nullptr) fail(errno, "cannot create", file);
+    if (out == nullptr) {
+      // Anything at the name, a folder too, is a name that exists.
+      const int error =
+          GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES ? EEXIST : errno;
+      fail(error, "cannot create", file);
+    }
     return std::make_unique<StdioFile>(out, file);
 #else
     struct stat original {};
@@ -388,6 +401,12 @@ class RealFileSystem final : public FileSystem {
   std::unique_ptr<WritableFile> rewrite(const fs::path& file) override {
     // Opened without emptying, so that a file that is refused stays whole.
 #ifdef _WIN32
+    // Windows itself refuses to write a read-only file, except where a
+    // layer above it grants everything: refused here in every case.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      fail(EACCES, "cannot open", file, " for writing");
+    }
     Descriptor out(_wopen(file.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT));
 #else
     Descriptor out(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
@@ -416,6 +435,12 @@ class RealFileSystem final : public FileSystem {
     if (type != fs::file_type::regular) refuse_kind(type, "cannot remove", file, "");
       // unlink, unlike remove, never takes a folder that replaced the file.
 #ifdef _WIN32
+    // Windows deletes no read-only file; POSIX systems, which this follows,
+    // ask only the folder.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      SetFileAttributesW(file.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
     if (_wunlink(file.c_str()) != 0) fail(errno, "cannot remove", file);
 #else
     if (::unlink(file.c_str()) != 0) fail(errno, "cannot remove", file);

@@ -141,14 +141,23 @@ class FileKinds : public testing::Test {
     }
   }
 
-  void TearDown() override {
-    // A read-only file or folder must not keep the scratch folder from going.
+  void TearDown() override { make_writable(); }
+
+  // A read-only file must not keep the scratch folder from going.
+  void make_writable() {
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
       if (!entry.is_symlink()) {
         std::error_code ignored;
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
       }
     }
+  }
+
+  // An empty host folder.
+  void clear_host() {
+    make_writable();
+    fs::remove_all(host());
+    fs::create_directory(host());
   }
 
   // Puts `kind` at `file`. A file that holds something holds `bytes`.
@@ -227,16 +236,11 @@ std::string filled(std::string text, const fs::path& file, const fs::path& outsi
 }
 
 // The read-only host file: root may write any file; other users get the
-// refusal (on Windows the replacement's rename is refused, with the file
-// system's own message).
+// refusal.
 Case read_only_host_file(const char* place) {
   if (runs_as_root()) return {place, Kind::kReadOnly, Effect::kRegisters, ""};
-#ifdef _WIN32
-  return {place, Kind::kReadOnly, Effect::kLeavesIt, "An error occurred: ", true};
-#else
   return {place, Kind::kReadOnly, Effect::kLeavesIt,
           "An error occurred: cannot open '{f}' for writing: Permission denied\n", true};
-#endif
 }
 
 std::vector<Case> cases() {
@@ -284,8 +288,7 @@ TEST_F(FileKinds, EachFileOfARunAgainstEachKind) {
     const std::string what = std::string(c.place) + " " + name_of(c.kind);
     SCOPED_TRACE(what);
     if (!available(c.kind)) continue;
-    fs::remove_all(host());
-    fs::create_directory(host());
+    clear_host();
     lay_sample();
     const fs::path place = host() / c.place;
     const bool host_file = std::string_view(c.place) != kLockFileName;
@@ -442,8 +445,7 @@ TEST_F(FileKinds, EachFileOperationAgainstEachKind) {
     const std::string what = std::string(c.operation) + " on " + name_of(c.kind);
     SCOPED_TRACE(what);
     if (!available(c.kind)) continue;
-    fs::remove_all(host());
-    fs::create_directory(host());
+    clear_host();
     lay_sample();
     const fs::path file = host() / "planted";
     plant(c.kind, file, "the planted file's bytes\n");
