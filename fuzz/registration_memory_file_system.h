@@ -66,9 +66,9 @@ class MemoryFileSystem final : public FileSystem {
     return names;
   }
 
-  std::filesystem::path resolve(const std::filesystem::path& file) override {
+  WriteTarget resolve(const std::filesystem::path& file) override {
     step("resolve", file);
-    return file;
+    return {file, true};
   }
 
   std::unique_ptr<FileLock> open_lock(const std::filesystem::path& file, bool create) override {

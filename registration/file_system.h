@@ -7,6 +7,17 @@
 // operating system's calls, so that on Windows a name that the ANSI code
 // page cannot show reaches the file intact (the calls take wide names).
 //
+// Only regular files are read, written, locked or removed. Anything else
+// at a name (a directory, a FIFO, a socket, a device) is refused at once
+// with an error that names the file and tells what stands there: no
+// operation ever waits on a FIFO or device, so the tool, which may run inside
+// the host's process, cannot hang on one. Symbolic links are followed only
+// to the host's own files (read, rewrite and resolve, where a link to the
+// page is the host's choice); the lock file, the new files made beside a host
+// file and the files that are removed are never reached through a link, so a
+// link planted under one of those names can neither create nor remove a file
+// elsewhere.
+//
 // Failures are exceptions (std::system_error or
 // std::filesystem::filesystem_error) whose message names the file (see
 // path_text); an operation that throws has changed nothing, except that a
@@ -16,6 +27,7 @@
 #define ORVANTA_REGISTRATION_FILE_SYSTEM_H_
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,38 +60,62 @@ class FileLock {
   virtual bool lock_within(std::chrono::milliseconds wait) = 0;
 };
 
+// The largest file that read() takes: 64 MiB. A host's page or script is
+// kilobytes, a bundled one a few megabytes; a run holds a few copies of a
+// file's text at once, inside the host's process, so anything far larger is
+// not a host file and is refused rather than read whole.
+inline constexpr std::uintmax_t kLargestReadFile = std::uintmax_t{64} << 20;
+
+// Where a write to a file lands (see FileSystem::resolve).
+struct WriteTarget {
+  // The file itself, or the final target of the link that it is.
+  std::filesystem::path file;
+  // Whether `file` stands in the folder of the name it was reached by, so
+  // that a new file may be made beside it to replace it. False for a link to
+  // a file in another folder, where the tool creates and removes nothing.
+  bool in_folder = true;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The whole file's bytes.
+  // The whole file's bytes, following a symbolic link. Refused
+  // (std::errc::file_too_large) when it holds more than kLargestReadFile.
   virtual std::string read(const std::filesystem::path& file) = 0;
 
-  // Creates `file`, which must not exist yet (std::errc::file_exists when it
-  // does), with the permission bits and, where allowed, the owner of `like`.
-  // Refused (std::errc::permission_denied) when `like` may not be written:
-  // its replacement must not get around that.
+  // Creates `file`, which must not exist yet (std::errc::file_exists when
+  // anything stands at its name, a dangling symbolic link too), with the permission bits and, where
+  // allowed, the owner of `like`. Refused (std::errc::permission_denied) when `like` may not be
+  // written: its replacement must not get around that.
   virtual std::unique_ptr<WritableFile> create(const std::filesystem::path& file,
                                                const std::filesystem::path& like) = 0;
 
-  // Opens the existing `file` for writing and empties it.
+  // Opens the existing regular file `file` for writing, following a symbolic
+  // link, and empties it; creates nothing.
   virtual std::unique_ptr<WritableFile> rewrite(const std::filesystem::path& file) = 0;
 
   // Puts `from` in the place of `to` in one step: `to` is always either the
   // old file or the new one.
   virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
 
+  // Removes the regular file `file`; a link of that name is refused, not
+  // removed or followed.
   virtual void remove(const std::filesystem::path& file) = 0;
 
-  // The names of the entries of `directory`, as the platform gives them.
+  // The names of the regular files of `directory` (no links, folders or
+  // other kinds), as the platform gives them.
   virtual std::vector<std::filesystem::path> list(const std::filesystem::path& directory) = 0;
 
-  // The file that `file` stands for: the target of a symbolic link, followed
-  // to the end; `file` itself otherwise (also when it does not exist).
-  virtual std::filesystem::path resolve(const std::filesystem::path& file) = 0;
+  // Where a write to `file` lands: `file` itself when it is not a symbolic
+  // link (also when it does not exist); for a link, its final target, named
+  // in `file`'s folder when it stands there, and otherwise with `in_folder`
+  // false.
+  virtual WriteTarget resolve(const std::filesystem::path& file) = 0;
 
-  // Opens `file` for locking, creating it when `create` is set and it does
-  // not exist yet. The lock is not taken yet.
+  // Opens the regular file `file` for locking, never through a symbolic
+  // link, creating it when `create` is set and nothing stands at its name.
+  // The lock is not taken yet.
   virtual std::unique_ptr<FileLock> open_lock(const std::filesystem::path& file, bool create) = 0;
 };
 

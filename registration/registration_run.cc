@@ -68,11 +68,12 @@ bool is_refusal(const std::system_error& error) {
 
 // The run's lock, opened but not taken: the lock file beside the host's files,
 // or, in a folder that takes no new file and holds no lock file yet, the
-// first of the host's files that exists (the only way such a folder's files
+// first of the host's files that is a regular file (the only way such a folder's files
 // can change is in place, which keeps that file and so its lock). Null when
 // there is nothing to lock: then no file can be written either.
 // A check (create_lock_file false) creates no lock file: without one it
-// locks the first host file that exists.
+// locks the first host file that is a regular file. Anything but a regular
+// file under the lock file's name (a link, a folder, a FIFO) stops the run.
 std::unique_ptr<FileLock> open_run_lock(FileSystem& files, const fs::path& base,
                                         const std::vector<fs::path>& host_files,
                                         bool create_lock_file) {
@@ -84,37 +85,58 @@ std::unique_ptr<FileLock> open_run_lock(FileSystem& files, const fs::path& base,
   }
   for (const auto& file : host_files) {
     try {
-      return files.open_lock(file, false);
+      // A host file may be a link; its lock is on the file that is written.
+      return files.open_lock(files.resolve(file).file, false);
     } catch (const std::system_error& error) {
-      if (error.code() != std::errc::no_such_file_or_directory) throw;
+      // A host file that is missing or no regular file cannot be written,
+      // and its steps report it: the next one is the lock.
+      if (error.code() != std::errc::no_such_file_or_directory &&
+          error.code() != std::errc::is_a_directory &&
+          error.code() != std::errc::invalid_argument &&
+          error.code() != std::errc::too_many_symbolic_link_levels) {
+        throw;
+      }
     }
   }
   return nullptr;
 }
 
-// Removes the new files that earlier runs, killed before their rename, left
-// beside the host's files. Only names that a writer of this tool gives are
-// touched. A leftover that stays does no harm, so a failure here is not
-// reported: the next run tries again.
-std::vector<fs::path> find_leftovers(FileSystem& files, const std::vector<fs::path>& host_files) {
-  std::vector<fs::path> leftovers;
+// The new files that earlier runs, killed before their rename, left beside
+// the host's files: regular files in the host's folder itself, under a name
+// that a writer of this tool gives to the new file of a host file (or of the
+// file in that folder that a host file links to). Nothing outside the folder
+// is looked at, so a link to another folder never exposes that folder's files.
+std::vector<fs::path> find_leftovers(FileSystem& files, const fs::path& base,
+                                     const std::vector<fs::path>& host_files) {
+  std::vector<fs::path> names;
   for (const auto& file : host_files) {
+    names.push_back(file.filename());
     try {
-      const fs::path target = files.resolve(file);
-      const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-      const fs::path name = target.filename();
-      for (const auto& entry : files.list(folder)) {
-        if (is_new_file_of(entry, name)) leftovers.push_back(folder / entry);
+      const WriteTarget target = files.resolve(file);
+      if (target.in_folder && target.file.filename() != file.filename()) {
+        names.push_back(target.file.filename());
       }
     } catch (const std::exception&) {
       continue;
     }
   }
+  std::vector<fs::path> leftovers;
+  try {
+    for (const auto& entry : files.list(base)) {
+      const auto is_leftover = [&](const fs::path& name) { return is_new_file_of(entry, name); };
+      if (std::any_of(names.begin(), names.end(), is_leftover)) leftovers.push_back(base / entry);
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
   return leftovers;
 }
 
-void remove_leftovers(FileSystem& files, const std::vector<fs::path>& host_files) {
-  for (const auto& leftover : find_leftovers(files, host_files)) {
+// Removes the leftovers. One that stays does no harm, so a failure here is
+// not reported: the next run tries again.
+void remove_leftovers(FileSystem& files, const fs::path& base,
+                      const std::vector<fs::path>& host_files) {
+  for (const auto& leftover : find_leftovers(files, base, host_files)) {
     try {
       files.remove(leftover);
     } catch (const std::exception&) {
@@ -256,9 +278,13 @@ void register_file(FileSystem& files, const fs::path& file, std::initializer_lis
   }
   if (!changed) return;
   try {
-    if (write_lines(files, file, lines) == Written::kInPlace) {
+    const Written written = write_lines(files, file, lines);
+    if (written == Written::kInPlace) {
       out << "No new file can be created beside '" << path_text(file)
           << "': it was rewritten in place." << '\n';
+    } else if (written == Written::kThroughLink) {
+      out << "'" << path_text(file)
+          << "' is a link to a file in another folder: that file was rewritten in place." << '\n';
     }
   } catch (const std::exception& error) {
     out << "An error occurred: " << error.what() << '\n';
@@ -414,7 +440,7 @@ void registration_run(const fs::path& base, std::ostream& out, FileSystem& files
   std::unique_ptr<FileLock> lock;
   if (!take_run_lock(files, base, host_files, true, lock_wait, lock, out)) return;
 
-  remove_leftovers(files, host_files);
+  remove_leftovers(files, base, host_files);
   for_each_file(base,
                 [&](const FileSteps& file) { register_file(files, file.file, file.steps, out); });
 }
@@ -430,7 +456,7 @@ void check_run(const fs::path& base, std::ostream& out, FileSystem& files,
   if (!take_run_lock(files, base, host_files, false, lock_wait, lock, out)) return;
 
   out << "What a registration run in '" << path_text(base) << "' would do (nothing is changed):\n";
-  for (const auto& leftover : find_leftovers(files, host_files)) {
+  for (const auto& leftover : find_leftovers(files, base, host_files)) {
     out << "a run removes '" << path_text(leftover) << "', left by a run that was stopped\n";
   }
   for_each_file(base,

@@ -33,10 +33,13 @@
 // In a folder that refuses the lock file, the run locks index.html itself
 // (scripts.js when there is no page). When another run holds the lock, the
 // run prints that it waits, and after `lock_wait` it stops with a message
-// and changes nothing. Holding the lock, the run first removes the new files
-// that killed predecessors left beside the host's files (see text_lines.h),
-// and nothing else. Where a file cannot be replaced because its folder takes
-// no new file, it is rewritten in place and the run prints one line saying so.
+// and changes nothing. A lock file that is not a regular file (a link, a
+// folder, a FIFO) stops the run with a message; it is never followed.
+// Holding the lock, the run first removes the new files that killed
+// predecessors left beside the host's files (see text_lines.h): regular
+// files in the host's folder itself, and nothing else. Where a file cannot be replaced because its
+// folder takes no new file, or because it is a link to a file in another folder, it is rewritten in
+// place and the run prints one line saying so.
 //
 // Where the host's files are (`base_path`): the value of the environment
 // variable ORVANTA_HOST_UNPACK_DIR, which the packaged host application sets

@@ -147,8 +147,13 @@ std::vector<std::string> read_lines(const fs::path& file) {
 
 Written write_lines(FileSystem& files, const fs::path& file,
                     const std::vector<std::string>& lines) {
-  const fs::path target = files.resolve(file);
+  const WriteTarget resolved = files.resolve(file);
+  const fs::path& target = resolved.file;
   const std::string text = with_line_breaks(join(lines), kLineBreak);
+  if (!resolved.in_folder) {
+    write_all(*files.rewrite(target), text);
+    return Written::kThroughLink;
+  }
 
   std::pair<std::unique_ptr<WritableFile>, fs::path> created;
   try {

@@ -13,9 +13,13 @@
 // in one rename, so an interrupted write never leaves a half-written host
 // file behind. The replacement keeps the target's permission bits (and, where
 // the platform allows it, its owner). A target that is a symbolic link is
-// followed: the file it points to is replaced and the link stays. Where the
-// folder refuses the new file (no permission, a read-only file system), the
-// target itself is emptied and written instead, and the write says so.
+// followed: the file it points to is written and the link stays. When that
+// file stands in the link's own folder it is replaced from beside it as
+// above; when it stands in another folder, nothing is created or removed
+// there: the file is emptied and written in place, and the write says so.
+// Where the folder refuses the new file (no permission, a read-only file
+// system), the target itself is emptied and written instead, and the write
+// says so. Only a regular file is written (see file_system.h).
 //
 // Failures are exceptions (std::system_error or
 // std::filesystem::filesystem_error) whose message names the file. A failed
@@ -52,7 +56,11 @@ std::vector<std::string> read_lines(FileSystem& files, const std::filesystem::pa
 std::vector<std::string> read_lines(const std::filesystem::path& file);
 
 // How write_lines wrote the file.
-enum class Written { kReplaced, kInPlace };
+enum class Written {
+  kReplaced,     // by a new file beside it
+  kInPlace,      // in place: its folder takes no new file
+  kThroughLink,  // in place: it is a link to a file in another folder
+};
 
 // Replaces the file's content with the lines, LF written as kLineBreak.
 // REQUIRES: `file` exists (its permissions are copied).

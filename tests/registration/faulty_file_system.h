@@ -77,7 +77,7 @@ class FaultyFileSystem final : public FileSystem {
     return real().list(directory);
   }
 
-  std::filesystem::path resolve(const std::filesystem::path& file) override {
+  WriteTarget resolve(const std::filesystem::path& file) override {
     step("resolve");
     return real().resolve(file);
   }
