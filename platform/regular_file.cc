@@ -364,7 +364,10 @@ std::uintmax_t regular_file_size(const fs::path& file) {
   return RegularFile::open(file, FileAccess::kRead).size();
 }
 
-void replace_whole_file(const fs::path& file, std::string_view text) {
+namespace {
+
+// Refuses a name that holds something other than a regular file.
+void refuse_unless_regular_or_missing(const fs::path& file) {
   std::error_code error;
   const auto status = fs::symlink_status(file, error);
   if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
@@ -374,6 +377,26 @@ void replace_whole_file(const fs::path& file, std::string_view text) {
                                            : "something that is not a regular file",
                 file);
   }
+}
+
+}  // namespace
+
+void check_replaceable(const fs::path& file) {
+  refuse_unless_regular_or_missing(file);
+  std::optional<RegularFile> probe;
+  fs::path probe_path;
+  while (!probe) {
+    probe_path = temporary_beside(file);
+    probe = RegularFile::create_new(probe_path);
+  }
+  probe.reset();
+  std::error_code error;
+  fs::remove(probe_path, error);
+}
+
+void replace_whole_file(const fs::path& file, std::string_view text) {
+  refuse_unless_regular_or_missing(file);
+  std::error_code error;
   std::optional<RegularFile> temporary;
   fs::path temporary_path;
   while (!temporary) {

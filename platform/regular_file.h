@@ -103,6 +103,11 @@ std::uintmax_t regular_file_size(const std::filesystem::path& file);
 // left as it is.
 void replace_whole_file(const std::filesystem::path& file, std::string_view text);
 
+// Proves before the work that replace_whole_file(file, ...) can be done:
+// refuses what it refuses, and makes and removes a file beside `file`.
+// Leaves `file` as it is.
+void check_replaceable(const std::filesystem::path& file);
+
 }  // namespace orvanta::platform
 
 #endif  // ORVANTA_PLATFORM_REGULAR_FILE_H_

@@ -15,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The largest text file read whole: far more than any settings file holds,
+// The largest text file read whole: far more than any settings file holds
 // and far less than would strain the memory.
-constexpr std::uintmax_t kLargestText = 16u << 20;
+constexpr std::uintmax_t kLargestText = 256u << 20;
 
 #ifdef _WIN32
 
