@@ -78,15 +78,18 @@ std::optional<std::string> repair_torn_tail(const fs::path& file, const char* he
   char last = '\n';
   io.read_at(size - 1, &last, 1);
   if (last == '\n') return std::nullopt;
-  std::uintmax_t cut = 0;  // after the last line break
-  std::string chunk(kChunk, '\0');
-  for (std::uintmax_t end = size; end > 0 && cut == 0;) {
-    const std::uintmax_t begin = end > kChunk ? end - kChunk : 0;
-    const std::size_t got = io.read_at(begin, chunk.data(), static_cast<std::size_t>(end - begin));
-    const auto at = std::string_view(chunk.data(), got).rfind('\n');
-    if (at != std::string_view::npos) cut = begin + at + 1;
-    end = begin;
+  // A row is far shorter than a chunk: a longer piece without a line
+  // break is no row cut short, and is not cut off.
+  const std::uintmax_t begin = size > kChunk ? size - kChunk : 0;
+  std::string tail(static_cast<std::size_t>(size - begin), '\0');
+  tail.resize(io.read_at(begin, tail.data(), tail.size()));
+  const auto at = tail.rfind('\n');
+  if (at == std::string::npos && begin > 0) {
+    throw std::runtime_error(file.string() + " ends in more than " + std::to_string(kChunk) +
+                             " bytes without a line break, which is no row cut short; move it "
+                             "away or write the records to another folder");
   }
+  const std::uintmax_t cut = at == std::string::npos ? 0 : begin + at + 1;
   const std::string_view expected(header);
   if (cut == 0) {
     // Not one whole line: a header cut short, or another file.
