@@ -383,6 +383,13 @@ void refuse_unless_regular_or_missing(const fs::path& file) {
 
 void check_replaceable(const fs::path& file) {
   refuse_unless_regular_or_missing(file);
+#ifdef _WIN32
+  // Windows renames nothing over a read-only file.
+  const DWORD attributes = GetFileAttributesW(file.wstring().c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    refuse_kind("a read-only file", file);
+  }
+#endif
   std::optional<RegularFile> probe;
   fs::path probe_path;
   while (!probe) {

@@ -29,6 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr bool kWindows =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
 enum class Kind { kMissing, kRegular, kFolder, kFifo, kDanglingLink, kLinkOut, kReadOnly, kHuge };
 
 struct KindCase {
@@ -96,6 +103,13 @@ class Place {
         break;
     }
   }
+
+  ~Place() {
+    std::error_code ignored;  // so that the folder can be removed
+    if (kind_ == Kind::kReadOnly) fs::permissions(file(), fs::perms::owner_all, ignored);
+  }
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
 
   // Why this kind cannot be made or tried here, or nothing.
   static const char* unavailable(Kind kind) {
@@ -252,7 +266,9 @@ TEST(RegularFileTest, AWholeFileReplacesOnlyARegularFile) {
     std::string message;
     const Want got = outcome_of([&] { replace_whole_file(place.file(), "map\n"); }, &message);
     const Want check = outcome_of([&] { check_replaceable(place.file()); });
-    const Want want = is_link_or_strange(c.kind) ? Want::kRefused : Want::kOpens;
+    // Windows renames nothing over a read-only file.
+    const bool refused = is_link_or_strange(c.kind) || (kWindows && c.kind == Kind::kReadOnly);
+    const Want want = refused ? Want::kRefused : Want::kOpens;
     EXPECT_EQ(got, want) << message;
     EXPECT_EQ(check, want);
     place.expect_unchanged();
