@@ -21,7 +21,6 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace orvanta::platform {
@@ -117,10 +116,24 @@ class Place {
     if (kind == Kind::kFifo) return "no FIFO in a Windows folder";
     if (kind == Kind::kDanglingLink || kind == Kind::kLinkOut) return "links need rights";
     if (kind == Kind::kHuge) return "a huge file is not sparse here";
-#else
-    if (kind == Kind::kReadOnly && ::geteuid() == 0) return "root writes a read-only file";
 #endif
+    if (kind == Kind::kReadOnly && writes_read_only()) return "this user writes a read-only file";
     return nullptr;
+  }
+
+  // Whether the system lets this process write a read-only file (root
+  // does, and so does Wine run by root).
+  static bool writes_read_only() {
+    static const bool writes = [] {
+      const test_support::TempDir dir;
+      const auto file = dir.path() / "read-only";
+      write(file, kOld);
+      fs::permissions(file, fs::perms::owner_read);
+      const bool opened = static_cast<bool>(std::ofstream(file, std::ios::app));
+      fs::permissions(file, fs::perms::owner_all);
+      return opened;
+    }();
+    return writes;
   }
 
   fs::path dir() const { return root_.path() / "records"; }
