@@ -113,13 +113,14 @@ def test_runs_stopped_at_random_rounds_leave_whole_files(tmp_path):
         if sig == signal.SIGKILL and status == -signal.SIGKILL:
             assert run_id not in runs
             stopped[sig] += 1
-        elif status == 128 + sig:
-            assert runs[run_id][9] == "Interrupted" == runs[run_id][17], err
+        elif runs[run_id][9] == "Interrupted":
+            assert runs[run_id][17] == "Interrupted"
+            assert status == 128 + sig, err
             assert f"stopped by {sig.name}" in err
             stopped[sig] += 1
-        else:  # ended before the signal could be sent
-            assert status in (0, 128 + sig), err
-            assert runs[run_id][9] in OUTCOMES
+        else:  # ended before the signal was sent, or before it was seen
+            assert runs[run_id][9] in OUTCOMES, err
+            assert status == 0 or (status == 128 + sig and "came after the run's end" in err), err
     # Most runs were really stopped mid-way.
     assert all(count >= trials // 6 for count in stopped.values()), stopped
 
