@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -29,10 +30,47 @@ constexpr std::intptr_t kClosed = -1;
   throw fs::filesystem_error(what, file, code);
 }
 
+// The refusals of what is not a regular file. The values are the system's
+// error numbers nearest to each (so that the Python host sees an OSError
+// of the right kind, IsADirectoryError for a folder), the messages ours.
+class KindCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "orvanta.regular_file"; }
+  std::string message(int value) const override {
+    switch (value) {
+      case EISDIR:
+        return "a folder, not a regular file";
+      case ELOOP:
+        return "a link, not a regular file (a link is never followed)";
+      case ESPIPE:
+        return "a FIFO, not a regular file";
+      case ENODEV:
+        return "a device, not a regular file";
+      case EFBIG:
+        return "too large to be read whole";
+      case EACCES:
+        return "a read-only file, which is not replaced";
+      default:
+        return "not a regular file";
+    }
+  }
+};
+
+const std::error_category& kind_category() {
+  static const KindCategory category;
+  return category;
+}
+
 // What a name holds that is not a regular file, as the refusal names it.
 [[noreturn]] void refuse_kind(const char* kind, const fs::path& file) {
-  fail(std::string("refusing ") + kind + " where a regular file belongs", file,
-       std::make_error_code(std::errc::invalid_argument));
+  const std::string_view named(kind);
+  const int value = named == "a folder"                                  ? EISDIR
+                    : named == "a link"                                  ? ELOOP
+                    : named == "a FIFO"                                  ? ESPIPE
+                    : named == "a device" || named == "a device or pipe" ? ENODEV
+                    : named == "a read-only file"                        ? EACCES
+                                                                         : EINVAL;
+  fail("refused", file, {value, kind_category()});
 }
 
 // A name beside `file` that nobody else picks: for a file written whole
@@ -262,9 +300,9 @@ std::size_t RegularFile::read_at(std::uintmax_t offset, char* buffer, std::size_
 std::string RegularFile::read_all(std::uintmax_t limit) const {
   const std::uintmax_t size = this->size();
   if (size > limit) {
-    fail("refusing a file of " + std::to_string(size) + " bytes, more than the " +
-             std::to_string(limit) + " that such a file can hold",
-         path_, std::make_error_code(std::errc::file_too_large));
+    fail("refused: " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+             " that such a file can hold",
+         path_, {EFBIG, kind_category()});
   }
   std::string text(static_cast<std::size_t>(size), '\0');
   text.resize(read_at(0, text.data(), text.size()));

@@ -244,7 +244,7 @@ def test_a_records_file_that_is_not_a_regular_file_is_refused(tmp_path, name, ki
         return
     assert result.returncode == 1, result.stdout
     assert name in result.stderr
-    assert re.search(r"refusing|another layout|no row cut short|Permission denied",
+    assert re.search(r"not a regular file|another layout|no row cut short|Permission denied",
                      result.stderr), result.stderr
 
 
@@ -282,7 +282,8 @@ def test_the_odds_map_replaces_only_a_regular_file(tmp_path, kind):
         ElementTree.parse(place)
     else:
         assert result.returncode == 1
-        assert re.search(r"--out .*map\.svg: cannot write the map: .*refusing", result.stderr)
+        assert re.search(r"--out .*map\.svg: cannot write the map: .*not a regular file",
+                         result.stderr), result.stderr
     assert sorted(p.name for p in tmp_path.iterdir() if p.name.startswith(".")) == []
 
 
