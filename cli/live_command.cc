@@ -3,6 +3,7 @@
 // report e-mail and the statistics chart written to an output folder, and,
 // with --report, one page that shows the whole run.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -19,6 +20,8 @@
 #include "cli/common.h"
 #include "cli/live_rule_options.h"
 #include "cli/odds_command.h"
+#include "cli/run_stop.h"
+#include "platform/regular_file.h"
 #include "simhost/catalogue.h"
 #include "simhost/host_time.h"
 #include "simhost/recording_pointer.h"
@@ -34,6 +37,7 @@
 #include "strategy/live/live_run.h"
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/mail_address.h"
+#include "strategy/rules/money.h"
 #include "strategy/rules/settings_file.h"
 
 namespace orvanta::cli {
@@ -199,6 +203,33 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
   }
 }
 
+// The outcomes of a run that did not reach its end, as runs.csv has them.
+constexpr char kInterrupted[] = "Interrupted";  // stopped by a signal
+constexpr char kFailed[] = "Failed";            // stopped by an error
+
+// Finishes the files of a run that stopped before its end: its rounds are
+// in rounds.csv already, row by row; runs.csv gets its record with
+// `outcome`, the table's balance and the time it lasted. Nothing when the
+// run's record was saved already (a later step failed). A failure here is
+// told, and the run's own error goes on.
+void finish_unfinished_run(const LiveOptions& options, simhost::SimulatedTable& table, Clock& clock,
+                           double start, const char* outcome) {
+  if (!table.records().empty()) return;
+  try {
+    const LocalDate today = clock.today();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%04d", today.day, today.month, today.year);
+    const double seconds = std::max(0.0, clock.now() - start);
+    table.save_data(RunRecord{date, options.amounts.base_unit,
+                              round2(options.amounts.initial_balance), round2(options.amounts.goal),
+                              table.balance(), outcome,
+                              table.format_time(static_cast<long long>(seconds))});
+  } catch (const std::exception& error) {
+    std::cerr << "orvanta: the record of the run that stopped could not be written: "
+              << error.what() << '\n';
+  }
+}
+
 // The run's answer: its outcome last on standard output, after the final
 // balance, the rounds and the files; or all of it as one JSON object.
 void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint64_t> seed) {
@@ -210,15 +241,25 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
     number = RunSettings{options.pause, options.pause_time, *options.prog, options.mode};
   }
 
+  // The run would refuse a sender address that is not one address only
+  // after its records were opened: refused here, before any file.
+  support_address(system_env());
   check_output_folder(options.out);
 
+  // From here a signal stops the run at its next wait, and the run's files
+  // are finished.
+  const StopSignals stop_signals;
   simhost::VirtualClock virtual_clock(0, system_clock().today());
   // A long run would keep every wait: only their count and sum are kept.
   virtual_clock.record_sleeps(false);
-  Clock& clock = options.real_time ? system_clock() : static_cast<Clock&>(virtual_clock);
-  simhost::SleepingHostTime sleeping(system_clock());
+  StoppableClock stoppable_clock(
+      options.real_time ? system_clock() : static_cast<Clock&>(virtual_clock), options.real_time);
+  Clock& clock = stoppable_clock;
+  // On the machine's clock the host's time is sleeping on it, in pieces.
+  simhost::SleepingHostTime sleeping(stoppable_clock);
+  StoppableHostTime stoppable_time(virtual_clock);
   simhost::HostTime& host_time =
-      options.real_time ? static_cast<simhost::HostTime&>(sleeping) : virtual_clock;
+      options.real_time ? static_cast<simhost::HostTime&>(sleeping) : stoppable_time;
 
   long long rounds_shown = 0;
   simhost::SimulatedTableOptions table_options;
@@ -247,6 +288,8 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   };
   simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, host_time,
                                 table_options);
+  for (const auto& repair : table.run_records().repairs())
+    std::cerr << "orvanta: " << repair << '\n';
 
   simhost::ChartText chart_text;
   chart_text.currency = options.choice.currency;
@@ -262,9 +305,22 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   simhost::RecordingPointer pointer(clock, host_time);
   LiveServices host{table, graphs, pointer, clock, system_env()};
 
-  Orvanta_Strategy(host, options.choice.casino, options.choice.table, options.amounts.base_unit,
-                   options.amounts.initial_balance, options.amounts.goal, options.amounts.max_loss,
-                   number, options.live_stats);
+  const double start = clock.now();
+  try {
+    Orvanta_Strategy(host, options.choice.casino, options.choice.table, options.amounts.base_unit,
+                     options.amounts.initial_balance, options.amounts.goal,
+                     options.amounts.max_loss, number, options.live_stats);
+  } catch (const RunStopped& stop) {
+    std::cout.flush();
+    finish_unfinished_run(options, table, clock, start, kInterrupted);
+    std::cerr << "orvanta: " << stop.what() << "; the " << table.run_records().round_count()
+              << " rounds played and the record of run " << table.run_records().run_id() << " ("
+              << kInterrupted << ") are in " << options.out << '\n';
+    throw CommandExit{128 + stop.signal()};
+  } catch (const std::exception& error) {
+    finish_unfinished_run(options, table, clock, start, kFailed);
+    throw;
+  }
 
   const long long earlier = table.log().refusals_let_go();
   if (earlier > 0) std::cerr << "orvanta: the table refused " << earlier << " earlier clicks\n";
@@ -328,14 +384,30 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
         {"clock", options.real_time ? "real" : "virtual"}};
     add_odds(options, number, page);
     if (!graphs.windows().empty()) page.chart_svg = graphs.windows().back()->svg;
-    const auto file = std::filesystem::path(options.out) / ("report-" + records.run_id() + ".html");
-    std::ofstream out(file, std::ios::binary);
-    out << simhost::run_report_html(records, page);
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    // Under the run's id, made new: report-N.html, or report-N-2.html when
+    // a file of that name was left there.
+    const std::filesystem::path out_dir(options.out);
+    const std::string stem = "report-" + records.run_id();
+    const std::string html = simhost::run_report_html(records, page);
+    std::filesystem::path file = out_dir / (stem + ".html");
+    if (auto created = platform::RegularFile::create_new(file)) {
+      created->write(html);
+    } else {
+      auto numbered = platform::create_first_free(out_dir, stem + "-", ".html", 2);
+      numbered.file.write(html);
+      file = numbered.path;
+    }
     std::cout << "report: " << file.string() << '\n';
   }
   std::cout << record.outcome << '\n';
+  // A stop asked for after the run's end: its files are whole; the command
+  // still ends as stopped.
+  if (const int signal = StopSignals::asked(); signal != 0) {
+    std::cout.flush();
+    std::cerr << "orvanta: " << signal_name(signal) << " came after the run's end; its files are "
+              << "complete\n";
+    throw CommandExit{128 + signal};
+  }
 }
 
 }  // namespace

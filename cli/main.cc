@@ -6,6 +6,7 @@
 
 #include "cli/common.h"
 #include "cli/live_rule_options.h"
+#include "cli/run_stop.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvanta roulette strategy on the embedded default host", "orvanta"};
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   }
   try {
     run();
+  } catch (const orvanta::cli::CommandExit& exit) {
+    std::cout.flush();
+    return exit.status;
   } catch (const std::exception& error) {
     std::cout.flush();
     std::cerr << "orvanta: error: " << error.what() << '\n';

@@ -16,6 +16,7 @@
 
 #include "cli/common.h"
 #include "cli/live_rule_options.h"
+#include "platform/regular_file.h"
 #include "simhost/odds_map_svg.h"
 #include "strategy/estimation/live_odds.h"
 
@@ -38,15 +39,14 @@ struct OddsMapOptions {
 };
 
 // Proves before the work that the map can be written where --out says,
-// without touching a map that is already there.
+// without touching a map that is already there: only a regular file (or a
+// new one) is replaced, never a link, a FIFO or a folder.
 void check_map_file(const std::string& out) {
-  std::error_code error;
-  const bool existed = std::filesystem::exists(out, error);
-  {
-    std::ofstream probe(out, std::ios::binary | std::ios::app);
-    if (!probe) throw std::runtime_error("--out " + out + ": cannot write the map");
+  try {
+    platform::check_replaceable(out);
+  } catch (const std::exception& error) {
+    throw std::runtime_error("--out " + out + ": cannot write the map: " + error.what());
   }
-  if (!existed) std::filesystem::remove(out, error);
 }
 
 // `steps` amounts from most / steps to most.
@@ -87,10 +87,12 @@ void draw(const OddsMapOptions& options) {
     }
     map.cells.push_back(std::move(row));
   }
-  std::ofstream file(options.out, std::ios::binary);
-  file << simhost::odds_map_svg(map);
-  file.close();
-  if (!file) throw std::runtime_error("--out " + options.out + ": cannot write the map");
+  // Whole or not at all: a new file renamed over the old map.
+  try {
+    platform::replace_whole_file(options.out, simhost::odds_map_svg(map));
+  } catch (const std::exception& error) {
+    throw std::runtime_error("--out " + options.out + ": cannot write the map: " + error.what());
+  }
   if (!options.output.json) {
     std::cout << "map: " << options.out << '\n';
     return;

@@ -1,10 +1,8 @@
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/regular_file.h"
 #include "strategy/host/env.h"
 
 #ifdef _WIN32
@@ -17,10 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void fail(std::string_view what, const fs::path& file) {
-  throw fs::filesystem_error(std::string(what), file,
-                             std::error_code(errno, std::generic_category()));
-}
+// The largest text file read whole: far more than any settings file holds
+// and far less than would strain the memory.
+constexpr std::uintmax_t kLargestText = 256u << 20;
 
 #ifdef _WIN32
 
@@ -101,14 +98,14 @@ class SystemEnv final : public Env {
 
   void create_directories(const fs::path& dir) override { fs::create_directories(dir); }
 
-  std::uintmax_t file_size(const fs::path& file) override { return fs::file_size(file); }
+  // Only a regular file is looked at, read or written: a FIFO or a link in
+  // its place is refused at once (a FIFO would block the read for ever).
+  std::uintmax_t file_size(const fs::path& file) override {
+    return platform::regular_file_size(file);
+  }
 
   std::string read_text(const fs::path& file) override {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail("cannot open file for reading", file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) fail("cannot read file", file);
-    return text;
+    return platform::RegularFile::open(file, platform::FileAccess::kRead).read_all(kLargestText);
   }
 
   void write_text(const fs::path& file, std::string_view text) override {
@@ -116,11 +113,8 @@ class SystemEnv final : public Env {
     const std::string converted = with_platform_line_breaks(text);
     text = converted;
 #endif
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) fail("cannot open file for writing", file);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) fail("cannot write file", file);
+    // In place: the file is the host's, which may hold it open.
+    platform::RegularFile::open(file, platform::FileAccess::kReplace).write(text);
   }
 };
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "platform/regular_file.h"
 #include "simhost/join.h"
 #include "simhost/report_email.h"
 #include "simhost/text.h"
@@ -29,25 +29,37 @@ std::string shown(const std::vector<T>& values, TextOf text_of) {
 std::string spin_text(long long value) { return std::to_string(value); }
 std::string balance_text(double value) { return amount_text(value); }
 
-// The first email-N.eml in `dir` that does not exist yet.
-std::filesystem::path free_email_file(const std::filesystem::path& dir) {
-  std::filesystem::create_directories(dir);
-  for (long long n = 1;; ++n) {
-    auto file = dir / ("email-" + std::to_string(n) + ".eml");
-    if (!std::filesystem::exists(file)) return file;
-  }
+namespace fs = std::filesystem;
+using platform::FileAccess;
+using platform::FileLock;
+using platform::RegularFile;
+
+// The file in the folder whose lock the runs take in turn, to claim a run
+// id and to add rows; it holds the last run id claimed in the folder.
+constexpr char kLockFile[] = ".orvanta-records.lock";
+constexpr std::size_t kClaimWidth = 20;
+
+// The bytes read at a time while a file is scanned.
+constexpr std::size_t kChunk = 1 << 16;
+
+bool exists_here(const fs::path& file) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(file, error));
 }
 
-// The first line of `file`; empty when it is missing or empty.
-std::string first_line(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  std::getline(in, line);
+// The first line of `file`, at most kChunk bytes of it; empty when the file
+// is missing or empty. Anything other than a regular file is refused.
+std::string first_line(const fs::path& file) {
+  if (!exists_here(file)) return {};
+  const RegularFile in = RegularFile::open(file, FileAccess::kRead);
+  std::string line(kChunk, '\0');
+  line.resize(in.read_at(0, line.data(), line.size()));
+  line = line.substr(0, line.find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();  // saved by a Windows program
   return line;
 }
 
-void check_header(const std::filesystem::path& file, const char* header) {
+void check_header(const fs::path& file, const char* header) {
   const std::string found = first_line(file);
   if (!found.empty() && found != header) {
     throw std::runtime_error(file.string() + " has another layout (its first line is \"" +
@@ -56,20 +68,96 @@ void check_header(const std::filesystem::path& file, const char* header) {
   }
 }
 
-// One more than the largest whole run id in the first column of runs.csv.
-std::string next_run_id(const std::filesystem::path& runs) {
-  std::ifstream in(runs, std::ios::binary);
-  std::string line;
-  long long largest = 0;
-  std::getline(in, line);  // the header
-  while (std::getline(in, line)) {
-    const std::string id = line.substr(0, line.find(','));
-    if (id.empty() || id.size() > 15 || id.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    largest = std::max(largest, std::stoll(id));
+// Cuts off a last line without its line break, left by a process that was
+// stopped while it wrote: the rows before it stay, and the next row starts
+// on a line of its own. Nothing is cut from a file whose first line is not
+// `header` (or the start of it): check_header refuses that one. Returns
+// what was done, or nothing.
+std::optional<std::string> repair_torn_tail(const fs::path& file, const char* header) {
+  if (!exists_here(file)) return std::nullopt;
+  RegularFile io = RegularFile::open(file, FileAccess::kReadWrite);
+  const std::uintmax_t size = io.size();
+  if (size == 0) return std::nullopt;
+  char last = '\n';
+  io.read_at(size - 1, &last, 1);
+  if (last == '\n') return std::nullopt;
+  // A row is far shorter than a chunk: a longer piece without a line
+  // break is no row cut short, and is not cut off.
+  const std::uintmax_t begin = size > kChunk ? size - kChunk : 0;
+  std::string tail(static_cast<std::size_t>(size - begin), '\0');
+  tail.resize(io.read_at(begin, tail.data(), tail.size()));
+  const auto at = tail.rfind('\n');
+  if (at == std::string::npos && begin > 0) {
+    throw std::runtime_error(file.string() + " ends in more than " + std::to_string(kChunk) +
+                             " bytes without a line break, which is no row cut short; move it "
+                             "away or write the records to another folder");
   }
-  return std::to_string(largest + 1);
+  const std::uintmax_t cut = at == std::string::npos ? 0 : begin + at + 1;
+  const std::string_view expected(header);
+  if (cut == 0) {
+    // Not one whole line: a header cut short, or another file.
+    std::string start(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kChunk)), '\0');
+    start.resize(io.read_at(0, start.data(), start.size()));
+    if (start.size() > expected.size() || expected.substr(0, start.size()) != start) {
+      return std::nullopt;
+    }
+  } else {
+    std::string start(expected.size() + 2, '\0');
+    start.resize(io.read_at(0, start.data(), start.size()));
+    if (start.rfind(std::string(expected) + "\n", 0) != 0 &&
+        start.rfind(std::string(expected) + "\r\n", 0) != 0) {
+      return std::nullopt;
+    }
+  }
+  io.truncate(cut);
+  return file.string() + " ended in a line cut short (" + std::to_string(size - cut) +
+         " bytes without a line break, left by a run that was stopped while writing); it was "
+         "cut off, the " +
+         std::to_string(cut) + " bytes before it are kept";
+}
+
+// The largest whole run id in the first column of `file` (its header
+// skipped), read a chunk at a time; 0 when there is none.
+long long largest_run_id(const fs::path& file) {
+  if (!exists_here(file)) return 0;
+  const RegularFile in = RegularFile::open(file, FileAccess::kRead);
+  long long largest = 0;
+  bool header = true;
+  bool at_field = true;  // still in the first field of the line
+  std::string id;
+  std::string chunk(kChunk, '\0');
+  for (std::uintmax_t offset = 0;;) {
+    const std::size_t got = in.read_at(offset, chunk.data(), chunk.size());
+    if (got == 0) break;
+    offset += got;
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = chunk[i];
+      if (c == '\n') {
+        if (!header && !id.empty() && id.size() <= 15 &&
+            id.find_first_not_of("0123456789") == std::string::npos) {
+          largest = std::max(largest, std::stoll(id));
+        }
+        header = false;
+        at_field = true;
+        id.clear();
+      } else if (at_field) {
+        if (c == ',') {
+          at_field = false;
+        } else if (id.size() <= 15) {
+          id += c;
+        }
+      }
+    }
+  }
+  return largest;
+}
+
+// The text of a claim in the lock file: the run id, padded to a fixed
+// width so that a claim overwrites the one before it whole.
+std::string claim_text(long long id) {
+  std::string text = std::to_string(id);
+  text.resize(kClaimWidth, ' ');
+  return text + "\n";
 }
 
 }  // namespace
@@ -99,10 +187,36 @@ std::string mail_date(const LocalDate& date, long long seconds_of_day) {
 RunRecords::RunRecords(RecordsOptions options)
     : options_(std::move(options)), mark_(options_.initial_balance) {
   if (options_.out_dir.empty()) return;
-  check_header(options_.out_dir / kRunsFile, kRunsHeader);
-  check_header(options_.out_dir / kRoundsFile, kRoundsHeader);
-  check_header(options_.out_dir / kBalancesFile, kBalancesHeader);
-  if (options_.run_id.empty()) options_.run_id = next_run_id(options_.out_dir / kRunsFile);
+  fs::create_directories(options_.out_dir);
+  const auto lock_file = options_.out_dir / kLockFile;
+  RegularFile::open(lock_file, FileAccess::kAppend).close();  // made when missing
+  lock_.emplace(RegularFile::open(lock_file, FileAccess::kReadWrite));
+  const FileLock held(*lock_);
+  for (const auto& [name, header] :
+       {std::pair{kRunsFile, kRunsHeader}, std::pair{kRoundsFile, kRoundsHeader},
+        std::pair{kBalancesFile, kBalancesHeader}}) {
+    if (auto repair = repair_torn_tail(options_.out_dir / name, header)) {
+      repairs_.push_back(std::move(*repair));
+    }
+    check_header(options_.out_dir / name, header);
+  }
+  if (!options_.run_id.empty()) return;
+  // Claimed while the folder is locked: one more than any run id claimed
+  // in the folder or found in its records.
+  std::string claimed(kClaimWidth, '\0');
+  claimed.resize(lock_->read_at(0, claimed.data(), claimed.size()));
+  const auto digits = claimed.find_first_not_of("0123456789");
+  claimed = claimed.substr(0, digits);
+  long long largest = largest_run_id(options_.out_dir / kRunsFile);
+  if (claimed.empty() || claimed.size() > 15) {
+    // A folder written before ids were claimed: its rounds may name runs
+    // that left no record.
+    largest = std::max(largest, largest_run_id(options_.out_dir / kRoundsFile));
+  } else {
+    largest = std::max(largest, std::stoll(claimed));
+  }
+  options_.run_id = std::to_string(largest + 1);
+  lock_->write_at(0, claim_text(largest + 1));
 }
 
 std::string duration_text(long long seconds) {
@@ -192,16 +306,12 @@ void RunRecords::note_file(const std::filesystem::path& file, RecordFile::Kind k
   record_files_.push_back({file, kind});
 }
 
-std::ofstream RunRecords::open_table(const char* file_name, const char* header,
-                                     RecordFile::Kind kind) {
-  std::filesystem::create_directories(options_.out_dir);
+RegularFile RunRecords::open_table(const char* file_name, const char* header,
+                                   RecordFile::Kind kind) {
+  // Called with the folder locked: a new file gets its header once.
   const auto file = options_.out_dir / file_name;
-  std::error_code ignored;
-  const bool fresh =
-      !std::filesystem::exists(file, ignored) || std::filesystem::file_size(file, ignored) == 0;
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  if (fresh) out << header << '\n';
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  RegularFile out = RegularFile::open(file, FileAccess::kAppend);
+  if (out.size() == 0) out.write(std::string(header) + "\n");
   note_file(file, kind);
   return out;
 }
@@ -222,28 +332,47 @@ void RunRecords::add_round(int result, double staked, double returned, double ba
     if (latest_rounds_.size() > kKeptRounds) latest_rounds_.pop_front();
   }
   if (options_.out_dir.empty()) return;
-  if (!rounds_out_.is_open()) {
-    rounds_out_ = open_table(kRoundsFile, kRoundsHeader, RecordFile::Kind::kRounds);
-  }
-  rounds_out_ << csv_field(options_.run_id) << ',' << row.round << ',' << row.result << ','
-              << amount_text(row.stake) << ',' << amount_text(row.balance) << ',' << row.level
-              << '\n';
-  if (!rounds_out_) {
-    throw std::runtime_error("cannot write " + (options_.out_dir / kRoundsFile).string());
-  }
+  // The row goes to the file whole, in one write: a run stopped at any
+  // moment leaves whole rows, and rows of runs at once never mix.
+  std::string line = csv_field(options_.run_id);
+  line.append(",")
+      .append(std::to_string(row.round))
+      .append(",")
+      .append(std::to_string(row.result))
+      .append(",")
+      .append(amount_text(row.stake))
+      .append(",")
+      .append(amount_text(row.balance))
+      .append(",")
+      .append(std::to_string(row.level))
+      .append("\n");
+  const FileLock held(*lock_);
+  if (!rounds_out_)
+    rounds_out_.emplace(open_table(kRoundsFile, kRoundsHeader, RecordFile::Kind::kRounds));
+  rounds_out_->write(line);
 }
 
 template <class T>
 void RunRecords::save_series(const std::vector<T>& values, const char* name,
                              std::string (*text_of)(T)) {
   if (options_.out_dir.empty()) return;
-  // Written value by value: a long run's series is not built up as text.
-  std::ofstream out = open_table(kBalancesFile, kBalancesHeader, RecordFile::Kind::kBalances);
+  // Written in pieces of whole rows: a long run's series is not built up
+  // as text. The folder stays locked, so the series is not mixed with
+  // another run's.
+  const FileLock held(*lock_);
+  RegularFile out = open_table(kBalancesFile, kBalancesHeader, RecordFile::Kind::kBalances);
   const std::string prefix = csv_field(options_.run_id) + "," + name + ",";
+  std::string rows;
   std::size_t position = 0;
-  for (const T value : values) out << prefix << position++ << ',' << text_of(value) << '\n';
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + (options_.out_dir / kBalancesFile).string());
+  for (const T value : values) {
+    rows.append(prefix).append(std::to_string(position++)).append(",").append(text_of(value));
+    rows.append("\n");
+    if (rows.size() >= kChunk) {
+      out.write(rows);
+      rows.clear();
+    }
+  }
+  out.write(rows);
 }
 
 void RunRecords::save_spins(const std::vector<long long>& values) {
@@ -259,16 +388,8 @@ void RunRecords::save_balances(const std::vector<double>& values) {
 
 void RunRecords::save_data(const RunRecord& record, const std::string& row) {
   if (!options_.out_dir.empty()) {
-    if (rounds_out_.is_open()) {
-      rounds_out_.flush();
-      if (!rounds_out_) {
-        throw std::runtime_error("cannot write " + (options_.out_dir / kRoundsFile).string());
-      }
-    }
-    std::ofstream out = open_table(kRunsFile, kRunsHeader, RecordFile::Kind::kRuns);
-    out << row << '\n';
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + (options_.out_dir / kRunsFile).string());
+    const FileLock held(*lock_);
+    open_table(kRunsFile, kRunsHeader, RecordFile::Kind::kRuns).write(row + "\n");
   }
   records_.push_back(record);
   record_rows_.push_back(row);
@@ -276,12 +397,11 @@ void RunRecords::save_data(const RunRecord& record, const std::string& row) {
 
 void RunRecords::send_email(const std::string& text) {
   if (!options_.out_dir.empty()) {
-    const auto file = free_email_file(options_.out_dir);
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    note_file(file, RecordFile::Kind::kEmail);
+    // The first free email-N.eml, claimed by creating it: a run at the
+    // same time takes another N.
+    auto email = platform::create_first_free(options_.out_dir, "email-", ".eml");
+    email.file.write(text);
+    note_file(email.path, RecordFile::Kind::kEmail);
   }
   emails_.push_back(text);
 }

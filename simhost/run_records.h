@@ -7,9 +7,17 @@
 //                 table, settings and rounds, then the record's nine values;
 //   balances.csv  a row per value of a saved series (save_balance): run id,
 //                 series ("spins" or "balances"), position, value;
-// and the report e-mails as email-N.eml (the first free N), written by
-// simhost/report_email.h, which refuses an address that is not one address
-// (std::invalid_argument).
+// and the report e-mails as email-N.eml (the first free N, claimed by
+// creating the file), written by simhost/report_email.h, which refuses an
+// address that is not one address (std::invalid_argument).
+//
+// Only regular files are used; a link, a FIFO or a folder in the place of
+// one is refused (platform/regular_file.h). Each row goes to its file whole,
+// in one write, while the run holds the folder's lock (the file
+// .orvanta-records.lock), so runs into one folder at once keep their rows
+// whole and apart, and a run stopped at any moment leaves whole rows. A last
+// line cut short, left by a process killed while it wrote, is cut off when
+// the records are opened, and said in repairs().
 //
 // The level of a round is not shown to the host: it is worked out here from
 // what the table sees, as the money rule moves it. A run starts at Level 1
@@ -20,7 +28,10 @@
 //
 // A folder whose files have another header (another layout) is refused at
 // construction, so that rows of two layouts never share a file. The run id,
-// unless given, is one more than the largest in the folder's runs.csv.
+// unless given, is claimed at construction with the folder locked: one more
+// than the largest claimed in the folder or found in its runs.csv (and, in a
+// folder of an older build that claimed none, its rounds.csv), so that runs
+// started at once each take their own.
 //
 // The durations in a record and an e-mail are DurationText values, the
 // answers of this host's format_time; any other value is refused.
@@ -31,7 +42,6 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "strategy/host/clock.h"
 #include "strategy/host/host_value.h"
 #include "strategy/host/table_services.h"
@@ -160,16 +171,23 @@ class RunRecords {
   // Every file written or appended to, in order, each once.
   const std::vector<std::filesystem::path>& files() const { return files_; }
   const std::vector<RecordFile>& record_files() const { return record_files_; }
+  // What was repaired in the folder's files when they were opened.
+  const std::vector<std::string>& repairs() const { return repairs_; }
 
  private:
   template <class T>
   void save_series(const std::vector<T>& values, const char* name, std::string (*text_of)(T));
   // Opens `file_name` to append, with its header first when it is new.
-  std::ofstream open_table(const char* file_name, const char* header, RecordFile::Kind kind);
+  // The folder must be locked.
+  platform::RegularFile open_table(const char* file_name, const char* header,
+                                   RecordFile::Kind kind);
   void note_file(const std::filesystem::path& file, RecordFile::Kind kind);
 
   RecordsOptions options_;
-  std::ofstream rounds_out_;  // open while the run plays, so a round costs one line
+  std::optional<platform::RegularFile> lock_;  // the folder's lock file
+  // Open while the run plays, so a round costs one write.
+  std::optional<platform::RegularFile> rounds_out_;
+  std::vector<std::string> repairs_;
   long long round_count_ = 0;
   long long level_ = 1;
   double mark_ = 0;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/regular_file.h"
 #include "simhost/join.h"
 #include "simhost/text.h"
 #include "strategy/rules/money.h"
@@ -465,19 +466,15 @@ void SvgLiveGraph::run() {
                                    text_.outcome ? text_.outcome() : std::nullopt);
   if (out_dir_.empty()) return;
   if (window_->file.empty()) {
+    // The first free N, claimed by creating the file: a window of another
+    // run at the same time takes another N.
     std::filesystem::create_directories(out_dir_);
-    for (long long n = 1;; ++n) {
-      auto file = out_dir_ / ("live-stats-" + std::to_string(n) + ".svg");
-      if (!std::filesystem::exists(file)) {
-        window_->file = std::move(file);
-        break;
-      }
-    }
+    auto created = platform::create_first_free(out_dir_, "live-stats-", ".svg");
+    window_->file = std::move(created.path);
+    created.file.write(window_->svg);
+    return;
   }
-  std::ofstream out(window_->file, std::ios::binary);
-  out << window_->svg;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + window_->file.string());
+  platform::RegularFile::open(window_->file, platform::FileAccess::kReplace).write(window_->svg);
 }
 
 std::unique_ptr<LiveGraph> SvgLiveGraphFactory::create(std::string_view title,

@@ -1,0 +1,137 @@
+// The records in a folder shared by runs: ids claimed at once, rows whole
+// and apart, and a last line cut short by a killed process.
+
+#include "simhost/run_records.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/fakes/temp_dir.h"
+
+namespace orvanta::simhost {
+namespace {
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+RecordsOptions in(const fs::path& dir) {
+  RecordsOptions options;
+  options.out_dir = dir;
+  options.initial_balance = 100;
+  return options;
+}
+
+TEST(RunRecordsTest, RunsOpenedAtOnceClaimTheirOwnIds) {
+  const test_support::TempDir dir;
+  // None has written a row yet: the ids come from the claims alone.
+  RunRecords first(in(dir.path()));
+  RunRecords second(in(dir.path()));
+  RunRecords third(in(dir.path()));
+  EXPECT_EQ(first.run_id(), "1");
+  EXPECT_EQ(second.run_id(), "2");
+  EXPECT_EQ(third.run_id(), "3");
+}
+
+TEST(RunRecordsTest, AFolderWithoutClaimsTakesAnIdAfterEveryRunInIt) {
+  const test_support::TempDir dir;
+  write(dir.path() / kRunsFile, std::string(kRunsHeader) + "\n2,1,a,b,c,0.1,2,x,0,Won\n");
+  // Run 5 was killed before its record.
+  write(dir.path() / kRoundsFile,
+        std::string(kRoundsHeader) + "\n2,1,5,1.0,99.0,1\n5,1,7,1.0,98.0,1\n");
+  EXPECT_EQ(RunRecords(in(dir.path())).run_id(), "6");
+  EXPECT_EQ(RunRecords(in(dir.path())).run_id(), "7");
+}
+
+TEST(RunRecordsTest, ALastLineCutShortIsCutOff) {
+  const std::string header = std::string(kRoundsHeader) + "\n";
+  const std::string row = "1,1,5,1.0,99.0,1\n";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;  // empty: as before
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a row cut short", header + row + "1,2,7,1", header + row, false},
+      {"a header cut short", header.substr(0, 10), "", false},
+      {"a header with CR LF and a row cut short", std::string(kRoundsHeader) + "\r\n1,1",
+       std::string(kRoundsHeader) + "\r\n", false},
+      {"whole rows", header + row, header + row, false},
+      {"another file without a line break", "date,casino", "date,casino", true},
+      {"another file with a row cut short", "date,casino\n1,2", "date,casino\n1,2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test_support::TempDir dir;
+    const auto file = dir.path() / kRoundsFile;
+    write(file, c.before);
+    if (c.refused) {
+      EXPECT_THROW(RunRecords records(in(dir.path())), std::runtime_error);
+      EXPECT_EQ(read(file), c.before);
+      continue;
+    }
+    RunRecords records(in(dir.path()));
+    EXPECT_EQ(read(file), c.after);
+    if (c.after == c.before) {
+      EXPECT_TRUE(records.repairs().empty());
+    } else {
+      ASSERT_EQ(records.repairs().size(), 1u);
+      EXPECT_THAT(records.repairs()[0], HasSubstr("rounds.csv ended in a line cut short"));
+    }
+    records.add_round(9, 1.0, 0, 99.0);
+    const std::string text = read(file);
+    EXPECT_THAT(text, ::testing::EndsWith("\n" + records.run_id() + ",1,9,1.0,99.0,1\n"));
+    EXPECT_EQ(text.find(kRoundsHeader), 0u);
+  }
+}
+
+TEST(RunRecordsTest, RunsAtOnceKeepTheirRowsWholeAndApart) {
+  const test_support::TempDir dir;
+  constexpr int kRuns = 4;
+  constexpr int kRounds = 300;
+  std::vector<std::thread> runs;
+  for (int n = 0; n < kRuns; ++n) {
+    runs.emplace_back([&dir] {
+      RunRecords records(in(dir.path()));
+      for (int round = 0; round < kRounds; ++round) records.add_round(round % 37, 1.5, 0, 98.5);
+      records.save_spins(std::vector<long long>(kRounds, 1));
+    });
+  }
+  for (auto& run : runs) run.join();
+  std::istringstream rounds(read(dir.path() / kRoundsFile));
+  std::string line;
+  std::getline(rounds, line);
+  EXPECT_EQ(line, kRoundsHeader);
+  std::map<std::string, int> last_round;
+  while (std::getline(rounds, line)) {
+    const auto id = line.substr(0, line.find(','));
+    const int round = std::stoi(line.substr(id.size() + 1));
+    EXPECT_EQ(round, ++last_round[id]) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 5) << line;
+  }
+  EXPECT_EQ(last_round.size(), static_cast<std::size_t>(kRuns));
+  for (const auto& [id, count] : last_round) EXPECT_EQ(count, kRounds) << id;
+}
+
+}  // namespace
+}  // namespace orvanta::simhost
