@@ -98,8 +98,21 @@ CLI::Validator whole_number(std::uint64_t least, std::uint64_t most);
 // whole_number for a count held in a long long: 0 or more.
 CLI::Validator whole_count();
 
-// Checks that an amount's text is not empty, which CLI11 would read as 0.
-extern const CLI::Validator kNotEmpty;
+// The largest amount, exclusive, on which a double still holds whole
+// cents through the run's sums: 2^45, about 3.5e13. From there a double's
+// step is more than 1/128, and a sum of two amounts in cents can land on a
+// neighbouring cent once rounded, so a run's figures would drift.
+inline constexpr double kLargestCentsAmount = 35184372088832.0;
+
+// An amount option: not empty (CLI11 would read that as 0), and, when finite, below
+// kLargestCentsAmount either side of zero: "a double cannot hold the cents of 1e+16 ...".
+// Infinities pass (no goal, no loss limit), NaN is the run's to refuse.
+extern const CLI::Validator kAmount;
+
+// The progression factor of every subcommand: a whole number from 1 to
+// kMostProg.
+inline constexpr std::uint64_t kMostProg = 1000000;
+CLI::Validator prog_number();
 
 // The usage error for a command line that CLI11 refused, or would report as
 // something else: an unknown subcommand (reported as a missing one) or an

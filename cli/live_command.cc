@@ -199,6 +199,9 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
     number = RunSettings{options.pause, options.pause_time, *options.prog, options.mode};
   }
 
+  // An unknown table is refused before the folder is made.
+  simhost::Catalogue::builtin().get_base_units(options.choice.casino, options.choice.table,
+                                               options.choice.currency);
   check_output_folder(options.out);
 
   simhost::VirtualClock virtual_clock(0, system_clock().today());
@@ -355,8 +358,10 @@ void add_live_command(CLI::App& app, Action& run) {
       command->add_option("--pause-time", options->pause_time, "Length of a pause in minutes")
           ->capture_default_str()
           ->check(whole_count());
-  auto* prog = command->add_option("--prog", options->prog,
-                                   "Progression factor: base units per street at level 2");
+  auto* prog = command
+                   ->add_option("--prog", options->prog,
+                                "Progression factor: base units per street at level 2")
+                   ->check(prog_number());
   auto* mode = command->add_option("--mode", options->mode, "Betting mode")
                    ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}))
                    ->capture_default_str();
