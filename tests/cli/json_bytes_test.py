@@ -82,8 +82,10 @@ def echoed(answer, option, value):
     """What is wrong with the echo of `value` in the answer, or None."""
     key = option[2:].replace("-", "_")
     inputs = answer.get("inputs", {})
+    # Valid UTF-8 kept as text, each other byte escaped on its own.
+    text = value.decode("utf-8", "surrogateescape")
     if key in inputs and isinstance(inputs[key], str):
-        if os.fsencode(inputs[key]) != value:
+        if inputs[key] != text or os.fsencode(inputs[key]) != value:
             return "inputs.%s is %r, not the bytes %r" % (key, inputs[key], value)
     if option == "--out":
         # The map it answers, and the files of a live run, are in --out.
