@@ -198,6 +198,7 @@ void add_advise_command(CLI::App& app, Action& run) {
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
   options->output.add_to(*command);
   command->callback([=, &run] {
+    options->amounts.check_balance_range();
     run = [=] {
       const Advice advice = rank_choices(*options);
       if (options->output.json) {

@@ -57,6 +57,22 @@ const CLI::Validator kAmount(
     },
     "", "AMOUNT");
 
+void check_balance_range(double initial_balance, double goal, double max_loss) {
+  const auto check = [&](const char* option, const char* sum, double balance) {
+    if (!std::isfinite(balance) || std::fabs(balance) < kLargestCentsAmount) return;
+    throw CLI::ValidationError(option, std::string("a double cannot hold the cents of ") + sum +
+                                           " = " + format_amount(balance) +
+                                           ": a run's balances must stay below 35184372088832 "
+                                           "(2^45) either side of zero");
+  };
+  check("--goal", "initial balance + goal", initial_balance + goal);
+  check("--max-loss", "initial balance - max loss", initial_balance - max_loss);
+}
+
+void Amounts::check_balance_range() const {
+  cli::check_balance_range(initial_balance, goal, max_loss);
+}
+
 CLI::Validator prog_number() { return whole_number(1, kMostProg); }
 
 namespace {

@@ -63,6 +63,9 @@ struct Amounts {
 
   void add_to(CLI::App& command, bool with_base_unit = true);
 
+  // check_balance_range of these amounts.
+  void check_balance_range() const;
+
   // The amounts as the inputs of a JSON answer.
   Json to_json(bool with_base_unit = true) const;
 };
@@ -108,6 +111,12 @@ inline constexpr double kLargestCentsAmount = 35184372088832.0;
 // kLargestCentsAmount either side of zero: "a double cannot hold the cents of 1e+16 ...".
 // Infinities pass (no goal, no loss limit), NaN is the run's to refuse.
 extern const CLI::Validator kAmount;
+
+// Refuses, as a usage error (CLI::ValidationError), a run whose balance
+// would reach kLargestCentsAmount on its way to the goal or down to its loss
+// floor (initial_balance + goal, initial_balance - max_loss), though each
+// amount alone is below it.
+void check_balance_range(double initial_balance, double goal, double max_loss);
 
 // The progression factor of every subcommand: a whole number from 1 to
 // kMostProg.

@@ -391,6 +391,7 @@ void add_live_command(CLI::App& app, Action& run) {
   command->footer("\nThe first 13 pockets of --spins fill the table's history." +
                   command->get_footer());
   command->callback([options, &run] {
+    options->amounts.check_balance_range();
     if (options->out.empty()) {
       throw CLI::ValidationError("--out", "the output folder must be named; it cannot be empty");
     }

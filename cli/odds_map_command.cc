@@ -161,7 +161,10 @@ void add_odds_map_command(CLI::App& app, Action& run) {
       ->capture_default_str()
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
   options->output.add_to(*command);
-  command->callback([options, &run] { run = [options] { draw(*options); }; });
+  command->callback([options, &run] {
+    check_balance_range(options->initial_balance, options->most_goal, options->most_loss);
+    run = [options] { draw(*options); };
+  });
 }
 
 }  // namespace orvanta::cli
