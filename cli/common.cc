@@ -44,6 +44,15 @@ CLI::Validator whole_count() {
   return whole_number(0, static_cast<std::uint64_t>(std::numeric_limits<long long>::max()));
 }
 
+namespace {
+
+// Where kLargestCentsAmount is told: "35184372088832 (2^45)".
+std::string largest_cents_text() {
+  return std::to_string(static_cast<long long>(kLargestCentsAmount)) + " (2^45)";
+}
+
+}  // namespace
+
 const CLI::Validator kAmount(
     [](std::string& text) -> std::string {
       if (text.empty()) return "must be an amount, not empty";
@@ -52,8 +61,8 @@ const CLI::Validator kAmount(
       // A text that is no number is for CLI11's conversion to refuse.
       if (end != text.c_str() + text.size() || !std::isfinite(value)) return {};
       if (std::fabs(value) < kLargestCentsAmount) return {};
-      return "a double cannot hold the cents of " + text +
-             ": amounts must stay below 35184372088832 (2^45) either side of zero";
+      return "a double cannot hold the cents of " + text + ": amounts must stay below " +
+             largest_cents_text() + " either side of zero";
     },
     "", "AMOUNT");
 
@@ -62,8 +71,8 @@ void check_balance_range(double initial_balance, double goal, double max_loss) {
     if (!std::isfinite(balance) || std::fabs(balance) < kLargestCentsAmount) return;
     throw CLI::ValidationError(option, std::string("a double cannot hold the cents of ") + sum +
                                            " = " + format_amount(balance) +
-                                           ": a run's balances must stay below 35184372088832 "
-                                           "(2^45) either side of zero");
+                                           ": a run's balances must stay below " +
+                                           largest_cents_text() + " either side of zero");
   };
   check("--goal", "initial balance + goal", initial_balance + goal);
   check("--max-loss", "initial balance - max loss", initial_balance - max_loss);

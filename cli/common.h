@@ -108,7 +108,7 @@ CLI::Validator whole_count();
 inline constexpr double kLargestCentsAmount = 35184372088832.0;
 
 // An amount option: not empty (CLI11 would read that as 0), and, when finite, below
-// kLargestCentsAmount either side of zero: "a double cannot hold the cents of 1e+16 ...".
+// kLargestCentsAmount either side of zero: "a double cannot hold the cents of 1e16 ...".
 // Infinities pass (no goal, no loss limit), NaN is the run's to refuse.
 extern const CLI::Validator kAmount;
 
