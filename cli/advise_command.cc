@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +41,22 @@ struct Choice {
   LiveOdds odds;
 };
 
-std::vector<Choice> rank_choices(const AdviseOptions& options) {
+// A choice whose run has more states than --max-states allows, and why.
+struct Refusal {
+  double base_unit;
+  long long prog;
+  std::string mode;
+  std::string reason;
+};
+
+// The choices that fit, best first, and those refused, in the table's
+// order of chips, progs and modes.
+struct Advice {
+  std::vector<Choice> choices;
+  std::vector<Refusal> refused;
+};
+
+Advice rank_choices(const AdviseOptions& options) {
   const double max_street = catalogue_street_limit(options.choice);
   const std::vector<double>& chips = simhost::Catalogue::builtin().get_base_units(
       options.choice.casino, options.choice.table, options.choice.currency);
@@ -55,17 +71,29 @@ std::vector<Choice> rank_choices(const AdviseOptions& options) {
       }
     }
   }
-  std::vector<Choice> choices;
+  Advice advice;
   for (const auto& [mode, rule] : rules) {
-    choices.push_back(
-        {rule.base_unit, rule.prog, std::string(mode), live_odds(rule, options.max_states)});
+    try {
+      advice.choices.push_back(
+          {rule.base_unit, rule.prog, std::string(mode), live_odds(rule, options.max_states)});
+    } catch (const std::length_error& refusal) {
+      advice.refused.push_back({rule.base_unit, rule.prog, std::string(mode), refusal.what()});
+    }
   }
   // The best chance first; between equal chances the cheaper choice.
-  std::stable_sort(choices.begin(), choices.end(), [](const Choice& a, const Choice& b) {
-    if (a.odds.won != b.odds.won) return a.odds.won > b.odds.won;
-    return a.odds.expected_loss < b.odds.expected_loss;
-  });
-  return choices;
+  std::stable_sort(advice.choices.begin(), advice.choices.end(),
+                   [](const Choice& a, const Choice& b) {
+                     if (a.odds.won != b.odds.won) return a.odds.won > b.odds.won;
+                     return a.odds.expected_loss < b.odds.expected_loss;
+                   });
+  return advice;
+}
+
+// The notice on stderr beside the refused choices of the plain table.
+std::string refused_sentence(const AdviseOptions& options, std::size_t refused) {
+  return std::to_string(refused) + " choice" + (refused == 1 ? " was" : "s were") +
+         " refused: each run has more than " + std::to_string(options.max_states) +
+         " states (--max-states)";
 }
 
 // The plain truth beside the ranking, with the figure for the first choice.
@@ -77,7 +105,8 @@ std::string edge_sentence(const Choice& best) {
          "to lose about " + format_amount(kWheelEdge * best.odds.expected_staked) + ".";
 }
 
-void print_table(const AdviseOptions& options, const std::vector<Choice>& choices) {
+void print_table(const AdviseOptions& options, const Advice& advice) {
+  const std::vector<Choice>& choices = advice.choices;
   std::cout << "rank  base unit  prog  mode          goal reached  expected loss  "
                "edge x staked  expected rounds\n";
   const bool full = options.output.full_precision;
@@ -92,10 +121,21 @@ void print_table(const AdviseOptions& options, const std::vector<Choice>& choice
                   format_amount(c.odds.expected_rounds, full).c_str());
     std::cout << line;
   }
+  for (const Refusal& r : advice.refused) {
+    char line[240];
+    std::snprintf(line, sizeof line, "   -  %9s  %4lld  %-12s  refused: more than %llu states\n",
+                  format_amount(r.base_unit, full).c_str(), r.prog, r.mode.c_str(),
+                  static_cast<unsigned long long>(options.max_states));
+    std::cout << line;
+  }
+  if (!advice.refused.empty()) {
+    std::cerr << "orvanta: " << refused_sentence(options, advice.refused.size()) << '\n';
+  }
   if (!choices.empty()) std::cout << edge_sentence(choices.front()) << '\n';
 }
 
-void print_advice_json(const AdviseOptions& options, const std::vector<Choice>& choices) {
+void print_advice_json(const AdviseOptions& options, const Advice& advice) {
+  const std::vector<Choice>& choices = advice.choices;
   Json list = Json::array();
   int rank = 0;
   for (const Choice& c : choices) {
@@ -114,6 +154,11 @@ void print_advice_json(const AdviseOptions& options, const std::vector<Choice>& 
                     {"edge_times_staked", kWheelEdge * c.odds.expected_staked},
                     {"largest_stake", c.odds.largest_stake}});
   }
+  Json refused = Json::array();
+  for (const Refusal& r : advice.refused) {
+    refused.push_back(
+        {{"base_unit", r.base_unit}, {"prog", r.prog}, {"mode", r.mode}, {"reason", r.reason}});
+  }
   Json inputs = options.amounts.to_json(false);
   options.choice.add_json(inputs);
   inputs["max_states"] = options.max_states;
@@ -131,7 +176,8 @@ void print_advice_json(const AdviseOptions& options, const std::vector<Choice>& 
                        {"max_street", catalogue_street_limit(options.choice)},
                        {"wheel_edge", kWheelEdge},
                        {"note", choices.empty() ? "" : edge_sentence(choices.front())},
-                       {"choices", list}};
+                       {"choices", list},
+                       {"refused", refused}};
   orvanta::cli::print_json(answer);
 }
 
@@ -152,12 +198,13 @@ void add_advise_command(CLI::App& app, Action& run) {
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
   options->output.add_to(*command);
   command->callback([=, &run] {
+    options->amounts.check_balance_range();
     run = [=] {
-      const std::vector<Choice> choices = rank_choices(*options);
+      const Advice advice = rank_choices(*options);
       if (options->output.json) {
-        print_advice_json(*options, choices);
+        print_advice_json(*options, advice);
       } else {
-        print_table(*options, choices);
+        print_table(*options, advice);
       }
     };
   });

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <random>
 #include <string_view>
 
+#include "cli/json_text.h"
 #include "parallel/thread_pool.h"
 #ifdef _WIN32
 #include <io.h>
@@ -42,11 +44,45 @@ CLI::Validator whole_count() {
   return whole_number(0, static_cast<std::uint64_t>(std::numeric_limits<long long>::max()));
 }
 
-const CLI::Validator kNotEmpty(
+namespace {
+
+// Where kLargestCentsAmount is told: "35184372088832 (2^45)".
+std::string largest_cents_text() {
+  return std::to_string(static_cast<long long>(kLargestCentsAmount)) + " (2^45)";
+}
+
+}  // namespace
+
+const CLI::Validator kAmount(
     [](std::string& text) -> std::string {
-      return text.empty() ? "must be an amount, not empty" : std::string();
+      if (text.empty()) return "must be an amount, not empty";
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      // A text that is no number is for CLI11's conversion to refuse.
+      if (end != text.c_str() + text.size() || !std::isfinite(value)) return {};
+      if (std::fabs(value) < kLargestCentsAmount) return {};
+      return "a double cannot hold the cents of " + text + ": amounts must stay below " +
+             largest_cents_text() + " either side of zero";
     },
-    "", "NOT EMPTY");
+    "", "AMOUNT");
+
+void check_balance_range(double initial_balance, double goal, double max_loss) {
+  const auto check = [&](const char* option, const char* sum, double balance) {
+    if (!std::isfinite(balance) || std::fabs(balance) < kLargestCentsAmount) return;
+    throw CLI::ValidationError(option, std::string("a double cannot hold the cents of ") + sum +
+                                           " = " + format_amount(balance) +
+                                           ": a run's balances must stay below " +
+                                           largest_cents_text() + " either side of zero");
+  };
+  check("--goal", "initial balance + goal", initial_balance + goal);
+  check("--max-loss", "initial balance - max loss", initial_balance - max_loss);
+}
+
+void Amounts::check_balance_range() const {
+  cli::check_balance_range(initial_balance, goal, max_loss);
+}
+
+CLI::Validator prog_number() { return whole_number(1, kMostProg); }
 
 namespace {
 
@@ -207,17 +243,17 @@ void Amounts::add_to(CLI::App& command, bool with_base_unit) {
   if (with_base_unit) {
     command.add_option("--base-unit", base_unit, "Chip value staked per street at level 1")
         ->required()
-        ->check(kNotEmpty);
+        ->check(kAmount);
   }
   command.add_option("--initial-balance", initial_balance, "Balance at the start of a run")
       ->required()
-      ->check(kNotEmpty);
+      ->check(kAmount);
   command.add_option("--goal", goal, "Profit at which a run has succeeded; inf: never reached")
       ->required()
-      ->check(kNotEmpty);
+      ->check(kAmount);
   command.add_option("--max-loss", max_loss, "Loss limit of a run; inf: no limit")
       ->required()
-      ->check(kNotEmpty);
+      ->check(kAmount);
 }
 
 Json Amounts::to_json(bool with_base_unit) const {
@@ -279,7 +315,7 @@ Json json_number(double value) {
   return value;
 }
 
-void print_json(const Json& answer) { std::cout << answer.dump(2) << '\n'; }
+void print_json(const Json& answer) { std::cout << json_text(answer) << '\n'; }
 
 namespace {
 

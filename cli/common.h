@@ -63,6 +63,9 @@ struct Amounts {
 
   void add_to(CLI::App& command, bool with_base_unit = true);
 
+  // check_balance_range of these amounts.
+  void check_balance_range() const;
+
   // The amounts as the inputs of a JSON answer.
   Json to_json(bool with_base_unit = true) const;
 };
@@ -98,8 +101,27 @@ CLI::Validator whole_number(std::uint64_t least, std::uint64_t most);
 // whole_number for a count held in a long long: 0 or more.
 CLI::Validator whole_count();
 
-// Checks that an amount's text is not empty, which CLI11 would read as 0.
-extern const CLI::Validator kNotEmpty;
+// The largest amount, exclusive, on which a double still holds whole
+// cents through the run's sums: 2^45, about 3.5e13. From there a double's
+// step is more than 1/128, and a sum of two amounts in cents can land on a
+// neighbouring cent once rounded, so a run's figures would drift.
+inline constexpr double kLargestCentsAmount = 35184372088832.0;
+
+// An amount option: not empty (CLI11 would read that as 0), and, when finite, below
+// kLargestCentsAmount either side of zero: "a double cannot hold the cents of 1e16 ...".
+// Infinities pass (no goal, no loss limit), NaN is the run's to refuse.
+extern const CLI::Validator kAmount;
+
+// Refuses, as a usage error (CLI::ValidationError), a run whose balance
+// would reach kLargestCentsAmount on its way to the goal or down to its loss
+// floor (initial_balance + goal, initial_balance - max_loss), though each
+// amount alone is below it.
+void check_balance_range(double initial_balance, double goal, double max_loss);
+
+// The progression factor of every subcommand: a whole number from 1 to
+// kMostProg.
+inline constexpr std::uint64_t kMostProg = 1000000;
+CLI::Validator prog_number();
 
 // The usage error for a command line that CLI11 refused, or would report as
 // something else: an unknown subcommand (reported as a missing one) or an

@@ -114,6 +114,7 @@ void add_estimate_commands(CLI::App& app, Action& run) {
     wheel->add_to(*command);
     output->add_to(*command);
     command->callback([=, &run] {
+      amounts->check_balance_range();
       run = [=] {
         std::string answer;
         const auto seed = on_chosen_source(*wheel, [&](auto& source) {
@@ -145,6 +146,7 @@ void add_estimate_commands(CLI::App& app, Action& run) {
     threads->add_to(*command);
     output->add_to(*command);
     command->callback([=, &run] {
+      amounts->check_balance_range();
       run = [=] {
         if (live->prog) return print_live_percentage(*live, *amounts, *wheel, *output);
         double percentage = 0;
@@ -200,6 +202,7 @@ void add_estimate_commands(CLI::App& app, Action& run) {
                           "With --exact: refuse a chip whose run has more states than this");
     output->add_to(*command);
     command->callback([=, &run] {
+      amounts->check_balance_range();
       run = [=] {
         simhost::CatalogueTable table(simhost::Catalogue::builtin(), choice->casino, choice->table,
                                       choice->currency);

@@ -241,6 +241,9 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
     number = RunSettings{options.pause, options.pause_time, *options.prog, options.mode};
   }
 
+  // An unknown table is refused before the folder is made.
+  simhost::Catalogue::builtin().get_base_units(options.choice.casino, options.choice.table,
+                                               options.choice.currency);
   // The run would refuse a sender address that is not one address only
   // after its records were opened: refused here, before any file.
   support_address(system_env());
@@ -438,8 +441,10 @@ void add_live_command(CLI::App& app, Action& run) {
       command->add_option("--pause-time", options->pause_time, "Length of a pause in minutes")
           ->capture_default_str()
           ->check(whole_count());
-  auto* prog = command->add_option("--prog", options->prog,
-                                   "Progression factor: base units per street at level 2");
+  auto* prog = command
+                   ->add_option("--prog", options->prog,
+                                "Progression factor: base units per street at level 2")
+                   ->check(prog_number());
   auto* mode = command->add_option("--mode", options->mode, "Betting mode")
                    ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}))
                    ->capture_default_str();
@@ -472,6 +477,7 @@ void add_live_command(CLI::App& app, Action& run) {
   command->footer("\nThe first 13 pockets of --spins fill the table's history." +
                   command->get_footer());
   command->callback([options, &run] {
+    options->amounts.check_balance_range();
     if (options->out.empty()) {
       throw CLI::ValidationError("--out", "the output folder must be named; it cannot be empty");
     }

@@ -20,7 +20,7 @@ void LiveRuleOptions::add_to(CLI::App& command) {
       "Progression factor of the live rule (base units per street at level 2): answer for the "
       "live run's money path, with --mode and the table's limit per street, instead of the "
       "simulated rule");
-  prog_option->check(CLI::Range(1LL, 1000000LL));
+  prog_option->check(prog_number());
   command.add_option("--mode", mode, "Betting mode of the live rule")
       ->check(CLI::IsMember({"Agressive", "Conservative"}))
       ->capture_default_str()

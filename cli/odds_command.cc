@@ -158,6 +158,7 @@ void add_odds_command(CLI::App& app, Action& run) {
   options->threads.add_to(*command);
   options->output.add_to(*command);
   command->callback([=, &run] {
+    options->amounts.check_balance_range();
     run = [=] {
       if (live->prog) {
         return print_live_odds(*live, options->amounts, options->max_states, options->output);

@@ -136,22 +136,22 @@ void add_odds_map_command(CLI::App& app, Action& run) {
   auto options = std::make_shared<OddsMapOptions>();
   command->add_option("--base-unit", options->base_unit, "Chip value staked per street at level 1")
       ->required()
-      ->check(kNotEmpty);
+      ->check(kAmount);
   command->add_option("--initial-balance", options->initial_balance, "Balance at the start")
       ->required()
-      ->check(kNotEmpty);
+      ->check(kAmount);
   command->add_option("--goal", options->most_goal, "The largest goal of the grid")
       ->required()
-      ->check(kNotEmpty);
+      ->check(kAmount);
   command->add_option("--max-loss", options->most_loss, "The largest loss limit of the grid")
       ->required()
-      ->check(kNotEmpty);
+      ->check(kAmount);
   command->add_option("--steps", options->steps, "Goals and loss limits of the grid, each")
       ->capture_default_str()
-      ->check(CLI::Range(2LL, 400LL));
+      ->check(whole_number(2, 400));
   command->add_option("--prog", options->prog, "Progression factor of the live rule")
       ->capture_default_str()
-      ->check(CLI::Range(1LL, 1000000LL));
+      ->check(prog_number());
   command->add_option("--mode", options->mode, "Betting mode of the live rule")
       ->check(CLI::IsMember({"Agressive", "Conservative"}))
       ->capture_default_str();
@@ -163,7 +163,10 @@ void add_odds_map_command(CLI::App& app, Action& run) {
       ->capture_default_str()
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
   options->output.add_to(*command);
-  command->callback([options, &run] { run = [options] { draw(*options); }; });
+  command->callback([options, &run] {
+    check_balance_range(options->initial_balance, options->most_goal, options->most_loss);
+    run = [options] { draw(*options); };
+  });
 }
 
 }  // namespace orvanta::cli
