@@ -230,6 +230,20 @@ void finish_unfinished_run(const LiveOptions& options, simhost::SimulatedTable& 
   }
 }
 
+// Ends the command as stopped by `stopped_by`, the signal that stopped the
+// run, or by a stop asked for after the run's end (its files are whole
+// then); nothing when neither.
+void end_as_stopped(int stopped_by) {
+  const int signal = stopped_by != 0 ? stopped_by : StopSignals::asked();
+  if (signal == 0) return;
+  std::cout.flush();
+  if (stopped_by == 0) {
+    std::cerr << "orvanta: " << signal_name(signal) << " came after the run's end; its files are "
+              << "complete\n";
+  }
+  throw CommandExit{128 + signal};
+}
+
 // The run's answer: its outcome last on standard output, after the final
 // balance, the rounds and the files; or all of it as one JSON object.
 void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint64_t> seed) {
@@ -309,6 +323,7 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   LiveServices host{table, graphs, pointer, clock, system_env()};
 
   const double start = clock.now();
+  int stopped_by = 0;  // the signal that stopped the run, once its record is written
   try {
     Orvanta_Strategy(host, options.choice.casino, options.choice.table, options.amounts.base_unit,
                      options.amounts.initial_balance, options.amounts.goal,
@@ -319,7 +334,10 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
     std::cerr << "orvanta: " << stop.what() << "; the " << table.run_records().round_count()
               << " rounds played and the record of run " << table.run_records().run_id() << " ("
               << kInterrupted << ") are in " << options.out << '\n';
-    throw CommandExit{128 + stop.signal()};
+    // With its record written, the stopped run answers as a finished one
+    // does, its outcome kInterrupted.
+    if (table.records().empty()) throw CommandExit{128 + stop.signal()};
+    stopped_by = stop.signal();
   } catch (const std::exception& error) {
     finish_unfinished_run(options, table, clock, start, kFailed);
     throw;
@@ -335,6 +353,9 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   if (records.records().empty()) throw std::logic_error("the run ended without its record");
   const RunRecord& record = records.records().back();
   const std::string duration = simhost::duration_of(record.total_time, "the run's record").text();
+  // A stopped run saved no series of spins: its rounds are those the table
+  // settled.
+  const long long rounds = stopped_by != 0 ? records.round_count() : records.rounds_saved();
   if (options.output.json) {
     Json files = Json::array();
     for (const auto& file : records.record_files()) {
@@ -350,16 +371,17 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
                 {"answer", record.outcome},
                 {"final_balance", json_number(record.balance)},
                 {"table_balance", json_number(table.balance())},
-                {"rounds", records.rounds_saved()},
+                {"rounds", rounds},
                 {"duration", duration},
                 {"virtual_clock", !options.real_time},
                 {"files", files}});
+    end_as_stopped(stopped_by);
     return;
   }
   std::cout << "final balance " << format_amount(record.balance, full) << " (the table's "
             << format_amount(table.balance(), full) << ")\n";
-  std::cout << "rounds " << records.rounds_saved() << ", " << (options.real_time ? "" : "virtual ")
-            << "duration " << duration << '\n';
+  std::cout << "rounds " << rounds << ", " << (options.real_time ? "" : "virtual ") << "duration "
+            << duration << '\n';
   for (const auto& file : records.record_files()) {
     std::cout << file_word(file.kind) << ": " << file.path.string() << '\n';
   }
@@ -403,14 +425,7 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
     std::cout << "report: " << file.string() << '\n';
   }
   std::cout << record.outcome << '\n';
-  // A stop asked for after the run's end: its files are whole; the command
-  // still ends as stopped.
-  if (const int signal = StopSignals::asked(); signal != 0) {
-    std::cout.flush();
-    std::cerr << "orvanta: " << signal_name(signal) << " came after the run's end; its files are "
-              << "complete\n";
-    throw CommandExit{128 + signal};
-  }
+  end_as_stopped(stopped_by);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ it never hangs."""
 
 import csv
 import io
+import json
 import os
 import random
 import re
@@ -123,6 +124,35 @@ def test_runs_stopped_at_random_rounds_leave_whole_files(tmp_path):
             assert status == 0 or (status == 128 + sig and "came after the run's end" in err), err
     # Most runs were really stopped mid-way.
     assert all(count >= trials // 6 for count in stopped.values()), stopped
+
+
+@pytest.mark.parametrize("sig", [signal.SIGINT, signal.SIGTERM], ids=lambda s: s.name)
+@pytest.mark.parametrize("json_answer", [False, True], ids=["plain", "json"])
+def test_a_stopped_run_answers_with_its_interrupted_record(tmp_path, sig, json_answer):
+    out = tmp_path / "records"
+    command = [PROGRAM, "live", *LONG, "--seed", "7", "--out", str(out)]
+    process = subprocess.Popen(command + (["--json"] if json_answer else []),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        for line in process.stderr:
+            if line.startswith("round 30:"):
+                process.send_signal(sig)
+                break
+        answer, _ = process.communicate(timeout=TIMEOUT)
+    finally:
+        process.kill()
+        process.wait()
+    assert process.returncode == 128 + sig
+    (record,) = check_folder(out)[0].values()
+    assert record[9] == "Interrupted"
+    if json_answer:
+        parsed = json.loads(answer)
+        assert parsed["answer"] == "Interrupted"
+        assert parsed["rounds"] == int(record[8]) >= 30
+        assert parsed["final_balance"] == float(record[16])
+    else:
+        assert answer.splitlines()[-1] == "Interrupted"
+        assert f"rounds {record[8]}, virtual duration {record[18]}" in answer
 
 
 def test_runs_started_at_once_keep_every_file_under_their_own_id(tmp_path):
