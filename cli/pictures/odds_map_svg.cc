@@ -1,4 +1,4 @@
-#include "simhost/odds_map_svg.h"
+#include "cli/pictures/odds_map_svg.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,10 @@
 
 #include "simhost/text.h"
 
-namespace orvanta::simhost {
+namespace orvanta::cli {
+
+using simhost::amount_text;
+using simhost::xml_text;
 
 namespace {
 
@@ -132,4 +135,4 @@ std::string odds_map_svg(const OddsMap& map) {
   return svg.str();
 }
 
-}  // namespace orvanta::simhost
+}  // namespace orvanta::cli
