@@ -483,6 +483,39 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   end_as_stopped(stopped_by);
 }
 
+// The settings of the run: from the settings file, or --pause,
+// --pause-time, --prog and --mode, but not both.
+void add_settings_options(CLI::App& command, const std::shared_ptr<LiveOptions>& options) {
+  auto* settings_file = command.add_flag(
+      "--settings-file", options->settings_file,
+      "Read the settings from %APPDATA%/Drumlane_Roulette/form_data.txt (and empty it) instead "
+      "of --pause, --pause-time, --prog and --mode");
+  auto* number = command
+                     .add_option_function<int>(
+                         "--number", [options](int) { options->settings_file = true; },
+                         "0, as the host passes it: the same as --settings-file")
+                     ->check(CLI::Range(0, 0))
+                     ->excludes(settings_file);
+  auto* pause =
+      command.add_option("--pause", options->pause, "Pause after every N-th lost round; 0: never")
+          ->capture_default_str()
+          ->check(whole_count());
+  auto* pause_time =
+      command.add_option("--pause-time", options->pause_time, "Length of a pause in minutes")
+          ->capture_default_str()
+          ->check(whole_count());
+  auto* prog = command
+                   .add_option("--prog", options->prog,
+                               "Progression factor: base units per street at level 2")
+                   ->check(prog_number());
+  auto* mode = command.add_option("--mode", options->mode, "Betting mode")
+                   ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}))
+                   ->capture_default_str();
+  for (auto* setting : {pause, pause_time, prog, mode}) {
+    setting->excludes(settings_file)->excludes(number);
+  }
+}
+
 }  // namespace
 
 void add_live_command(CLI::App& app, Action& run) {
@@ -493,34 +526,7 @@ void add_live_command(CLI::App& app, Action& run) {
   auto options = std::make_shared<LiveOptions>();
   options->amounts.add_to(*command);
   options->choice.add_to(*command);
-  auto* settings_file = command->add_flag(
-      "--settings-file", options->settings_file,
-      "Read the settings from %APPDATA%/Drumlane_Roulette/form_data.txt (and empty it) instead "
-      "of --pause, --pause-time, --prog and --mode");
-  auto* number = command
-                     ->add_option_function<int>(
-                         "--number", [options](int) { options->settings_file = true; },
-                         "0, as the host passes it: the same as --settings-file")
-                     ->check(CLI::Range(0, 0))
-                     ->excludes(settings_file);
-  auto* pause =
-      command->add_option("--pause", options->pause, "Pause after every N-th lost round; 0: never")
-          ->capture_default_str()
-          ->check(whole_count());
-  auto* pause_time =
-      command->add_option("--pause-time", options->pause_time, "Length of a pause in minutes")
-          ->capture_default_str()
-          ->check(whole_count());
-  auto* prog = command
-                   ->add_option("--prog", options->prog,
-                                "Progression factor: base units per street at level 2")
-                   ->check(prog_number());
-  auto* mode = command->add_option("--mode", options->mode, "Betting mode")
-                   ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}))
-                   ->capture_default_str();
-  for (auto* setting : {pause, pause_time, prog, mode}) {
-    setting->excludes(settings_file)->excludes(number);
-  }
+  add_settings_options(*command, options);
   options->wheel.add_to(*command);
   command->add_flag("--live-stats", options->live_stats,
                     "Show the live statistics: the balance chart goes to the output folder");

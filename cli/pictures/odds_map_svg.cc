@@ -5,13 +5,14 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "simhost/svg_writer.h"
 #include "simhost/text.h"
 
 namespace orvanta::cli {
 
 using simhost::amount_text;
-using simhost::xml_text;
 
 namespace {
 
@@ -73,6 +74,61 @@ std::string contour_path(const OddsMap& map, double level) {
   return d.str();
 }
 
+// One cell per goal and loss limit, its chance and expected loss on hover.
+void draw_cells(simhost::SvgWriter& svg, const OddsMap& map) {
+  svg.open("g", {{"class", "cells"}}).line_end();
+  for (std::size_t r = 0; r < map.max_losses.size(); ++r) {
+    for (std::size_t c = 0; c < map.goals.size(); ++c) {
+      const OddsMapCell& cell = map.cells[r][c];
+      svg.open("rect", {{"class", "cell"},
+                        {"x", fixed(kLeft + static_cast<double>(c) * kCell, 1)},
+                        {"y", fixed(kTop + static_cast<double>(r) * kCell, 1)},
+                        {"width", fixed(kCell, 0)},
+                        {"height", fixed(kCell, 0)},
+                        {"fill", colour(cell.chance)},
+                        {"data-chance", fixed(cell.chance, 6)}})
+          .element("title", {},
+                   "goal " + amount_text(map.goals[c]) + ", loss limit " +
+                       amount_text(map.max_losses[r]) + ": goal reached " +
+                       fixed(100 * cell.chance, 2) + " %, expected loss " +
+                       fixed(cell.expected_loss, 2))
+          .close("rect")
+          .line_end();
+    }
+  }
+  svg.close("g").line_end();
+}
+
+// The names of the axes and the goals and loss limits at their ends.
+void draw_axis_names(simhost::SvgWriter& svg, const OddsMap& map) {
+  const double grid_bottom = kTop + static_cast<double>(map.max_losses.size()) * kCell;
+  const double grid_right = kLeft + static_cast<double>(map.goals.size()) * kCell;
+  svg.element("text",
+              {{"x", fixed((kLeft + grid_right) / 2, 0)},
+               {"y", fixed(grid_bottom + 40, 0)},
+               {"text-anchor", "middle"}},
+              "goal")
+      .line_end();
+  svg.element("text", {{"x", fixed(kLeft, 0)}, {"y", fixed(grid_bottom + 16, 0)}},
+              amount_text(map.goals.front()))
+      .line_end();
+  svg.element(
+         "text",
+         {{"x", fixed(grid_right, 0)}, {"y", fixed(grid_bottom + 16, 0)}, {"text-anchor", "end"}},
+         amount_text(map.goals.back()))
+      .line_end();
+  svg.element("text", {{"x", "10"}, {"y", fixed((kTop + grid_bottom) / 2, 0)}}, "loss limit")
+      .line_end();
+  svg.element("text",
+              {{"x", fixed(kLeft - 6, 0)}, {"y", fixed(kTop + 10, 0)}, {"text-anchor", "end"}},
+              amount_text(map.max_losses.front()))
+      .line_end();
+  svg.element("text",
+              {{"x", fixed(kLeft - 6, 0)}, {"y", fixed(grid_bottom, 0)}, {"text-anchor", "end"}},
+              amount_text(map.max_losses.back()))
+      .line_end();
+}
+
 }  // namespace
 
 std::string odds_map_svg(const OddsMap& map) {
@@ -88,51 +144,36 @@ std::string odds_map_svg(const OddsMap& map) {
       throw std::invalid_argument("an odds map needs one cell per goal in every row");
     }
   }
-  const double width = kLeft + static_cast<double>(columns) * kCell + kRight;
-  const double height = kTop + static_cast<double>(rows) * kCell + kBottom;
-  std::ostringstream svg;
-  svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << fixed(width, 0) << R"(" height=")"
-      << fixed(height, 0) << R"(" viewBox="0 0 )" << fixed(width, 0) << ' ' << fixed(height, 0)
-      << R"(" font-family="sans-serif" font-size="11">)" << '\n'
-      << "<title>" << xml_text(map.title) << "</title>\n"
-      << R"(<rect width="100%" height="100%" fill="white"/>)" << '\n'
-      << R"(<text x=")" << fixed(kLeft, 0) << R"(" y="20" font-size="14">)" << xml_text(map.title)
-      << "</text>\n<g class=\"cells\">\n";
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < columns; ++c) {
-      const OddsMapCell& cell = map.cells[r][c];
-      svg << R"(<rect class="cell" x=")" << fixed(kLeft + static_cast<double>(c) * kCell, 1)
-          << R"(" y=")" << fixed(kTop + static_cast<double>(r) * kCell, 1) << R"(" width=")"
-          << fixed(kCell, 0) << R"(" height=")" << fixed(kCell, 0) << R"(" fill=")"
-          << colour(cell.chance) << R"(" data-chance=")" << fixed(cell.chance, 6) << R"("><title>)"
-          << "goal " << amount_text(map.goals[c]) << ", loss limit "
-          << amount_text(map.max_losses[r]) << ": goal reached " << fixed(100 * cell.chance, 2)
-          << " %, expected loss " << fixed(cell.expected_loss, 2) << "</title></rect>\n";
-    }
-  }
-  svg << "</g>\n";
+  const std::string width = fixed(kLeft + static_cast<double>(columns) * kCell + kRight, 0);
+  const std::string height = fixed(kTop + static_cast<double>(rows) * kCell + kBottom, 0);
+  simhost::SvgWriter svg;
+  svg.open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                   {"width", width},
+                   {"height", height},
+                   {"viewBox", "0 0 " + width + " " + height},
+                   {"font-family", "sans-serif"},
+                   {"font-size", "11"}})
+      .line_end();
+  svg.element("title", {}, map.title).line_end();
+  svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "white"}}).line_end();
+  svg.element("text", {{"x", fixed(kLeft, 0)}, {"y", "20"}, {"font-size", "14"}}, map.title)
+      .line_end();
+  draw_cells(svg, map);
   for (const double level : kContourChances) {
     const std::string d = contour_path(map, level);
     if (d.empty()) continue;
-    svg << R"(<path class="contour" fill="none" stroke="black" stroke-width="1" d=")" << d
-        << R"("><title>goal reached )" << fixed(100 * level, 0) << " %</title></path>\n";
+    svg.open("path", {{"class", "contour"},
+                      {"fill", "none"},
+                      {"stroke", "black"},
+                      {"stroke-width", "1"},
+                      {"d", d}})
+        .element("title", {}, "goal reached " + fixed(100 * level, 0) + " %")
+        .close("path")
+        .line_end();
   }
-  const double grid_bottom = kTop + static_cast<double>(rows) * kCell;
-  const double grid_right = kLeft + static_cast<double>(columns) * kCell;
-  svg << R"(<text x=")" << fixed((kLeft + grid_right) / 2, 0) << R"(" y=")"
-      << fixed(grid_bottom + 40, 0) << R"(" text-anchor="middle">goal</text>)" << '\n'
-      << R"(<text x=")" << fixed(kLeft, 0) << R"(" y=")" << fixed(grid_bottom + 16, 0) << R"(">)"
-      << amount_text(map.goals.front()) << "</text>\n"
-      << R"(<text x=")" << fixed(grid_right, 0) << R"(" y=")" << fixed(grid_bottom + 16, 0)
-      << R"(" text-anchor="end">)" << amount_text(map.goals.back()) << "</text>\n"
-      << R"(<text x="10" y=")" << fixed((kTop + grid_bottom) / 2, 0) << R"(">loss limit</text>)"
-      << '\n'
-      << R"(<text x=")" << fixed(kLeft - 6, 0) << R"(" y=")" << fixed(kTop + 10, 0)
-      << R"(" text-anchor="end">)" << amount_text(map.max_losses.front()) << "</text>\n"
-      << R"(<text x=")" << fixed(kLeft - 6, 0) << R"(" y=")" << fixed(grid_bottom, 0)
-      << R"(" text-anchor="end">)" << amount_text(map.max_losses.back()) << "</text>\n"
-      << "</svg>\n";
-  return svg.str();
+  draw_axis_names(svg, map);
+  svg.close("svg").line_end();
+  return std::move(svg).svg();
 }
 
 }  // namespace orvanta::cli
