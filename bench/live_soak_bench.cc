@@ -22,14 +22,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "bench/peak_memory.h"
+#include "cli/pictures/run_report.h"
 #include "simhost/catalogue.h"
-#include "simhost/recording_pointer.h"
-#include "simhost/run_report.h"
-#include "simhost/simulated_table.h"
+#include "simhost/embedded_host.h"
 #include "simhost/svg_live_graph.h"
-#include "simhost/virtual_clock.h"
 #include "simhost/wheel.h"
 #include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
@@ -54,45 +53,38 @@ void BM_LiveSoak(benchmark::State& state) {
   long long rounds = 0;
   const double before = max_resident_bytes();
   for (auto _ : state) {
-    simhost::VirtualClock clock;
-    clock.record_sleeps(false);
     simhost::SeededWheel wheel(1);
-    simhost::SimulatedTableOptions options;
-    options.casino = "Soak";
-    options.table = "Table";
-    options.currency = "USD";
-    options.balance = kBalance;
-    options.keep_saved_series = false;
+    simhost::EmbeddedHostOptions options;
+    options.table.casino = "Soak";
+    options.table.table = "Table";
+    options.table.currency = "USD";
+    options.table.balance = kBalance;
+    options.table.keep_saved_series = false;
     // The recovery's stakes grow to dozens of chips per street, 0.1 s each:
     // a betting phase of 25 s would close on them, the table refuse the
     // rest and the run stop there.
-    options.cycle.betting_open = 300;
+    options.table.cycle.betting_open = 300;
     const char* out = std::getenv("ORVANTA_SOAK_OUT");
-    if (out != nullptr) options.out_dir = out;
-    simhost::SimulatedTable table(soak_catalogue(), wheel, clock, options);
-    simhost::ChartText text{"USD", [&table]() -> std::optional<std::string> {
-                              if (table.records().empty()) return std::nullopt;
-                              return table.records().back().outcome;
-                            }};
-    simhost::SvgLiveGraphFactory graphs(
-        out != nullptr ? out : "", simhost::chart_lines_for_run(kBalance, goal, kBalance), text);
-    simhost::RecordingPointer pointer(clock);
-    LiveServices host{table, graphs, pointer, clock, system_env()};
-    Orvanta_Strategy(host, "Soak", "Table", 0.1, kBalance, goal, kBalance,
+    if (out != nullptr) options.table.out_dir = out;
+    options.chart_lines = simhost::chart_lines_for_run(kBalance, goal, kBalance);
+    simhost::EmbeddedHost host(soak_catalogue(), wheel, system_env(), std::move(options));
+    LiveServices services = host.services();
+    Orvanta_Strategy(services, "Soak", "Table", 0.1, kBalance, goal, kBalance,
                      RunSettings{0, 0, 2, "Conservative"}, true);
+    const simhost::SimulatedTable& table = host.table();
     rounds = table.last_saved_spin().value_or(1) - 1;
     if (out != nullptr) {
-      simhost::RunReportPage page;
+      cli::RunReportPage page;
       page.settings = {{"seed", "1"},
                        {"base unit", "0.1"},
                        {"goal", std::to_string(goal)},
                        {"prog", "2"},
                        {"mode", "Conservative"}};
       page.odds_refusal = "the benchmark does not work the odds out";
-      page.chart_svg = graphs.windows().back()->svg;
+      page.chart_svg = host.graphs().windows().back()->svg;
       std::ofstream(std::filesystem::path(out) /
                     ("report-" + table.run_records().run_id() + ".html"))
-          << simhost::run_report_html(table.run_records(), page);
+          << cli::run_report_html(table.run_records(), page);
     }
     benchmark::DoNotOptimize(rounds);
   }

@@ -16,20 +16,20 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cli/common.h"
 #include "cli/live_rule_options.h"
 #include "cli/odds_command.h"
+#include "cli/pictures/run_report.h"
 #include "cli/run_stop.h"
 #include "platform/regular_file.h"
 #include "simhost/catalogue.h"
+#include "simhost/embedded_host.h"
 #include "simhost/host_time.h"
-#include "simhost/recording_pointer.h"
 #include "simhost/run_records.h"
-#include "simhost/run_report.h"
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
-#include "simhost/virtual_clock.h"
 #include "simhost/wheel.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/host/clock.h"
@@ -177,7 +177,7 @@ std::string two_decimals(double value) {
 // What the report shows of the run's chance at its start: the exact odds
 // of the live rule for its settings and table, or why there are none.
 void add_odds(const LiveOptions& options, const std::optional<RunSettings>& number,
-              simhost::RunReportPage& page) {
+              RunReportPage& page) {
   if (!number) {
     page.odds_refusal = "the settings came from the settings file, which the run emptied";
     return;
@@ -244,90 +244,88 @@ void end_as_stopped(int stopped_by) {
   throw CommandExit{128 + signal};
 }
 
-// The run's answer: its outcome last on standard output, after the final
-// balance, the rounds and the files; or all of it as one JSON object.
-void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint64_t> seed) {
-  const bool full = options.output.full_precision;
-  std::optional<RunSettings> number;
+// The run's settings as numbers, or none when the settings file gives them
+// (which, on the virtual clock, must hold some already).
+std::optional<RunSettings> run_settings(const LiveOptions& options) {
   if (options.settings_file) {
     if (!options.real_time) check_settings_file_has_content();
-  } else {
-    number = RunSettings{options.pause, options.pause_time, *options.prog, options.mode};
+    return std::nullopt;
   }
+  return RunSettings{options.pause, options.pause_time, *options.prog, options.mode};
+}
 
-  // An unknown table is refused before the folder is made.
+// What would make the run stop before its first round, refused before any
+// file: an unknown table (before the folder is made), a sender address
+// that is not one address (the run would refuse it only after its records
+// were opened), an output folder that cannot be written.
+void check_before_start(const LiveOptions& options) {
   simhost::Catalogue::builtin().get_base_units(options.choice.casino, options.choice.table,
                                                options.choice.currency);
-  // The run would refuse a sender address that is not one address only
-  // after its records were opened: refused here, before any file.
   support_address(system_env());
   check_output_folder(options.out);
+}
 
-  // From here a signal stops the run at its next wait, and the run's files
-  // are finished.
-  const StopSignals stop_signals;
-  simhost::VirtualClock virtual_clock(0, system_clock().today());
-  // A long run would keep every wait: only their count and sum are kept.
-  virtual_clock.record_sleeps(false);
-  StoppableClock stoppable_clock(
-      options.real_time ? system_clock() : static_cast<Clock&>(virtual_clock), options.real_time);
-  Clock& clock = stoppable_clock;
-  // On the machine's clock the host's time is sleeping on it, in pieces.
-  simhost::SleepingHostTime sleeping(stoppable_clock);
-  StoppableHostTime stoppable_time(virtual_clock);
-  simhost::HostTime& host_time =
-      options.real_time ? static_cast<simhost::HostTime&>(sleeping) : stoppable_time;
-
-  long long rounds_shown = 0;
-  simhost::SimulatedTableOptions table_options;
-  table_options.casino = options.choice.casino;
-  table_options.table = options.choice.table;
-  table_options.currency = options.choice.currency;
-  table_options.to_addr = options.to_addr;
-  table_options.balance = options.amounts.initial_balance;
-  table_options.out_dir = options.out;
-  table_options.light = simhost::light_for_first(options.light);
-  table_options.keep_saved_series = false;  // written to balances.csv as they come
-  table_options.mail_date = mail_date_now;
-  if (seed) table_options.seed = std::to_string(*seed);
+// The embedded host of the run, on the virtual clock or the machine's, its
+// clock and host time wrapped so that a signal stops the run at its next
+// wait. The rounds are the run's progress: notices on stderr, flushed line
+// by line for a run on the real clock watched as it goes; `rounds_shown`
+// counts them.
+simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
+                                          const std::optional<RunSettings>& number,
+                                          std::optional<std::uint64_t> seed,
+                                          long long& rounds_shown) {
+  simhost::EmbeddedHostOptions host;
+  simhost::SimulatedTableOptions& table = host.table;
+  table.casino = options.choice.casino;
+  table.table = options.choice.table;
+  table.currency = options.choice.currency;
+  table.to_addr = options.to_addr;
+  table.balance = options.amounts.initial_balance;
+  table.out_dir = options.out;
+  table.light = simhost::light_for_first(options.light);
+  table.keep_saved_series = false;  // written to balances.csv as they come
+  table.mail_date = mail_date_now;
+  if (seed) table.seed = std::to_string(*seed);
   if (number) {
-    table_options.prog = std::to_string(number->prog);
-    table_options.mode = number->option;
+    table.prog = std::to_string(number->prog);
+    table.mode = number->option;
   }
-  // The rounds are the run's progress: notices on stderr, flushed line by
-  // line for a run on the real clock watched as it goes.
-  table_options.on_spin = [&rounds_shown, full](const simhost::SpinOutcome& spin) {
+  const bool full = options.output.full_precision;
+  table.on_spin = [&rounds_shown, full](const simhost::SpinOutcome& spin) {
     if (spin.staked == 0) return;  // a spin that the run watched without a bet
     std::cerr << "round " << ++rounds_shown << ": result " << spin.result << ", "
               << (spin.returned > 0 ? "won" : "lost") << ", stake "
               << format_amount(spin.staked, full) << ", balance "
               << format_amount(spin.balance, full) << std::endl;
   };
-  simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, host_time,
-                                table_options);
-  for (const auto& repair : table.run_records().repairs())
-    std::cerr << "orvanta: " << repair << '\n';
-
-  simhost::ChartText chart_text;
-  chart_text.currency = options.choice.currency;
-  chart_text.outcome = [&table]() -> std::optional<std::string> {
-    if (table.records().empty()) return std::nullopt;
-    return table.records().back().outcome;
+  if (options.real_time) host.real_clock = &system_clock();
+  host.today = system_clock().today();
+  host.chart_lines = simhost::chart_lines_for_run(options.amounts.initial_balance,
+                                                  options.amounts.goal, options.amounts.max_loss);
+  // On the machine's clock a long wait is slept in pieces, checked between.
+  host.wrap_clock = [real_time = options.real_time](Clock& clock) {
+    return std::make_unique<StoppableClock>(clock, real_time);
   };
-  simhost::SvgLiveGraphFactory graphs(
-      options.out,
-      simhost::chart_lines_for_run(options.amounts.initial_balance, options.amounts.goal,
-                                   options.amounts.max_loss),
-      chart_text);
-  simhost::RecordingPointer pointer(clock, host_time);
-  LiveServices host{table, graphs, pointer, clock, system_env()};
+  host.wrap_host_time = [](simhost::HostTime& time) {
+    return std::make_unique<StoppableHostTime>(time);
+  };
+  return host;
+}
 
+// Plays the run to its end. Returns the signal that stopped it once its
+// record is written, else 0; a run stopped before its record could be
+// written ends the command, and an error is thrown on once the run's
+// files are finished.
+int play_run(const LiveOptions& options, const std::optional<RunSettings>& number,
+             simhost::EmbeddedHost& host) {
+  simhost::SimulatedTable& table = host.table();
+  Clock& clock = host.clock();
+  LiveServices services = host.services();
   const double start = clock.now();
-  int stopped_by = 0;  // the signal that stopped the run, once its record is written
   try {
-    Orvanta_Strategy(host, options.choice.casino, options.choice.table, options.amounts.base_unit,
-                     options.amounts.initial_balance, options.amounts.goal,
-                     options.amounts.max_loss, number, options.live_stats);
+    Orvanta_Strategy(services, options.choice.casino, options.choice.table,
+                     options.amounts.base_unit, options.amounts.initial_balance,
+                     options.amounts.goal, options.amounts.max_loss, number, options.live_stats);
   } catch (const RunStopped& stop) {
     std::cout.flush();
     finish_unfinished_run(options, table, clock, start, kInterrupted);
@@ -337,95 +335,185 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
     // With its record written, the stopped run answers as a finished one
     // does, its outcome kInterrupted.
     if (table.records().empty()) throw CommandExit{128 + stop.signal()};
-    stopped_by = stop.signal();
+    return stop.signal();
   } catch (const std::exception& error) {
     finish_unfinished_run(options, table, clock, start, kFailed);
     throw;
   }
+  return 0;
+}
 
+// The clicks the table refused, on stderr.
+void tell_refusals(const simhost::SimulatedTable& table, bool full) {
   const long long earlier = table.log().refusals_let_go();
   if (earlier > 0) std::cerr << "orvanta: the table refused " << earlier << " earlier clicks\n";
   for (const auto& refusal : table.log().refusals()) {
     std::cerr << "orvanta: at " << format_amount(refusal.time, full) << " s the table refused "
               << refusal.operation << ": " << refusal.reason << '\n';
   }
+}
+
+// What the answer tells of a run that has its record.
+struct RunAnswer {
+  const simhost::RunRecords& records;
+  const RunRecord& record;
+  std::string duration;
+  long long rounds;
+};
+
+RunAnswer run_answer(const simhost::SimulatedTable& table, int stopped_by) {
   const simhost::RunRecords& records = table.run_records();
   if (records.records().empty()) throw std::logic_error("the run ended without its record");
   const RunRecord& record = records.records().back();
-  const std::string duration = simhost::duration_of(record.total_time, "the run's record").text();
   // A stopped run saved no series of spins: its rounds are those the table
   // settled.
-  const long long rounds = stopped_by != 0 ? records.round_count() : records.rounds_saved();
-  if (options.output.json) {
-    Json files = Json::array();
-    for (const auto& file : records.record_files()) {
-      files.push_back({{"kind", file_word(file.kind)}, {"path", file.path.string()}});
-    }
-    for (const auto& window : graphs.windows()) {
-      if (!window->file.empty())
-        files.push_back({{"kind", "chart"}, {"path", window->file.string()}});
-    }
-    print_json({{"command", "live"},
-                {"inputs", live_inputs(options)},
-                {"seed", WheelOptions::seed_json(seed)},
-                {"answer", record.outcome},
-                {"final_balance", json_number(record.balance)},
-                {"table_balance", json_number(table.balance())},
-                {"rounds", rounds},
-                {"duration", duration},
-                {"virtual_clock", !options.real_time},
-                {"files", files}});
-    end_as_stopped(stopped_by);
-    return;
+  return {records, record, simhost::duration_of(record.total_time, "the run's record").text(),
+          stopped_by != 0 ? records.round_count() : records.rounds_saved()};
+}
+
+// The answer as one JSON object.
+void print_json_answer(const LiveOptions& options, std::optional<std::uint64_t> seed,
+                       simhost::EmbeddedHost& host, const RunAnswer& answer) {
+  Json files = Json::array();
+  for (const auto& file : answer.records.record_files()) {
+    files.push_back({{"kind", file_word(file.kind)}, {"path", file.path.string()}});
   }
-  std::cout << "final balance " << format_amount(record.balance, full) << " (the table's "
-            << format_amount(table.balance(), full) << ")\n";
-  std::cout << "rounds " << rounds << ", " << (options.real_time ? "" : "virtual ") << "duration "
-            << duration << '\n';
-  for (const auto& file : records.record_files()) {
+  for (const auto& window : host.graphs().windows()) {
+    if (!window->file.empty())
+      files.push_back({{"kind", "chart"}, {"path", window->file.string()}});
+  }
+  print_json({{"command", "live"},
+              {"inputs", live_inputs(options)},
+              {"seed", WheelOptions::seed_json(seed)},
+              {"answer", answer.record.outcome},
+              {"final_balance", json_number(answer.record.balance)},
+              {"table_balance", json_number(host.table().balance())},
+              {"rounds", answer.rounds},
+              {"duration", answer.duration},
+              {"virtual_clock", !options.real_time},
+              {"files", files}});
+}
+
+// The answer in lines: the final balance, the rounds and the files.
+void print_plain_answer(const LiveOptions& options, simhost::EmbeddedHost& host,
+                        const RunAnswer& answer) {
+  const bool full = options.output.full_precision;
+  std::cout << "final balance " << format_amount(answer.record.balance, full) << " (the table's "
+            << format_amount(host.table().balance(), full) << ")\n";
+  std::cout << "rounds " << answer.rounds << ", " << (options.real_time ? "" : "virtual ")
+            << "duration " << answer.duration << '\n';
+  for (const auto& file : answer.records.record_files()) {
     std::cout << file_word(file.kind) << ": " << file.path.string() << '\n';
   }
-  for (const auto& window : graphs.windows()) {
+  for (const auto& window : host.graphs().windows()) {
     if (!window->file.empty()) std::cout << "chart: " << window->file.string() << '\n';
   }
-  if (options.report) {
-    simhost::RunReportPage page;
-    page.settings = {
-        {"run id", records.run_id()},
-        {"seed", table_options.seed.empty() ? "none: the spins were given" : table_options.seed},
-        {"casino", options.choice.casino},
-        {"table", options.choice.table},
-        {"currency", options.choice.currency},
-        {"base unit", format_amount(options.amounts.base_unit)},
-        {"initial balance", format_amount(options.amounts.initial_balance)},
-        {"goal", format_amount(options.amounts.goal)},
-        {"loss limit", format_amount(options.amounts.max_loss)},
-        {"prog", number ? std::to_string(number->prog) : "from the settings file"},
-        {"mode", number ? number->option : "from the settings file"},
-        {"pause", number ? std::to_string(number->pause) : "from the settings file"},
-        {"pause time (minutes)",
-         number ? std::to_string(number->pause_time) : "from the settings file"},
-        {"live statistics", options.live_stats ? "yes" : "no"},
-        {"clock", options.real_time ? "real" : "virtual"}};
-    add_odds(options, number, page);
-    if (!graphs.windows().empty()) page.chart_svg = graphs.windows().back()->svg;
-    // Under the run's id, made new: report-N.html, or report-N-2.html when
-    // a file of that name was left there.
-    const std::filesystem::path out_dir(options.out);
-    const std::string stem = "report-" + records.run_id();
-    const std::string html = simhost::run_report_html(records, page);
-    std::filesystem::path file = out_dir / (stem + ".html");
-    if (auto created = platform::RegularFile::create_new(file)) {
-      created->write(html);
-    } else {
-      auto numbered = platform::create_first_free(out_dir, stem + "-", ".html", 2);
-      numbered.file.write(html);
-      file = numbered.path;
-    }
-    std::cout << "report: " << file.string() << '\n';
+}
+
+// The settings and seed the report shows.
+std::vector<ReportEntry> report_settings(const LiveOptions& options,
+                                         const std::optional<RunSettings>& number,
+                                         const simhost::SimulatedTable& table) {
+  const std::string& seed = table.options().seed;
+  constexpr char kFromFile[] = "from the settings file";
+  return {{"run id", table.run_records().run_id()},
+          {"seed", seed.empty() ? "none: the spins were given" : seed},
+          {"casino", options.choice.casino},
+          {"table", options.choice.table},
+          {"currency", options.choice.currency},
+          {"base unit", format_amount(options.amounts.base_unit)},
+          {"initial balance", format_amount(options.amounts.initial_balance)},
+          {"goal", format_amount(options.amounts.goal)},
+          {"loss limit", format_amount(options.amounts.max_loss)},
+          {"prog", number ? std::to_string(number->prog) : kFromFile},
+          {"mode", number ? number->option : kFromFile},
+          {"pause", number ? std::to_string(number->pause) : kFromFile},
+          {"pause time (minutes)", number ? std::to_string(number->pause_time) : kFromFile},
+          {"live statistics", options.live_stats ? "yes" : "no"},
+          {"clock", options.real_time ? "real" : "virtual"}};
+}
+
+// Writes the run's report page and names it. Under the run's id, made new:
+// report-N.html, or report-N-2.html when a file of that name was left there.
+void write_report(const LiveOptions& options, const std::optional<RunSettings>& number,
+                  simhost::EmbeddedHost& host) {
+  const simhost::RunRecords& records = host.table().run_records();
+  RunReportPage page;
+  page.settings = report_settings(options, number, host.table());
+  add_odds(options, number, page);
+  const auto& windows = host.graphs().windows();
+  if (!windows.empty()) page.chart_svg = windows.back()->svg;
+  const std::filesystem::path out_dir(options.out);
+  const std::string stem = "report-" + records.run_id();
+  const std::string html = run_report_html(records, page);
+  std::filesystem::path file = out_dir / (stem + ".html");
+  if (auto created = platform::RegularFile::create_new(file)) {
+    created->write(html);
+  } else {
+    auto numbered = platform::create_first_free(out_dir, stem + "-", ".html", 2);
+    numbered.file.write(html);
+    file = numbered.path;
   }
-  std::cout << record.outcome << '\n';
+  std::cout << "report: " << file.string() << '\n';
+}
+
+// The run's answer: its outcome last on standard output, after the final
+// balance, the rounds and the files; or all of it as one JSON object.
+void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint64_t> seed) {
+  const std::optional<RunSettings> number = run_settings(options);
+  check_before_start(options);
+  // From here a signal stops the run at its next wait, and the run's files
+  // are finished.
+  const StopSignals stop_signals;
+  long long rounds_shown = 0;
+  simhost::EmbeddedHost host(simhost::Catalogue::builtin(), wheel, system_env(),
+                             host_options(options, number, seed, rounds_shown));
+  for (const auto& repair : host.table().run_records().repairs())
+    std::cerr << "orvanta: " << repair << '\n';
+  const int stopped_by = play_run(options, number, host);
+  tell_refusals(host.table(), options.output.full_precision);
+  const RunAnswer answer = run_answer(host.table(), stopped_by);
+  if (options.output.json) {
+    print_json_answer(options, seed, host, answer);
+  } else {
+    print_plain_answer(options, host, answer);
+    if (options.report) write_report(options, number, host);
+    std::cout << answer.record.outcome << '\n';
+  }
   end_as_stopped(stopped_by);
+}
+
+// The settings of the run: from the settings file, or --pause,
+// --pause-time, --prog and --mode, but not both.
+void add_settings_options(CLI::App& command, const std::shared_ptr<LiveOptions>& options) {
+  auto* settings_file = command.add_flag(
+      "--settings-file", options->settings_file,
+      "Read the settings from %APPDATA%/Drumlane_Roulette/form_data.txt (and empty it) instead "
+      "of --pause, --pause-time, --prog and --mode");
+  auto* number = command
+                     .add_option_function<int>(
+                         "--number", [options](int) { options->settings_file = true; },
+                         "0, as the host passes it: the same as --settings-file")
+                     ->check(CLI::Range(0, 0))
+                     ->excludes(settings_file);
+  auto* pause =
+      command.add_option("--pause", options->pause, "Pause after every N-th lost round; 0: never")
+          ->capture_default_str()
+          ->check(whole_count());
+  auto* pause_time =
+      command.add_option("--pause-time", options->pause_time, "Length of a pause in minutes")
+          ->capture_default_str()
+          ->check(whole_count());
+  auto* prog = command
+                   .add_option("--prog", options->prog,
+                               "Progression factor: base units per street at level 2")
+                   ->check(prog_number());
+  auto* mode = command.add_option("--mode", options->mode, "Betting mode")
+                   ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}))
+                   ->capture_default_str();
+  for (auto* setting : {pause, pause_time, prog, mode}) {
+    setting->excludes(settings_file)->excludes(number);
+  }
 }
 
 }  // namespace
@@ -438,34 +526,7 @@ void add_live_command(CLI::App& app, Action& run) {
   auto options = std::make_shared<LiveOptions>();
   options->amounts.add_to(*command);
   options->choice.add_to(*command);
-  auto* settings_file = command->add_flag(
-      "--settings-file", options->settings_file,
-      "Read the settings from %APPDATA%/Drumlane_Roulette/form_data.txt (and empty it) instead "
-      "of --pause, --pause-time, --prog and --mode");
-  auto* number = command
-                     ->add_option_function<int>(
-                         "--number", [options](int) { options->settings_file = true; },
-                         "0, as the host passes it: the same as --settings-file")
-                     ->check(CLI::Range(0, 0))
-                     ->excludes(settings_file);
-  auto* pause =
-      command->add_option("--pause", options->pause, "Pause after every N-th lost round; 0: never")
-          ->capture_default_str()
-          ->check(whole_count());
-  auto* pause_time =
-      command->add_option("--pause-time", options->pause_time, "Length of a pause in minutes")
-          ->capture_default_str()
-          ->check(whole_count());
-  auto* prog = command
-                   ->add_option("--prog", options->prog,
-                                "Progression factor: base units per street at level 2")
-                   ->check(prog_number());
-  auto* mode = command->add_option("--mode", options->mode, "Betting mode")
-                   ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}))
-                   ->capture_default_str();
-  for (auto* setting : {pause, pause_time, prog, mode}) {
-    setting->excludes(settings_file)->excludes(number);
-  }
+  add_settings_options(*command, options);
   options->wheel.add_to(*command);
   command->add_flag("--live-stats", options->live_stats,
                     "Show the live statistics: the balance chart goes to the output folder");

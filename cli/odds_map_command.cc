@@ -16,8 +16,8 @@
 
 #include "cli/common.h"
 #include "cli/live_rule_options.h"
+#include "cli/pictures/odds_map_svg.h"
 #include "platform/regular_file.h"
-#include "simhost/odds_map_svg.h"
 #include "strategy/estimation/live_odds.h"
 
 namespace orvanta::cli {
@@ -69,7 +69,7 @@ void draw(const OddsMapOptions& options) {
   live_rule(options.base_unit, options.prog, options.mode, options.initial_balance,
             options.most_goal, options.most_loss, max_street);
   check_map_file(options.out);
-  simhost::OddsMap map;
+  OddsMap map;
   map.title = "Goal reached, live rule: base unit " + format_amount(options.base_unit) + ", prog " +
               std::to_string(options.prog) + ", " + options.mode + ", balance " +
               format_amount(options.initial_balance) + ", at most " + format_amount(max_street) +
@@ -77,7 +77,7 @@ void draw(const OddsMapOptions& options) {
   map.goals = grid(options.most_goal, options.steps);
   map.max_losses = grid(options.most_loss, options.steps);
   for (const double max_loss : map.max_losses) {
-    std::vector<simhost::OddsMapCell> row;
+    std::vector<OddsMapCell> row;
     for (const double goal : map.goals) {
       const LiveOdds odds =
           live_odds(live_rule(options.base_unit, options.prog, options.mode,
@@ -89,7 +89,7 @@ void draw(const OddsMapOptions& options) {
   }
   // Whole or not at all: a new file renamed over the old map.
   try {
-    platform::replace_whole_file(options.out, simhost::odds_map_svg(map));
+    platform::replace_whole_file(options.out, odds_map_svg(map));
   } catch (const std::exception& error) {
     throw std::runtime_error("--out " + options.out + ": cannot write the map: " + error.what());
   }
@@ -100,7 +100,7 @@ void draw(const OddsMapOptions& options) {
   Json cells = Json::array();
   for (const auto& row : map.cells) {
     Json cells_of_row = Json::array();
-    for (const simhost::OddsMapCell& cell : row) {
+    for (const OddsMapCell& cell : row) {
       cells_of_row.push_back(
           {{"won", 100 * cell.chance}, {"expected_loss", json_number(cell.expected_loss)}});
     }

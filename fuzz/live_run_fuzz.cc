@@ -16,13 +16,12 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simhost/catalogue.h"
-#include "simhost/recording_pointer.h"
+#include "simhost/embedded_host.h"
 #include "simhost/simulated_table.h"
-#include "simhost/svg_live_graph.h"
-#include "simhost/virtual_clock.h"
 #include "simhost/wheel.h"
 #include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
@@ -98,28 +97,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  simhost::VirtualClock clock;
-  clock.record_sleeps(false);
   simhost::ScriptedSpins wheel(pockets);
-  simhost::SimulatedTableOptions options;
-  options.casino = choice.casino;
-  options.table = choice.table;
-  options.currency = choice.currency;
+  simhost::EmbeddedHostOptions options;
+  options.table.casino = choice.casino;
+  options.table.table = choice.table;
+  options.table.currency = choice.currency;
   // The table's own account must be an amount it can count.
-  options.balance = std::isfinite(initial_balance) && initial_balance >= 0 && initial_balance < 1e9
-                        ? initial_balance
-                        : 100;
-  if (!drawn_history) options.history = history;
-  options.light = simhost::light_for_first(light);
-  options.keep_saved_series = false;
-  options.kept_entries = 16;
+  options.table.balance =
+      std::isfinite(initial_balance) && initial_balance >= 0 && initial_balance < 1e9
+          ? initial_balance
+          : 100;
+  if (!drawn_history) options.table.history = history;
+  options.table.light = simhost::light_for_first(light);
+  options.table.keep_saved_series = false;
+  options.table.kept_entries = 16;
   try {
-    simhost::SimulatedTable table(simhost::Catalogue::builtin(), wheel, clock, options);
-    simhost::SvgLiveGraphFactory graphs;
-    simhost::RecordingPointer pointer(clock);
-    LiveServices host{table, graphs, pointer, clock, system_env()};
-    Orvanta_Strategy(host, choice.casino, choice.table, base_unit, initial_balance, goal, max_loss,
-                     RunSettings{pause, pause_time, prog, mode}, live_stats);
+    simhost::EmbeddedHost host(simhost::Catalogue::builtin(), wheel, system_env(),
+                               std::move(options));
+    LiveServices services = host.services();
+    Orvanta_Strategy(services, choice.casino, choice.table, base_unit, initial_balance, goal,
+                     max_loss, RunSettings{pause, pause_time, prog, mode}, live_stats);
+    const simhost::SimulatedTable& table = host.table();
     // A run that ended by its tests never went below its loss floor (a
     // cent of rounding aside); a floor above the start balance plays no
     // round at all.

@@ -10,6 +10,7 @@
 
 #include "platform/regular_file.h"
 #include "simhost/join.h"
+#include "simhost/svg_writer.h"
 #include "simhost/text.h"
 #include "strategy/rules/money.h"
 
@@ -85,35 +86,31 @@ std::string tick_text(double value, int decimals) {
   return result == "-0" ? "0" : result;
 }
 
-}  // namespace
-
-ChartLines chart_lines_for_run(double initial_balance, double goal, double max_loss) {
-  const auto finite_line = [](double level) -> std::optional<double> {
-    if (!std::isfinite(level)) return std::nullopt;
-    return level;
-  };
-  const double start = round2(initial_balance);
-  return {finite_line(round2(start + round2(goal))), finite_line(round2(start - round2(max_loss)))};
-}
-
-std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines,
-                              const std::string& currency,
-                              const std::optional<std::string>& outcome) {
-  static const GraphUpdate kNoUpdate{};
-  const GraphUpdate& latest = window.updates.empty() ? kNoUpdate : window.updates.back();
-  const std::vector<long long>& spins = window.spins;
-  const std::vector<double>& balances = window.balances;
-  const std::string in_currency = currency.empty() ? "" : " " + currency;
-
+// Where the chart puts spins and balances: the ranges of both axes, the
+// balance range grown to the levels near the curve and padded.
+struct ChartScale {
   double x_low = 0;
   double x_high = 1;
-  for (const long long spin : spins) {
-    x_low = std::min(x_low, static_cast<double>(spin));
-    x_high = std::max(x_high, static_cast<double>(spin));
+  double y_low = 0;
+  double y_high = 0;
+
+  double to_x(double spin) const {
+    return kLeft + (spin - x_low) / (x_high - x_low) * (kRight - kLeft);
+  }
+  double to_y(double balance) const {
+    return kBottom - (balance - y_low) / (y_high - y_low) * (kBottom - kTop);
+  }
+};
+
+ChartScale chart_scale(const GraphWindow& window, const ChartLines& lines) {
+  ChartScale scale;
+  for (const long long spin : window.spins) {
+    scale.x_low = std::min(scale.x_low, static_cast<double>(spin));
+    scale.x_high = std::max(scale.x_high, static_cast<double>(spin));
   }
   double data_low = window.initial_balance;
   double data_high = window.initial_balance;
-  for (const double balance : balances) {
+  for (const double balance : window.balances) {
     data_low = std::min(data_low, balance);
     data_high = std::max(data_high, balance);
   }
@@ -133,76 +130,312 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
     y_high += 1;
   }
   const double padding = (y_high - y_low) * 0.05;
-  y_low -= padding;
-  y_high += padding;
+  scale.y_low = y_low - padding;
+  scale.y_high = y_high + padding;
+  return scale;
+}
 
-  const auto to_x = [&](double spin) {
-    return kLeft + (spin - x_low) / (x_high - x_low) * (kRight - kLeft);
-  };
-  const auto to_y = [&](double balance) {
-    return kBottom - (balance - y_low) / (y_high - y_low) * (kBottom - kTop);
-  };
-
+// The document's start, the title and, under it, the latest label.
+void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& currency,
+                  const std::optional<std::string>& outcome) {
+  static const GraphUpdate kNoUpdate{};
+  const GraphUpdate& latest = window.updates.empty() ? kNoUpdate : window.updates.back();
   std::string title = window.title + ": " + window.name;
-  if (!balances.empty()) {
+  if (!window.balances.empty()) {
     title += " - " + (outcome ? *outcome + ", " : std::string()) + "final balance " +
-             level_text(balances.back()) + in_currency;
+             level_text(window.balances.back()) + (currency.empty() ? "" : " " + currency);
   }
   std::string label = latest.label;
-  if (!spins.empty()) {
-    label += " - spins " + std::to_string(spins.front()) + " to " + std::to_string(spins.back());
+  if (!window.spins.empty()) {
+    label += " - spins " + std::to_string(window.spins.front()) + " to " +
+             std::to_string(window.spins.back());
   }
   label += ", " + std::to_string(window.pauses) + (window.pauses == 1 ? " pause" : " pauses");
 
-  std::string svg;
-  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(kWidth) +
-         "\" height=\"" + coordinate(kHeight) + "\" viewBox=\"0 0 " + coordinate(kWidth) + " " +
-         coordinate(kHeight) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += "<text class=\"title\" x=\"" + coordinate(kWidth / 2) +
-         "\" y=\"26\" text-anchor=\"middle\" font-size=\"18\">" + xml_text(title) + "</text>\n";
-  svg += "<text class=\"label\" x=\"" + coordinate(kWidth / 2) +
-         "\" y=\"48\" text-anchor=\"middle\" fill=\"#444\">" + xml_text(label) + "</text>\n";
+  svg.declaration()
+      .open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                    {"width", coordinate(kWidth)},
+                    {"height", coordinate(kHeight)},
+                    {"viewBox", "0 0 " + coordinate(kWidth) + " " + coordinate(kHeight)},
+                    {"font-family", "sans-serif"},
+                    {"font-size", "12"}})
+      .line_end();
+  svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "white"}}).line_end();
+  svg.element("text",
+              {{"class", "title"},
+               {"x", coordinate(kWidth / 2)},
+               {"y", "26"},
+               {"text-anchor", "middle"},
+               {"font-size", "18"}},
+              title)
+      .line_end();
+  svg.element("text",
+              {{"class", "label"},
+               {"x", coordinate(kWidth / 2)},
+               {"y", "48"},
+               {"text-anchor", "middle"},
+               {"fill", "#444"}},
+              label)
+      .line_end();
+}
 
-  // Axes, ticks and their labels.
+// The axes of both panels, the ticks of the spins under both and their
+// numbers under the stake panel.
+void draw_axes(SvgWriter& svg, const ChartScale& scale) {
   const auto axis = [&](const char* name, double x1, double y1, double x2, double y2) {
-    svg += "<line class=\"" + std::string(name) + "\" x1=\"" + coordinate(x1) + "\" y1=\"" +
-           coordinate(y1) + "\" x2=\"" + coordinate(x2) + "\" y2=\"" + coordinate(y2) + "\"/>\n";
+    svg.empty("line", {{"class", name},
+                       {"x1", coordinate(x1)},
+                       {"y1", coordinate(y1)},
+                       {"x2", coordinate(x2)},
+                       {"y2", coordinate(y2)}})
+        .line_end();
   };
-  svg += "<g class=\"axes\" stroke=\"black\">\n";
+  svg.open("g", {{"class", "axes"}, {"stroke", "black"}}).line_end();
   axis("x-axis", kLeft, kBottom, kRight, kBottom);
   axis("y-axis", kLeft, kTop, kLeft, kBottom);
   axis("stake-x-axis", kLeft, kStakeBottom, kRight, kStakeBottom);
   axis("stake-y-axis", kLeft, kStakeTop, kLeft, kStakeBottom);
-  svg += "</g>\n";
-  const Ticks x_ticks = nice_ticks(x_low, x_high, 10, true);
-  svg += "<g class=\"x-ticks\">\n";
+  svg.close("g").line_end();
+  const Ticks x_ticks = nice_ticks(scale.x_low, scale.x_high, 10, true);
+  svg.open("g", {{"class", "x-ticks"}}).line_end();
   for (const double tick : x_ticks.values) {
-    const std::string x = coordinate(to_x(tick));
-    svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(kStakeBottom) + "\" x2=\"" + x + "\" y2=\"" +
-           coordinate(kStakeBottom + 5) + "\" stroke=\"black\"/>";
-    svg += "<line x1=\"" + x + "\" y1=\"" + coordinate(kBottom) + "\" x2=\"" + x + "\" y2=\"" +
-           coordinate(kBottom + 4) + "\" stroke=\"black\"/>";
-    svg += "<text x=\"" + x + "\" y=\"" + coordinate(kStakeBottom + 20) +
-           "\" text-anchor=\"middle\">" + tick_text(tick, x_ticks.decimals) + "</text>\n";
-  }
-  svg += "</g>\n";
-  const auto y_axis_ticks = [&](const char* name, const Ticks& ticks, const auto& place) {
-    svg += "<g class=\"" + std::string(name) + "\">\n";
-    for (const double tick : ticks.values) {
-      const std::string y = coordinate(place(tick));
-      svg += "<line x1=\"" + coordinate(kLeft - 5) + "\" y1=\"" + y + "\" x2=\"" +
-             coordinate(kLeft) + "\" y2=\"" + y + "\" stroke=\"black\"/>";
-      svg += "<line x1=\"" + coordinate(kLeft) + "\" y1=\"" + y + "\" x2=\"" + coordinate(kRight) +
-             "\" y2=\"" + y + "\" stroke=\"#eee\"/>";
-      svg += "<text x=\"" + coordinate(kLeft - 8) + "\" y=\"" + y +
-             "\" text-anchor=\"end\" dominant-baseline=\"middle\">" +
-             tick_text(tick, ticks.decimals) + "</text>\n";
+    const std::string x = coordinate(scale.to_x(tick));
+    for (const double y : {kStakeBottom, kBottom}) {
+      svg.empty("line", {{"x1", x},
+                         {"y1", coordinate(y)},
+                         {"x2", x},
+                         {"y2", coordinate(y + (y == kBottom ? 4 : 5))},
+                         {"stroke", "black"}});
     }
-    svg += "</g>\n";
+    svg.element("text", {{"x", x}, {"y", coordinate(kStakeBottom + 20)}, {"text-anchor", "middle"}},
+                tick_text(tick, x_ticks.decimals))
+        .line_end();
+  }
+  svg.close("g").line_end();
+}
+
+// The ticks of a panel's vertical axis, each with a faint line across.
+template <class Place>
+void draw_y_ticks(SvgWriter& svg, const char* name, const Ticks& ticks, const Place& place) {
+  svg.open("g", {{"class", name}}).line_end();
+  for (const double tick : ticks.values) {
+    const std::string y = coordinate(place(tick));
+    svg.empty("line", {{"x1", coordinate(kLeft - 5)},
+                       {"y1", y},
+                       {"x2", coordinate(kLeft)},
+                       {"y2", y},
+                       {"stroke", "black"}});
+    svg.empty("line", {{"x1", coordinate(kLeft)},
+                       {"y1", y},
+                       {"x2", coordinate(kRight)},
+                       {"y2", y},
+                       {"stroke", "#eee"}});
+    svg.element("text",
+                {{"x", coordinate(kLeft - 8)},
+                 {"y", y},
+                 {"text-anchor", "end"},
+                 {"dominant-baseline", "middle"}},
+                tick_text(tick, ticks.decimals))
+        .line_end();
+  }
+  svg.close("g").line_end();
+}
+
+// The names of the axes.
+void draw_axis_names(SvgWriter& svg, const std::string& currency) {
+  const auto vertical_text = [&](const char* name, double y, const std::string& text) {
+    svg.element("text",
+                {{"class", name},
+                 {"x", "16"},
+                 {"y", coordinate(y)},
+                 {"text-anchor", "middle"},
+                 {"transform", "rotate(-90 16 " + coordinate(y) + ")"}},
+                text)
+        .line_end();
   };
-  y_axis_ticks("y-ticks", nice_ticks(y_low, y_high, 8, false), to_y);
+  svg.element("text",
+              {{"class", "x-label"},
+               {"x", coordinate((kLeft + kRight) / 2)},
+               {"y", coordinate(kStakeBottom + 45)},
+               {"text-anchor", "middle"}},
+              "spin")
+      .line_end();
+  vertical_text("y-label", (kTop + kBottom) / 2,
+                currency.empty() ? "balance" : "balance (" + currency + ")");
+  vertical_text("stake-label", (kStakeTop + kStakeBottom) / 2,
+                currency.empty() ? "stake" : "stake (" + currency + ")");
+}
+
+// The levels, dashed, each named at its right end, a name too close to one
+// drawn before moved off it; a far level is only named, at the edge it lies
+// beyond.
+class LevelLines {
+ public:
+  LevelLines(SvgWriter& svg, const ChartScale& scale) : svg_(svg), scale_(scale) {}
+
+  void draw(const std::string& name, const char* caption, double level, const char* colour) {
+    const std::string text = std::string(caption) + " " + level_text(level);
+    if (level > scale_.y_high || level < scale_.y_low) {
+      const bool above = level > scale_.y_high;
+      svg_.element("text",
+                   {{"class", name + "-label off-scale"},
+                    {"x", coordinate(kRight - 4)},
+                    {"y", coordinate(above ? kTop + 14 : kBottom - 8)},
+                    {"text-anchor", "end"},
+                    {"fill", colour}},
+                   text + (above ? " (above the scale)" : " (below the scale)"))
+          .line_end();
+      return;
+    }
+    const std::string y = coordinate(scale_.to_y(level));
+    svg_.empty("line", {{"class", name},
+                        {"x1", coordinate(kLeft)},
+                        {"y1", y},
+                        {"x2", coordinate(kRight)},
+                        {"y2", y},
+                        {"stroke", colour},
+                        {"stroke-dasharray", "6 4"}})
+        .line_end();
+    svg_.element("text",
+                 {{"class", name + "-label"},
+                  {"x", coordinate(kRight + 6)},
+                  {"y", coordinate(free_label_y(scale_.to_y(level)))},
+                  {"dominant-baseline", "middle"},
+                  {"fill", colour}},
+                 text)
+        .line_end();
+  }
+
+ private:
+  double free_label_y(double label_y) {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const double taken : label_ys_) {
+        if (std::fabs(label_y - taken) < 13) {
+          label_y = label_y >= taken ? taken + 13 : taken - 13;
+          moved = true;
+        }
+      }
+    }
+    label_ys_.push_back(label_y);
+    return label_y;
+  }
+
+  SvgWriter& svg_;
+  const ChartScale& scale_;
+  std::vector<double> label_ys_;
+};
+
+// The stake of each column, from its first spin to the next column's.
+template <class StakeY>
+void draw_stakes(SvgWriter& svg, const GraphWindow& window, const ChartScale& scale,
+                 const StakeY& to_stake_y) {
+  std::string steps;
+  for (std::size_t i = 0; i < window.columns.size(); ++i) {
+    const CurveColumn& column = window.columns[i];
+    const double from = scale.to_x(static_cast<double>(column.first_spin));
+    const double to = i + 1 < window.columns.size()
+                          ? scale.to_x(static_cast<double>(window.columns[i + 1].first_spin))
+                          : scale.to_x(static_cast<double>(window.spins.back()));
+    steps += (i == 0 ? "M" : "L") + coordinate(from) + "," + coordinate(to_stake_y(column.stake)) +
+             " H" + coordinate(to) + " ";
+  }
+  if (!steps.empty()) {
+    steps += "V" + coordinate(kStakeBottom) + " H" +
+             coordinate(scale.to_x(static_cast<double>(window.columns.front().first_spin))) + " Z";
+  }
+  svg.empty("path", {{"class", "stake-steps"},
+                     {"fill", "#f2b36f"},
+                     {"fill-opacity", "0.6"},
+                     {"stroke", "#c9782c"},
+                     {"d", steps}})
+      .line_end();
+}
+
+// Pauses: a mark at the top of the balance panel where each column's first
+// pause began, and a faint line down through both panels.
+void draw_pauses(SvgWriter& svg, const GraphWindow& window, const ChartScale& scale) {
+  svg.open("g", {{"class", "pause-marks"}, {"fill", "darkorange"}, {"stroke", "darkorange"}})
+      .line_end();
+  for (const CurveColumn& column : window.columns) {
+    if (column.pauses == 0) continue;
+    const double x = scale.to_x(static_cast<double>(column.pause_spin));
+    svg.open("g", {{"class", "pause-mark"}})
+        .element("title", {},
+                 column.pauses == 1 ? "a pause at spin " + std::to_string(column.pause_spin)
+                                    : std::to_string(column.pauses) + " pauses from spin " +
+                                          std::to_string(column.pause_spin))
+        .empty("line", {{"x1", coordinate(x)},
+                        {"y1", coordinate(kTop)},
+                        {"x2", coordinate(x)},
+                        {"y2", coordinate(kStakeBottom)},
+                        {"stroke-opacity", "0.25"}})
+        .empty("path",
+               {{"d", "M" + coordinate(x - 4) + "," + coordinate(kTop - 8) + " H" +
+                          coordinate(x + 4) + " L" + coordinate(x) + "," + coordinate(kTop) + " Z"},
+                {"stroke", "none"}})
+        .close("g")
+        .line_end();
+  }
+  svg.close("g").line_end();
+}
+
+// The curve, and where the run ended once the window has been run.
+void draw_curve(SvgWriter& svg, const GraphWindow& window, const ChartScale& scale,
+                const std::optional<std::string>& outcome) {
+  std::size_t point = 0;
+  const std::string points = join(window.spins, " ", [&](long long spin) {
+    return coordinate(scale.to_x(static_cast<double>(spin))) + "," +
+           coordinate(scale.to_y(window.balances[point++]));
+  });
+  svg.empty("polyline", {{"class", "balance-curve"},
+                         {"fill", "none"},
+                         {"stroke", "steelblue"},
+                         {"stroke-width", "1.5"},
+                         {"stroke-linejoin", "round"},
+                         {"points", points}})
+      .line_end();
+  if (window.runs == 0 || window.spins.empty()) return;
+  const std::string x = coordinate(scale.to_x(static_cast<double>(window.spins.back())));
+  const std::string y = coordinate(scale.to_y(window.balances.back()));
+  svg.open("g", {{"class", "end-mark"}})
+      .empty("line", {{"x1", x},
+                      {"y1", coordinate(kTop)},
+                      {"x2", x},
+                      {"y2", coordinate(kStakeBottom)},
+                      {"stroke", "black"},
+                      {"stroke-dasharray", "2 3"}})
+      .empty("circle", {{"cx", x}, {"cy", y}, {"r", "4"}, {"fill", "steelblue"}})
+      .element("text",
+               {{"x", x},
+                {"y", coordinate(kTop - 4)},
+                {"text-anchor", "middle"},
+                {"font-weight", "bold"}},
+               outcome.value_or("end"))
+      .close("g")
+      .line_end();
+}
+
+}  // namespace
+
+ChartLines chart_lines_for_run(double initial_balance, double goal, double max_loss) {
+  const auto finite_line = [](double level) -> std::optional<double> {
+    if (!std::isfinite(level)) return std::nullopt;
+    return level;
+  };
+  const double start = round2(initial_balance);
+  return {finite_line(round2(start + round2(goal))), finite_line(round2(start - round2(max_loss)))};
+}
+
+std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines,
+                              const std::string& currency,
+                              const std::optional<std::string>& outcome) {
+  const ChartScale scale = chart_scale(window, lines);
+  SvgWriter svg;
+  draw_heading(svg, window, currency, outcome);
+  draw_axes(svg, scale);
+  draw_y_ticks(svg, "y-ticks", nice_ticks(scale.y_low, scale.y_high, 8, false),
+               [&](double balance) { return scale.to_y(balance); });
 
   double stake_high = 0;
   for (const CurveColumn& column : window.columns) stake_high = std::max(stake_high, column.stake);
@@ -212,116 +445,19 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
   const auto to_stake_y = [&](double stake) {
     return kStakeBottom - stake / stake_high * (kStakeBottom - kStakeTop);
   };
-  y_axis_ticks("stake-ticks", stake_ticks, to_stake_y);
+  draw_y_ticks(svg, "stake-ticks", stake_ticks, to_stake_y);
+  draw_axis_names(svg, currency);
 
-  const auto vertical_text = [&](const char* name, double y, const std::string& text) {
-    svg += "<text class=\"" + std::string(name) + "\" x=\"16\" y=\"" + coordinate(y) +
-           "\" text-anchor=\"middle\" transform=\"rotate(-90 16 " + coordinate(y) + ")\">" +
-           xml_text(text) + "</text>\n";
-  };
-  svg += "<text class=\"x-label\" x=\"" + coordinate((kLeft + kRight) / 2) + "\" y=\"" +
-         coordinate(kStakeBottom + 45) + "\" text-anchor=\"middle\">spin</text>\n";
-  vertical_text("y-label", (kTop + kBottom) / 2,
-                currency.empty() ? "balance" : "balance (" + currency + ")");
-  vertical_text("stake-label", (kStakeTop + kStakeBottom) / 2,
-                currency.empty() ? "stake" : "stake (" + currency + ")");
+  LevelLines levels(svg, scale);
+  levels.draw("start-line", "start", window.initial_balance, "gray");
+  if (lines.goal_balance) levels.draw("goal-line", "goal", *lines.goal_balance, "green");
+  if (lines.loss_floor) levels.draw("loss-floor-line", "loss floor", *lines.loss_floor, "red");
 
-  // The levels, dashed, each named at its right end; a far one is only
-  // named, at the edge it lies beyond.
-  std::vector<double> label_ys;
-  const auto level_line = [&](const char* name, const char* caption, double level,
-                              const char* colour) {
-    const std::string text = std::string(caption) + " " + level_text(level);
-    if (level > y_high || level < y_low) {
-      const bool above = level > y_high;
-      svg += "<text class=\"" + std::string(name) + "-label off-scale\" x=\"" +
-             coordinate(kRight - 4) + "\" y=\"" + coordinate(above ? kTop + 14 : kBottom - 8) +
-             "\" text-anchor=\"end\" fill=\"" + colour + "\">" + xml_text(text) +
-             (above ? " (above the scale)" : " (below the scale)") + "</text>\n";
-      return;
-    }
-    const std::string y = coordinate(to_y(level));
-    svg += "<line class=\"" + std::string(name) + "\" x1=\"" + coordinate(kLeft) + "\" y1=\"" + y +
-           "\" x2=\"" + coordinate(kRight) + "\" y2=\"" + y + "\" stroke=\"" + colour +
-           "\" stroke-dasharray=\"6 4\"/>\n";
-    // A label too close to one drawn before moves off it, away from it.
-    double label_y = to_y(level);
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (const double taken : label_ys) {
-        if (std::fabs(label_y - taken) < 13) {
-          label_y = label_y >= taken ? taken + 13 : taken - 13;
-          moved = true;
-        }
-      }
-    }
-    label_ys.push_back(label_y);
-    svg += "<text class=\"" + std::string(name) + "-label\" x=\"" + coordinate(kRight + 6) +
-           "\" y=\"" + coordinate(label_y) + "\" dominant-baseline=\"middle\" fill=\"" + colour +
-           "\">" + xml_text(text) + "</text>\n";
-  };
-  level_line("start-line", "start", window.initial_balance, "gray");
-  if (lines.goal_balance) level_line("goal-line", "goal", *lines.goal_balance, "green");
-  if (lines.loss_floor) level_line("loss-floor-line", "loss floor", *lines.loss_floor, "red");
-
-  // The stake of each column, from its first spin to the next column's.
-  std::string steps;
-  for (std::size_t i = 0; i < window.columns.size(); ++i) {
-    const CurveColumn& column = window.columns[i];
-    const double from = to_x(static_cast<double>(column.first_spin));
-    const double to = i + 1 < window.columns.size()
-                          ? to_x(static_cast<double>(window.columns[i + 1].first_spin))
-                          : to_x(static_cast<double>(spins.back()));
-    steps += (i == 0 ? "M" : "L") + coordinate(from) + "," + coordinate(to_stake_y(column.stake)) +
-             " H" + coordinate(to) + " ";
-  }
-  if (!steps.empty()) {
-    steps += "V" + coordinate(kStakeBottom) + " H" +
-             coordinate(to_x(static_cast<double>(window.columns.front().first_spin))) + " Z";
-  }
-  svg +=
-      "<path class=\"stake-steps\" fill=\"#f2b36f\" fill-opacity=\"0.6\" stroke=\"#c9782c\" d=\"" +
-      steps + "\"/>\n";
-
-  // Pauses: a mark at the top of the balance panel where each column's
-  // first pause began, and a faint line down through both panels.
-  svg += "<g class=\"pause-marks\" fill=\"darkorange\" stroke=\"darkorange\">\n";
-  for (const CurveColumn& column : window.columns) {
-    if (column.pauses == 0) continue;
-    const double x = to_x(static_cast<double>(column.pause_spin));
-    svg += "<g class=\"pause-mark\"><title>" +
-           (column.pauses == 1 ? "a pause at spin " + std::to_string(column.pause_spin)
-                               : std::to_string(column.pauses) + " pauses from spin " +
-                                     std::to_string(column.pause_spin)) +
-           "</title><line x1=\"" + coordinate(x) + "\" y1=\"" + coordinate(kTop) + "\" x2=\"" +
-           coordinate(x) + "\" y2=\"" + coordinate(kStakeBottom) +
-           "\" stroke-opacity=\"0.25\"/><path d=\"M" + coordinate(x - 4) + "," +
-           coordinate(kTop - 8) + " H" + coordinate(x + 4) + " L" + coordinate(x) + "," +
-           coordinate(kTop) + " Z\" stroke=\"none\"/></g>\n";
-  }
-  svg += "</g>\n";
-
-  std::size_t point = 0;
-  const std::string points = join(spins, " ", [&](long long spin) {
-    return coordinate(to_x(static_cast<double>(spin))) + "," + coordinate(to_y(balances[point++]));
-  });
-  svg +=
-      "<polyline class=\"balance-curve\" fill=\"none\" stroke=\"steelblue\" "
-      "stroke-width=\"1.5\" stroke-linejoin=\"round\" points=\"" +
-      points + "\"/>\n";
-
-  if (window.runs > 0 && !spins.empty()) {
-    const std::string x = coordinate(to_x(static_cast<double>(spins.back())));
-    const std::string y = coordinate(to_y(balances.back()));
-    svg += "<g class=\"end-mark\"><line x1=\"" + x + "\" y1=\"" + coordinate(kTop) + "\" x2=\"" +
-           x + "\" y2=\"" + coordinate(kStakeBottom) +
-           "\" stroke=\"black\" stroke-dasharray=\"2 3\"/><circle cx=\"" + x + "\" cy=\"" + y +
-           "\" r=\"4\" fill=\"steelblue\"/><text x=\"" + x + "\" y=\"" + coordinate(kTop - 4) +
-           "\" text-anchor=\"middle\" font-weight=\"bold\">" + xml_text(outcome.value_or("end")) +
-           "</text></g>\n";
-  }
-  svg += "</svg>\n";
-  return svg;
+  draw_stakes(svg, window, scale, to_stake_y);
+  draw_pauses(svg, window, scale);
+  draw_curve(svg, window, scale, outcome);
+  svg.close("svg").line_end();
+  return std::move(svg).svg();
 }
 
 SvgLiveGraph::SvgLiveGraph(std::shared_ptr<GraphWindow> window, ChartLines lines, ChartText text,
@@ -330,94 +466,6 @@ SvgLiveGraph::SvgLiveGraph(std::shared_ptr<GraphWindow> window, ChartLines lines
       lines_(lines),
       text_(std::move(text)),
       out_dir_(std::move(out_dir)) {}
-
-namespace {
-
-void push_column_points(GraphWindow& window, const CurveColumn& column) {
-  if (window.spins.empty() && column.low_at != 0 && column.high_at != 0) {
-    window.spins.push_back(column.first_spin);
-    window.balances.push_back(column.first);
-  }
-  const bool low_first = column.low_at <= column.high_at;
-  window.spins.push_back(low_first ? column.low_spin : column.high_spin);
-  window.balances.push_back(low_first ? column.low : column.high);
-  if (column.low_at == column.high_at) return;
-  window.spins.push_back(low_first ? column.high_spin : column.low_spin);
-  window.balances.push_back(low_first ? column.high : column.low);
-}
-
-// The points of the last column and the latest point, after the settled
-// ones.
-void push_tail(GraphWindow& window, long long spin, double balance) {
-  const CurveColumn& last = window.columns.back();
-  push_column_points(window, last);
-  const std::size_t at = window.curve_length - 1;
-  if (last.low_at != at && last.high_at != at) {
-    window.spins.push_back(spin);
-    window.balances.push_back(balance);
-  }
-}
-
-CurveColumn merged(const CurveColumn& a, const CurveColumn& b) {
-  CurveColumn column = a;
-  if (b.low < a.low) {
-    column.low_at = b.low_at;
-    column.low_spin = b.low_spin;
-    column.low = b.low;
-  }
-  if (b.high > a.high) {
-    column.high_at = b.high_at;
-    column.high_spin = b.high_spin;
-    column.high = b.high;
-  }
-  column.stake = std::max(a.stake, b.stake);
-  column.pauses = a.pauses + b.pauses;
-  if (a.pauses == 0) column.pause_spin = b.pause_spin;
-  return column;
-}
-
-// Adds the point that follows the curve's latest one, thinning as the
-// header says: only the last column's points and the latest point change.
-void add_point(GraphWindow& window, long long spin, double balance) {
-  auto& columns = window.columns;
-  const std::size_t at = window.curve_length++;
-  window.spins.resize(window.settled_points);
-  window.balances.resize(window.settled_points);
-  if (at / window.span == columns.size()) {
-    if (!columns.empty()) {
-      push_column_points(window, columns.back());
-      window.settled_points = window.spins.size();
-    }
-    columns.push_back({spin, balance, at, at, spin, spin, balance, balance});
-  } else {
-    CurveColumn& column = columns.back();
-    if (balance < column.low) {
-      column.low_at = at;
-      column.low_spin = spin;
-      column.low = balance;
-    }
-    if (balance > column.high) {
-      column.high_at = at;
-      column.high_spin = spin;
-      column.high = balance;
-    }
-  }
-  if (columns.size() > kChartColumns) {
-    window.span *= 2;
-    std::size_t kept = 0;
-    for (std::size_t j = 0; j < columns.size(); j += 2, ++kept) {
-      columns[kept] = j + 1 < columns.size() ? merged(columns[j], columns[j + 1]) : columns[j];
-    }
-    columns.resize(kept);
-    window.spins.clear();
-    window.balances.clear();
-    for (std::size_t j = 0; j + 1 < columns.size(); ++j) push_column_points(window, columns[j]);
-    window.settled_points = window.spins.size();
-  }
-  push_tail(window, spin, balance);
-}
-
-}  // namespace
 
 void SvgLiveGraph::update_graph(std::string_view label, const std::vector<long long>& spins,
                                 const std::vector<double>& balances, double stake) {
@@ -435,12 +483,7 @@ void SvgLiveGraph::update_graph(std::string_view label, const std::vector<long l
                         balances[length - 1] == window.balances.back();
   std::size_t from = length;
   if (!same_end) {
-    window.spins.clear();
-    window.balances.clear();
-    window.columns.clear();
-    window.curve_length = 0;
-    window.span = 1;
-    window.settled_points = 0;
+    static_cast<ThinnedCurve&>(window) = ThinnedCurve{};
     window.pauses = 0;
     from = 0;
   }

@@ -14,19 +14,14 @@
 //
 // Memory stays bounded at any length. The latest kKeptUpdates updates'
 // labels, stakes and lengths are kept, with the count of all, and only the
-// latest curve, in at most kChartColumns columns of consecutive points: a
-// column keeps its lowest and its highest point, so a drawn column spans
-// exactly what the curve did there, however many rounds it holds. A column
-// holds `span` points; when the columns would pass kChartColumns, the span
-// doubles and neighbours merge. The curve's first and latest points are
-// kept besides.
-// Each column also keeps the highest stake shown and the pauses begun while
-// the curve ended in it. For the same reason the window looks at a new curve
-// only where the kept one ends: when the new curve has the same point there,
-// the points before it are taken as they were, and only the points after it
-// are added (a countdown repeating the curve costs nothing). A caller that
-// changes earlier points must change that point too; the live run only ever
-// appends.
+// latest curve, thinned (curve_thinning.h) to each column's lowest and
+// highest point; each column also keeps the highest stake shown and the
+// pauses begun while the curve ended in it. For the same reason the window
+// looks at a new curve only where the kept one ends: when the new curve has
+// the same point there, the points before it are taken as they were, and
+// only the points after it are added (a countdown repeating the curve costs
+// nothing). A caller that changes earlier points must change that point
+// too; the live run only ever appends.
 
 #ifndef ORVANTA_SIMHOST_SVG_LIVE_GRAPH_H_
 #define ORVANTA_SIMHOST_SVG_LIVE_GRAPH_H_
@@ -41,15 +36,12 @@
 #include <string_view>
 #include <vector>
 
+#include "simhost/curve_thinning.h"
 #include "strategy/host/live_graph.h"
 
 namespace orvanta::simhost {
 
 inline constexpr std::size_t kKeptUpdates = 1000;
-inline constexpr std::size_t kChartPoints = 2000;
-// Two points a column, the first and the latest point stay within
-// kChartPoints.
-inline constexpr std::size_t kChartColumns = (kChartPoints - 2) / 2;
 
 struct GraphUpdate {
   std::string label;
@@ -57,37 +49,17 @@ struct GraphUpdate {
   double stake;
 };
 
-// Consecutive points of a curve, drawn as one column.
-struct CurveColumn {
-  long long first_spin;
-  double first;                 // the balance at first_spin
-  std::size_t low_at, high_at;  // positions in the curve of its lowest and highest point
-  long long low_spin, high_spin;
-  double low, high;
-  double stake = 0;          // the highest stake shown while the curve ended here
-  long long pauses = 0;      // pauses begun while the curve ended here
-  long long pause_spin = 0;  // the curve's last spin when the first of them began
-};
-
-// What one window was told and what it drew.
-struct GraphWindow {
+// What one window was told and what it drew: the latest curve, thinned,
+// and the rest.
+struct GraphWindow : ThinnedCurve {
   std::string title;
   std::string name;
   std::string icon_path;
   double initial_balance = 0;
   std::deque<GraphUpdate> updates;  // the latest kKeptUpdates
   long long update_count = 0;
-  // The latest curve, thinned: its first point, each column's lowest and
-  // highest point in curve order (one when they are the same), then the
-  // latest point.
-  std::vector<long long> spins;
-  std::vector<double> balances;
-  std::vector<CurveColumn> columns;
-  std::size_t curve_length = 0;    // the points of the latest curve, before thinning
-  std::size_t span = 1;            // curve points per column
-  std::size_t settled_points = 0;  // of spins: those of the columns before the last
-  long long pauses = 0;            // pauses begun on the latest curve
-  bool in_pause = false;           // the latest label is a pause's
+  long long pauses = 0;   // pauses begun on the latest curve
+  bool in_pause = false;  // the latest label is a pause's
   long long keep_alives = 0;
   int runs = 0;
   std::string svg;             // the chart, drawn at run()

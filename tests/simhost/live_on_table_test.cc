@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simhost/catalogue.h"
-#include "simhost/recording_pointer.h"
+#include "simhost/embedded_host.h"
 #include "simhost/simulated_table.h"
-#include "simhost/virtual_clock.h"
 #include "simhost/wheel.h"
 #include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
@@ -59,6 +59,13 @@ class AccountCheck final : public LiveGraphFactory {
   SimulatedTable& table_;
 };
 
+// The embedded host on the virtual clock with this table.
+EmbeddedHostOptions on_table(SimulatedTableOptions table) {
+  EmbeddedHostOptions options;
+  options.table = std::move(table);
+  return options;
+}
+
 TEST(LiveRunOnTheSimulatedTable, TheRunsAccountIsTheTablesAfterEveryRound) {
   struct Case {
     const char* casino;
@@ -82,17 +89,16 @@ TEST(LiveRunOnTheSimulatedTable, TheRunsAccountIsTheTablesAfterEveryRound) {
     for (std::uint64_t seed = 1; seed <= 25; ++seed) {
       SCOPED_TRACE(std::string(c.casino) + " / " + c.table + " " + c.settings.option + " pause " +
                    std::to_string(c.settings.pause) + " seed " + std::to_string(seed));
-      VirtualClock clock;
       SeededWheel wheel(seed);
       SimulatedTableOptions options;
       options.casino = c.casino;
       options.table = c.table;
       options.currency = c.currency;
       options.balance = 100;
-      SimulatedTable table(catalogue, wheel, clock, options);
+      EmbeddedHost embedded(catalogue, wheel, system_env(), on_table(options));
+      SimulatedTable& table = embedded.table();
       AccountCheck check(table);
-      RecordingPointer pointer(clock);
-      LiveServices host{table, check, pointer, clock, system_env()};
+      LiveServices host = embedded.services(check);
       Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 10, 60, c.settings, true);
 
       EXPECT_EQ(check.mismatches, std::vector<std::string>{});
@@ -113,17 +119,16 @@ TEST(LiveRunOnTheSimulatedTable, ChipsLaidAboveTheStakeAreWhatTheRunCounts) {
   for (const char* mode : {"Agressive", "Conservative"}) {
     for (std::uint64_t seed = 1; seed <= 25; ++seed) {
       SCOPED_TRACE(std::string(mode) + " seed " + std::to_string(seed));
-      VirtualClock clock;
       SeededWheel wheel(seed);
       SimulatedTableOptions options;
       options.casino = "Stake_com";
       options.table = "Instant Roulette";
       options.currency = "BTC";
       options.balance = 100;
-      SimulatedTable table(catalogue, wheel, clock, options);
+      EmbeddedHost embedded(catalogue, wheel, system_env(), on_table(options));
+      SimulatedTable& table = embedded.table();
       AccountCheck check(table);
-      RecordingPointer pointer(clock);
-      LiveServices host{table, check, pointer, clock, system_env()};
+      LiveServices host = embedded.services(check);
       Orvanta_Strategy(host, "Stake_com", "Instant Roulette", 0.016, 100, 3, 5,
                        RunSettings{0, 0, 3, mode}, true);
 
@@ -161,17 +166,16 @@ TEST(LiveRunOnTheSimulatedTable, ABaseUnitTheTableCannotStakeIsRefusedBeforeAnyC
   const Catalogue& catalogue = Catalogue::builtin();
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.base_unit));
-    VirtualClock clock;
     SeededWheel wheel(5);
     SimulatedTableOptions options;
     options.casino = c.casino;
     options.table = c.table;
     options.currency = c.currency;
     options.balance = 100;
-    SimulatedTable table(catalogue, wheel, clock, options);
+    EmbeddedHost embedded(catalogue, wheel, system_env(), on_table(options));
+    SimulatedTable& table = embedded.table();
     AccountCheck check(table);
-    RecordingPointer pointer(clock);
-    LiveServices host{table, check, pointer, clock, system_env()};
+    LiveServices host = embedded.services(check);
     try {
       Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 10, 50,
                        RunSettings{0, 0, 3, "Agressive"}, true);
@@ -204,16 +208,15 @@ TEST(LiveRunOnTheSimulatedTable, ARepeatTheTablesBalanceDoesNotCoverStopsTheRun)
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.refusals_raise ? "raised" : "shown");
-    VirtualClock clock;
     ScriptedSpins wheel(std::vector<double>(10, 0));
     SimulatedTableOptions options;
     options.balance = 100;
     options.history = std::vector<int>{5, 20};
     options.refusals_raise = c.refusals_raise;
-    SimulatedTable table(Catalogue::builtin(), wheel, clock, options);
+    EmbeddedHost embedded(Catalogue::builtin(), wheel, system_env(), on_table(options));
+    SimulatedTable& table = embedded.table();
     AccountCheck check(table);
-    RecordingPointer pointer(clock);
-    LiveServices host{table, check, pointer, clock, system_env()};
+    LiveServices host = embedded.services(check);
     try {
       Orvanta_Strategy(host, kDefaultCasino, kDefaultTable, 1, 100, 10, 150,
                        RunSettings{0, 0, 2, "Agressive"}, true);
@@ -239,14 +242,13 @@ TEST(LiveRunOnTheSimulatedTable, TheRecordedLevelOfEachRoundIsTheRuns) {
   long long highest_level = 0;
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    VirtualClock clock;
     SeededWheel wheel(seed);
     SimulatedTableOptions options;
     options.balance = 100;
-    SimulatedTable table(catalogue, wheel, clock, options);
+    EmbeddedHost embedded(catalogue, wheel, system_env(), on_table(options));
+    SimulatedTable& table = embedded.table();
     AccountCheck check(table);
-    RecordingPointer pointer(clock);
-    LiveServices host{table, check, pointer, clock, system_env()};
+    LiveServices host = embedded.services(check);
     Orvanta_Strategy(host, kDefaultCasino, kDefaultTable, 0.1, 100, 10, 60,
                      RunSettings{0, 0, 3, "Agressive"}, false);
     const RunRecords& records = table.run_records();

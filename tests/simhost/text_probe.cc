@@ -22,9 +22,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "simhost/odds_map_svg.h"
+#include "cli/pictures/odds_map_svg.h"
+#include "cli/pictures/run_report.h"
 #include "simhost/run_records.h"
-#include "simhost/run_report.h"
 #include "simhost/svg_live_graph.h"
 
 namespace {
@@ -82,18 +82,18 @@ void probe(const std::filesystem::path& out, std::map<std::string, std::string> 
   graph->run();
   write(out / "chart.svg", graphs.windows().back()->svg);
 
-  OddsMap map;
+  cli::OddsMap map;
   map.title = text("title", "an odds map");
   map.goals = {1, 2};
   map.max_losses = {10, 20};
   map.cells = {{{0.5, 1}, {0.25, 2}}, {{0.75, 0.5}, {0.5, 1}}};
-  write(out / "odds-map.svg", odds_map_svg(map));
+  write(out / "odds-map.svg", cli::odds_map_svg(map));
 
-  RunReportPage page;
+  cli::RunReportPage page;
   page.settings = {{"casino", options.casino}, {"mode", options.mode}, {"seed", options.seed}};
   page.odds_refusal = text("label", "none");
   page.chart_svg = graphs.windows().back()->svg;
-  write(out / "report.html", run_report_html(records, page));
+  write(out / "report.html", cli::run_report_html(records, page));
 }
 
 }  // namespace

@@ -10,12 +10,10 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "simhost/catalogue.h"
-#include "simhost/recording_pointer.h"
-#include "simhost/simulated_table.h"
-#include "simhost/svg_live_graph.h"
-#include "simhost/virtual_clock.h"
+#include "simhost/embedded_host.h"
 #include "simhost/wheel.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/estimation/wilson.h"
@@ -38,20 +36,17 @@ const simhost::Catalogue& limited_catalogue() {
 }
 
 std::string play_live_run(simhost::SeededWheel& wheel, long long prog, const std::string& mode) {
-  simhost::VirtualClock clock;
-  clock.record_sleeps(false);
-  simhost::SimulatedTableOptions options;
-  options.casino = "Agree";
-  options.table = "Limited";
-  options.currency = "USD";
-  options.balance = 100;
-  options.keep_saved_series = false;
-  simhost::SimulatedTable table(limited_catalogue(), wheel, clock, options);
-  simhost::SvgLiveGraphFactory graphs;
-  simhost::RecordingPointer pointer(clock);
-  LiveServices host{table, graphs, pointer, clock, system_env()};
-  Orvanta_Strategy(host, "Agree", "Limited", 0.1, 100, 10, 50, RunSettings{0, 0, prog, mode},
+  simhost::EmbeddedHostOptions options;
+  options.table.casino = "Agree";
+  options.table.table = "Limited";
+  options.table.currency = "USD";
+  options.table.balance = 100;
+  options.table.keep_saved_series = false;
+  simhost::EmbeddedHost host(limited_catalogue(), wheel, system_env(), std::move(options));
+  LiveServices services = host.services();
+  Orvanta_Strategy(services, "Agree", "Limited", 0.1, 100, 10, 50, RunSettings{0, 0, prog, mode},
                    false);
+  const simhost::SimulatedTable& table = host.table();
   return table.records().back().outcome;
 }
 

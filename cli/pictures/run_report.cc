@@ -1,4 +1,4 @@
-#include "simhost/run_report.h"
+#include "cli/pictures/run_report.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -6,7 +6,17 @@
 
 #include "simhost/text.h"
 
-namespace orvanta::simhost {
+namespace orvanta::cli {
+
+using simhost::amount_text;
+using simhost::duration_of;
+using simhost::kRoundsFile;
+using simhost::kRunsHeader;
+using simhost::RecordFile;
+using simhost::RecordsOptions;
+using simhost::RoundRow;
+using simhost::xml_attribute;
+using simhost::xml_text;
 
 namespace {
 
@@ -60,7 +70,7 @@ std::string inline_svg(const std::string& svg) {
 
 }  // namespace
 
-std::string run_report_html(const RunRecords& records, const RunReportPage& page) {
+std::string run_report_html(const simhost::RunRecords& records, const RunReportPage& page) {
   if (records.records().empty()) throw std::logic_error("the run report needs the run's record");
   const RunRecord& record = records.records().back();
   const RecordsOptions& options = records.options();
@@ -140,4 +150,4 @@ std::string run_report_html(const RunRecords& records, const RunReportPage& page
   return text;
 }
 
-}  // namespace orvanta::simhost
+}  // namespace orvanta::cli

@@ -5,8 +5,8 @@
 // files. A long run's rounds are shown as its first and latest kKeptRounds,
 // with the count of those left out; all are in rounds.csv.
 
-#ifndef ORVANTA_SIMHOST_RUN_REPORT_H_
-#define ORVANTA_SIMHOST_RUN_REPORT_H_
+#ifndef ORVANTA_CLI_PICTURES_RUN_REPORT_H_
+#define ORVANTA_CLI_PICTURES_RUN_REPORT_H_
 
 #include <string>
 #include <utility>
@@ -14,7 +14,7 @@
 
 #include "simhost/run_records.h"
 
-namespace orvanta::simhost {
+namespace orvanta::cli {
 
 // A named value shown in a table of two columns.
 using ReportEntry = std::pair<std::string, std::string>;
@@ -30,8 +30,8 @@ struct RunReportPage {
 
 // The page of the latest run whose record `records` holds. REQUIRES: a
 // record saved, else std::logic_error.
-std::string run_report_html(const RunRecords& records, const RunReportPage& page);
+std::string run_report_html(const simhost::RunRecords& records, const RunReportPage& page);
 
-}  // namespace orvanta::simhost
+}  // namespace orvanta::cli
 
-#endif  // ORVANTA_SIMHOST_RUN_REPORT_H_
+#endif  // ORVANTA_CLI_PICTURES_RUN_REPORT_H_

@@ -3,13 +3,13 @@
 // with contour lines at a few chances and, on hover, each cell's chance and
 // expected loss (a <title> per cell). A self-contained document, no script.
 
-#ifndef ORVANTA_SIMHOST_ODDS_MAP_SVG_H_
-#define ORVANTA_SIMHOST_ODDS_MAP_SVG_H_
+#ifndef ORVANTA_CLI_PICTURES_ODDS_MAP_SVG_H_
+#define ORVANTA_CLI_PICTURES_ODDS_MAP_SVG_H_
 
 #include <string>
 #include <vector>
 
-namespace orvanta::simhost {
+namespace orvanta::cli {
 
 struct OddsMapCell {
   double chance;         // of the goal, from 0 to 1
@@ -30,6 +30,6 @@ inline constexpr double kContourChances[] = {0.1, 0.25, 0.5, 0.75, 0.9};
 // has one row per loss limit and one cell per goal.
 std::string odds_map_svg(const OddsMap& map);
 
-}  // namespace orvanta::simhost
+}  // namespace orvanta::cli
 
-#endif  // ORVANTA_SIMHOST_ODDS_MAP_SVG_H_
+#endif  // ORVANTA_CLI_PICTURES_ODDS_MAP_SVG_H_

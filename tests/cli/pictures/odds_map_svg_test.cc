@@ -2,14 +2,14 @@
 // and expected loss on hover, contour lines only at chances the grid
 // crosses, and refusal of a grid that is not whole.
 
-#include "simhost/odds_map_svg.h"
+#include "cli/pictures/odds_map_svg.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-namespace orvanta::simhost {
+namespace orvanta::cli {
 namespace {
 
 std::size_t count(const std::string& text, const std::string& part) {
@@ -49,4 +49,4 @@ TEST(OddsMapSvg, RefusesAGridThatIsNotWhole) {
 }
 
 }  // namespace
-}  // namespace orvanta::simhost
+}  // namespace orvanta::cli
