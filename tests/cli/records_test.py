@@ -44,10 +44,15 @@ def live(out, *extra, seed=1, amounts=SHORT, env=None):
                           capture_output=True, text=True, timeout=TIMEOUT, env=env)
 
 
-def table(file, header):
+def table(file, header, killed=False):
     """The rows of a CSV file, checked whole: the header once, first, and
-    every row with as many fields as the header."""
+    every row with as many fields as the header. Right after a process was
+    killed (`killed`), its last row may be cut short: a write it was making
+    when it died; the next run cuts that off, and the rows before it are
+    whole."""
     text = file.read_bytes().decode("utf-8")
+    if killed and not text.endswith("\n"):
+        text = text[: text.rfind("\n") + 1]
     assert text.endswith("\n"), f"{file.name} ends in a row cut short"
     rows = list(csv.reader(io.StringIO(text, newline="")))
     assert rows[0] == header, f"{file.name}: {rows[0]}"
@@ -57,16 +62,18 @@ def table(file, header):
     return rows[1:]
 
 
-def check_folder(out):
-    """Every records file parses, every row whole; every run id is one run's:
-    its rounds numbered 1, 2, ... in order and, with a record, as many as the
-    record says. Returns the runs' rows by id and the rounds' ids."""
+def check_folder(out, killed=False):
+    """Every records file parses, every row whole (but a last one cut short
+    by a process just `killed`); every run id is one run's: its rounds
+    numbered 1, 2, ... in order and, with a record, as many as the record
+    says. Returns the runs' rows by id and the rounds' ids."""
     runs = {}
-    for row in table(out / "runs.csv", RUNS_HEADER) if (out / "runs.csv").exists() else []:
+    for row in table(out / "runs.csv", RUNS_HEADER, killed) if (out / "runs.csv").exists() else []:
         assert row[0] not in runs, f"run id {row[0]} recorded twice"
         runs[row[0]] = row
     rounds = {}
-    for row in table(out / "rounds.csv", ROUNDS_HEADER) if (out / "rounds.csv").exists() else []:
+    for row in (table(out / "rounds.csv", ROUNDS_HEADER, killed)
+                if (out / "rounds.csv").exists() else []):
         played = rounds.setdefault(row[0], [])
         assert int(row[1]) == len(played) + 1, f"run {row[0]}: round {row[1]} after {len(played)}"
         float(row[3]), float(row[4]), int(row[2]), int(row[5])
@@ -74,7 +81,7 @@ def check_folder(out):
     for run_id, row in runs.items():
         assert int(row[8]) == len(rounds.get(run_id, [])), f"run {run_id}: {row[8]} rounds"
     if (out / "balances.csv").exists():
-        for row in table(out / "balances.csv", BALANCES_HEADER):
+        for row in table(out / "balances.csv", BALANCES_HEADER, killed):
             assert row[1] in ("spins", "balances"), row
     return runs, rounds
 
@@ -108,12 +115,14 @@ def test_runs_stopped_at_random_rounds_leave_whole_files(tmp_path):
         sig = signals[trial % 3]
         run_id = str(trial + 1)
         status, err = run_to_round(out, rng.randint(1, 300), sig, seed=rng.randint(1, 10**6))
-        runs, rounds = check_folder(out)
+        killed = status == -signal.SIGKILL
+        runs, rounds = check_folder(out, killed=killed)
         # Every run takes the next id, whatever the one before left.
         assert set(runs) | set(rounds) <= {str(n) for n in range(1, trial + 2)}
-        if sig == signal.SIGKILL and status == -signal.SIGKILL:
-            assert run_id not in runs
+        if killed and run_id not in runs:
             stopped[sig] += 1
+        elif killed:  # the kill came once the run had written its record
+            assert runs[run_id][9] in OUTCOMES, err
         elif runs[run_id][9] == "Interrupted":
             assert runs[run_id][17] == "Interrupted"
             assert status == 128 + sig, err
@@ -121,7 +130,10 @@ def test_runs_stopped_at_random_rounds_leave_whole_files(tmp_path):
             stopped[sig] += 1
         else:  # ended before the signal was sent, or before it was seen
             assert runs[run_id][9] in OUTCOMES, err
-            assert status == 0 or (status == 128 + sig and "came after the run's end" in err), err
+            # A signal as the command exits, its handlers gone, ends it as
+            # the signal does; its files are complete by then.
+            assert status in (0, -sig) or (
+                status == 128 + sig and "came after the run's end" in err), err
     # Most runs were really stopped mid-way.
     assert all(count >= trials // 6 for count in stopped.values()), stopped
 
