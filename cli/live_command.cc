@@ -38,7 +38,7 @@
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/mail_address.h"
 #include "strategy/rules/money.h"
-#include "strategy/rules/settings_file.h"
+#include "strategy/settings/settings_file.h"
 
 namespace orvanta::cli {
 

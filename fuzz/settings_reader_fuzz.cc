@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "strategy/rules/settings_file.h"
-#include "strategy/rules/settings_reader.h"
+#include "strategy/settings/settings_file.h"
+#include "strategy/settings/settings_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -22,6 +22,7 @@
 #include "fuzz/run_amounts.h"
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/simulated_run.h"
+#include "strategy/estimation/state_count_floor.h"
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/money.h"
 

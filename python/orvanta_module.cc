@@ -31,8 +31,8 @@
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/errors.h"
 #include "strategy/rules/mail_address.h"
-#include "strategy/rules/settings_file.h"
 #include "strategy/rules/streets.h"
+#include "strategy/settings/settings_file.h"
 
 namespace orvanta::python {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "strategy/rules/settings_value.h"
+#include "strategy/settings/settings_value.h"
 
 namespace orvanta::python {
 

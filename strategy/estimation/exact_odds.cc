@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "strategy/estimation/internal/exact_odds_refusal.h"
+#include "strategy/estimation/internal/state_index.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta {
@@ -32,134 +32,15 @@ std::uint64_t mix(std::uint64_t x) {
   return x;
 }
 
-// An open-addressing table from (balance bits, Level) to an index. Clearing
-// is O(1) through a generation stamp, because a table is cleared once per
-// series and series are many.
-class StateIndex {
- public:
-  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-  StateIndex() : slots_(kInitialSlots) {}
-
-  void clear() {
-    size_ = 0;
-    if (++generation_ == 0) {
-      std::fill(slots_.begin(), slots_.end(), Slot{});
-      generation_ = 1;
-    }
-  }
-
-  std::uint32_t find(std::uint64_t bits, std::uint16_t level) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash(bits, level) & mask;; at = (at + 1) & mask) {
-      const Slot& slot = slots_[at];
-      if (slot.generation != generation_) return kNone;
-      if (slot.bits == bits && slot.level == level) return slot.index;
-    }
-  }
-
-  // The index stored for the key, and whether it was added now with
-  // `index`.
-  std::pair<std::uint32_t, bool> insert(std::uint64_t bits, std::uint16_t level,
-                                        std::uint32_t index) {
-    if (2 * (size_ + 1) > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash(bits, level) & mask;; at = (at + 1) & mask) {
-      Slot& slot = slots_[at];
-      if (slot.generation != generation_) {
-        slot = {bits, index, level, generation_};
-        ++size_;
-        return {index, true};
-      }
-      if (slot.bits == bits && slot.level == level) return {slot.index, false};
-    }
-  }
-
-  std::size_t size() const { return size_; }
-  std::size_t bytes() const { return slots_.capacity() * sizeof(Slot); }
-
- private:
-  static constexpr std::size_t kInitialSlots = 1024;
-
-  struct Slot {
-    std::uint64_t bits = 0;
-    std::uint32_t index = 0;
-    std::uint16_t level = 0;
-    std::uint16_t generation = 0;  // current generation: in use
-  };
-
-  static std::size_t hash(std::uint64_t bits, std::uint16_t level) {
+// The tables' hash of a state (balance bits, Level): the Level goes into the
+// high bits, above the low ones in which neighbouring balances differ.
+struct StateHash {
+  std::size_t operator()(std::uint64_t bits, std::uint16_t level) const {
     return static_cast<std::size_t>(mix(bits ^ (std::uint64_t{level} << 48)));
   }
-
-  void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    const std::uint16_t live = generation_;
-    generation_ = 1;
-    size_ = 0;
-    for (const Slot& slot : old) {
-      if (slot.generation == live) insert(slot.bits, slot.level, slot.index);
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t size_ = 0;
-  std::uint16_t generation_ = 1;
 };
 
-// Below this magnitude a double's unit in the last place is at most 2^-13,
-// so a balance of the run, rounded to a cent by every debit and then
-// credited, lies within a few thousandths of a cent of its whole cents:
-// every comparison with a cent to spare, and every debit's rounding, goes
-// as in whole cents, and balances a cent apart are different doubles.
-constexpr double kExactAmount = 1e12;
-constexpr double kExactCents = kExactAmount * 100;
-
-// The levels of a series that state_count_floor counts, in whole cents.
-struct FloorLevel {
-  double stake;   // s_L
-  double net;     // n_L: what a won spin at this level gains
-  double staked;  // S_L: s_1 + ... + s_L, the deficit after losing levels 1 to L
-};
-
-// How many subsets of nets (each larger than all before it together) sum to
-// at least `need`. Such sums are all distinct, and taking the largest first
-// settles at each step which way every subset goes but one.
-double subsets_reaching(const std::vector<FloorLevel>& levels, std::size_t count, double need) {
-  std::vector<double> below(count + 1, 0.0);  // below[i]: the sum of the first i nets
-  for (std::size_t i = 0; i < count; ++i) below[i + 1] = below[i] + levels[i].net;
-  double subsets = 0;
-  for (std::size_t i = count; i > 0; --i) {
-    if (need <= 0) return subsets + std::ldexp(1.0, static_cast<int>(i));
-    if (need > below[i]) return subsets;
-    if (need <= below[i - 1]) {
-      subsets += std::ldexp(1.0, static_cast<int>(i - 1));  // with net i, any of the rest
-    } else {
-      need -= levels[i - 1].net;  // net i is needed
-    }
-  }
-  return subsets + (need <= 0 ? 1 : 0);
-}
-
-// The states of one series that state_count_floor counts: the mark itself,
-// and at each level L >= 2 the deficits s_1 + ... + s_(L-1) less a distinct
-// sum of the nets of levels 2 to L-1 (one win at each level before its
-// loss), before and after one win at L, wherever the stake of L may still
-// be lost. `levels[j]` is level j + 2; `room` the cents from the mark to the
-// loss floor, less one for the hair by which a balance may miss its cent.
-double series_floor(const std::vector<FloorLevel>& levels, double mark, double room) {
-  double states = 1;
-  for (std::size_t j = 0; j < levels.size(); ++j) {
-    const FloorLevel& level = levels[j];
-    if (level.staked > mark + kExactCents) break;  // balances beyond whole cents
-    const double need = level.staked - room;       // of the nets of levels 2 to L-1
-    const double arrivals = subsets_reaching(levels, j, need);
-    if (arrivals == 0) break;
-    states += 2 * arrivals;
-  }
-  return states;
-}
+using StateIndex = estimation_internal::StateIndex<StateHash>;
 
 // What a run is worth from a state on: the chance of each end, the mean
 // final balance and the mean number of spins still to come.
@@ -169,9 +50,6 @@ struct Value {
   double balance;
   double spins;
 };
-
-// state_count_floor over the first `most_series` series at most.
-double count_floor(const RunLimits& limits, double most_series);
 
 // A state that a spin leads to, seen from the series it was played in.
 enum class Kind : std::uint8_t { kEnd, kSeries, kInner, kSelf };
@@ -262,7 +140,7 @@ class Solver {
     if (!plays(ladder_, start, 1)) {
       value = end_value(start);
     } else {
-      refuse_at_once();
+      estimation_internal::refuse_unless_floor_fits(limits_, options_.max_states);
       search(start);
       value = combine();
     }
@@ -296,11 +174,7 @@ class Solver {
   // may lose there has no odds to give.
   static std::uint16_t next_level(std::uint16_t level) {
     static_assert(kLevelsInRange < std::numeric_limits<std::uint16_t>::max());
-    if (level >= kLevelsInRange) {
-      throw std::length_error(
-          "exact odds refused: the run reaches level " + std::to_string(kLevelsInRange) +
-          ", beyond which its stakes cannot be worked out (a larger base unit would fit)");
-    }
+    if (level >= kLevelsInRange) estimation_internal::refuse_beyond_levels_in_range();
     return static_cast<std::uint16_t>(level + 1);
   }
 
@@ -326,7 +200,8 @@ class Solver {
   }
 
   // The node of an inner child, added unless it is known; kNone for the
-  // other kinds. Throws when the series holds more states than `budget`.
+  // other kinds. Throws std::logic_error for a known state whose walk has
+  // not finished: the states of the series would form a cycle.
   static std::uint32_t enter(Workspace& work, const Child& child) {
     if (child.kind != Kind::kInner) return StateIndex::kNone;
     const auto next = static_cast<std::uint32_t>(work.balances.size());
@@ -346,9 +221,6 @@ class Solver {
     return index;
   }
 
-  // One series on its own: its states by a walk that finishes a state after
-  // the states it leads to, and then the chance of every state passed on
-  // from each state to those after it, in the reverse of that order.
   // Adds a state to a list kept in increasing order, where the state it
   // equals, if any, can only be the last.
   static void add_in_order(std::vector<Workspace::Weighed>& states, double balance, double mass) {
@@ -445,9 +317,20 @@ class Solver {
     return true;
   }
 
+  // One series on its own: its states by a walk that finishes a state after
+  // the states it leads to, and then the chance of every state passed on
+  // from each state to those after it, in the reverse of that order.
   SeriesResult solve_series(Workspace& work, double mark, std::uint64_t budget) const {
     SeriesResult result;
     result.mark = mark;
+    if (walk_series(work, mark, budget, result)) pass_on_chances(work, result);
+    return result;
+  }
+
+  // The walk of solve_series: work.finished gets the series' states, each
+  // after the states it leads to, and `result` their count and largest
+  // level. False, with result.over, at more states than `budget`.
+  bool walk_series(Workspace& work, double mark, std::uint64_t budget, SeriesResult& result) const {
     work.inner.clear();
     work.exit_index.clear();
     work.nodes.clear();
@@ -479,7 +362,7 @@ class Solver {
         if (work.balances.size() > budget) {
           result.states = work.balances.size();
           result.over = true;
-          return result;
+          return false;
         }
         if (work.balances.size() == StateIndex::kNone) {
           throw std::length_error("exact odds: one series has more states than can be held");
@@ -491,7 +374,13 @@ class Solver {
       work.stack.pop_back();
     }
     result.states = work.balances.size();
+    return true;
+  }
 
+  // The second half of solve_series: the chance of reaching each state of
+  // the walk, passed on in the reverse of the order it finished, and what
+  // the series gives.
+  void pass_on_chances(Workspace& work, SeriesResult& result) const {
     Value& unit = result.unit;
     const auto pass = [&](Kind kind, double balance, std::uint32_t node, double chance) {
       switch (kind) {
@@ -534,8 +423,6 @@ class Solver {
         pass(node.loss_kind, node.loss_balance, node.loss_node, kLossChance * mass);
       }
     }
-
-    return result;
   }
 
   // Every series, in rounds of the lowest marks not yet solved; a series
@@ -582,7 +469,9 @@ class Solver {
       for (const auto& work : spare) working_bytes += work->bytes();
       for (SeriesResult& result : results) {
         if (result.over || states_ + result.states > options_.max_states) {
-          refuse(states_ + result.states, result.mark);
+          estimation_internal::refuse_too_many_states(limits_, options_.max_states,
+                                                      states_ + result.states, covered(result.mark),
+                                                      explored_ == 0);
         }
         states_ += result.states;
         largest_level_ = std::max(largest_level_, result.largest_level);
@@ -651,78 +540,6 @@ class Solver {
     return std::clamp((mark - limits_.initial_balance) / limits_.goal, 0.0, 1.0);
   }
 
-  // Before any work: a run whose states cannot fit.
-  void refuse_at_once() const {
-    const double floor = state_count_floor(limits_);
-    if (!(floor > static_cast<double>(options_.max_states))) return;
-    const std::string limit = std::to_string(options_.max_states);
-    if (limits_.max_loss == HUGE_VAL) {
-      throw std::length_error(
-          "exact odds refused: without a loss limit the run has unbounded states (balance, "
-          "initial_balance_1, Level), more than the state limit of " +
-          limit + "; a finite loss limit is needed");
-    }
-    if (floor == HUGE_VAL) {
-      throw std::length_error(
-          "exact odds refused: with a goal that is never reached the run has unbounded states "
-          "(balance, initial_balance_1, Level), more than the state limit of " +
-          limit + "; a finite goal is needed");
-    }
-    char count[64];
-    std::snprintf(count, sizeof count, "%.3g", floor);
-    char needed[64];
-    std::snprintf(needed, sizeof needed, "%.0f", std::ceil(floor));
-    const bool first_series = count_floor(limits_, 1) > static_cast<double>(options_.max_states);
-    throw std::length_error(
-        "exact odds refused: the run has more than " + limit +
-        " states (balance, initial_balance_1, Level), the state limit: at "
-        "least " +
-        count + (first_series ? " within its first series already" : "") +
-        ", counted before the work; what would fit: a state limit of at "
-        "least " +
-        needed +
-        (first_series ? ", or a smaller loss limit" : ", or a smaller goal or loss limit") +
-        ", or a larger base unit");
-  }
-
-  [[noreturn]] void refuse(std::uint64_t states, double mark) const {
-    std::string message = "exact odds refused: the run has more than " +
-                          std::to_string(options_.max_states) +
-                          " states (balance, initial_balance_1, Level), the state limit";
-    const double share = covered(mark);
-    if (explored_ == 0 || share < 1e-3) {
-      message +=
-          ", within its first series already; a smaller loss limit or a larger base unit "
-          "would fit";
-    } else {
-      // The marks are explored from the lowest up, at a roughly even
-      // density, and a series holds about as many states as its mark lies
-      // above the loss floor. So the states of the marks up to a share x of
-      // the goal G grow as d x G + (x G)^2 / 2, with d the loss limit.
-      const double d = limits_.max_loss;
-      const double g = limits_.goal;
-      const auto weight = [](double loss, double goal) { return loss * goal + goal * goal / 2; };
-      const double estimate = static_cast<double>(states) * weight(d, g) / weight(d, share * g);
-      // What fits, with a tenth to spare.
-      const double room = 0.9 * static_cast<double>(options_.max_states) / estimate * weight(d, g);
-      const double fitting_goal = -d + std::sqrt(d * d + 2 * room);
-      const double fitting_loss = (room - g * g / 2) / g;
-      char text[400];
-      int length = std::snprintf(text, sizeof text,
-                                 " (about %.3g states in all, estimated from %.1f%% of the way "
-                                 "to the target); what would fit: a state limit of about %.3g, "
-                                 "or a goal of about %.2f",
-                                 estimate, 100 * share, 1.1 * estimate, fitting_goal);
-      if (fitting_loss > 0 && length > 0) {
-        std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                      ", or a loss limit of about %.2f", fitting_loss);
-      }
-      message += text;
-      message += ", or a larger base unit";
-    }
-    throw std::length_error(message);
-  }
-
   RunLimits limits_;
   StakeLadder ladder_;
   double target_;
@@ -742,80 +559,6 @@ class Solver {
 };
 
 }  // namespace
-
-namespace {
-
-double count_floor(const RunLimits& limits, double most_series) {
-  StakeLadder ladder(limits);
-  const double start = limits.initial_balance;
-  const double target = start + limits.goal;
-  const auto plays = [&](double balance, std::size_t level) {
-    return balance >= ladder.at(level).threshold && balance < target;
-  };
-  if (!plays(start, 1)) return 0;
-  if (limits.max_loss == HUGE_VAL) return HUGE_VAL;
-  // The run of losses from the start: one state per level. It ends, as the
-  // stakes double up to the first one beyond every finite amount. A level on
-  // it whose won spin gains climbs, win after win, above the mark; without a
-  // reachable goal every new mark does so again.
-  double losses = 0;
-  bool climbs = false;
-  // Past kLevelsInRange no stake can be worked out: the work refuses such a
-  // run, and the count stops there.
-  for (double balance = start; losses < static_cast<double>(kLevelsInRange) &&
-                               plays(balance, static_cast<std::size_t>(losses) + 1);) {
-    const StakeLadder::Step& step = ladder.at(static_cast<std::size_t>(++losses));
-    climbs = climbs || step.credit > step.stake;
-    balance = round2(balance - step.stake);
-  }
-  if (limits.goal == HUGE_VAL && climbs) return HUGE_VAL;
-  if (!(std::fabs(start) < kExactAmount)) return losses;
-
-  // The stakes in cents, as long as each level's structure holds: stakes
-  // that do not shrink, a won spin that gains at most its stake and more
-  // than all the levels before it together, and a deficit that one win at
-  // every level cannot turn into a gain.
-  const auto cents = [](double amount) { return std::round(amount * 100); };
-  const StakeLadder::Step& first = ladder.at(1);
-  const double first_net = cents(first.credit) - cents(first.stake);
-  std::vector<FloorLevel> levels;
-  double staked = cents(first.stake);
-  double nets = 0;
-  for (std::size_t level = 2;; ++level) {
-    const StakeLadder::Step& step = ladder.at(level);
-    const double stake = cents(step.stake);
-    const double net = cents(step.credit) - stake;
-    const double previous = levels.empty() ? cents(first.stake) : levels.back().stake;
-    if (!(stake <= kExactCents) || stake < previous || net < 0 || net > stake || net <= nets ||
-        staked - (nets + net) < 0) {
-      break;
-    }
-    staked += stake;
-    nets += net;
-    levels.push_back({stake, net, staked});
-  }
-
-  // Series k starts at the mark that k won first spins reach, while it is
-  // below the target; its room grows with it, and so does its count, so a
-  // block of series counts at least as often as its first one.
-  const double mark = cents(start);
-  const double room = std::fmin(cents(std::fmin(limits.max_loss, kExactAmount)), 2 * kExactCents);
-  const double target_cents = std::fmin(cents(std::fmin(target, kExactAmount)), kExactCents);
-  double series = 1;
-  if (first_net > 0) series = std::fmax(1, std::ceil((target_cents - 1 - mark) / first_net));
-  series = std::fmin(series, most_series);
-  double states = 0;
-  for (double k = 0; k < series;) {
-    const double block = std::fmin(series - k, std::fmax(1, std::floor(k / 16)));
-    states += block * series_floor(levels, mark + k * first_net, room + k * first_net - 1);
-    k += block;
-  }
-  return std::fmax(states, losses);
-}
-
-}  // namespace
-
-double state_count_floor(const RunLimits& limits) { return count_floor(limits, HUGE_VAL); }
 
 ExactOdds exact_odds(const RunLimits& limits, const ExactOddsOptions& options,
                      const ExactOddsProgressFn& progress) {

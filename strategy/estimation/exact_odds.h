@@ -28,9 +28,9 @@
 // Memory held at once is the series of one round being solved plus, for
 // every series, what it gives and the marks it leads to; the time grows
 // with the whole state count, which `max_states` bounds. Before any of that
-// work, a count that the run's states cannot fall below (state_count_floor)
-// refuses at once a run far beyond the limit, or one whose states are
-// unbounded.
+// work, a count that the run's states cannot fall below (state_count_floor,
+// in state_count_floor.h) refuses at once a run far beyond the limit, or one
+// whose states are unbounded.
 
 #ifndef ORVANTA_STRATEGY_ESTIMATION_EXACT_ODDS_H_
 #define ORVANTA_STRATEGY_ESTIMATION_EXACT_ODDS_H_
@@ -93,18 +93,6 @@ struct ExactOddsProgress {
 };
 
 using ExactOddsProgressFn = std::function<void(const ExactOddsProgress&)>;
-
-// A number of states (balance, initial_balance_1, Level) from which a spin
-// is played that the run certainly has, worked out from its stakes alone in
-// a time that does not grow with the amounts: 0 when the run plays no spin,
-// +inf when its states are unbounded (no loss limit, or a goal that is
-// never reached while every high-water mark leads to a higher one).
-//
-// It counts a part of the states that can be told apart in whole cents: the
-// series whose marks a run of won first spins reaches, and within each the
-// states of the walks that win at most once at each level before losing
-// there. So it may lie several times below the true count, never above it.
-double state_count_floor(const RunLimits& limits);
 
 // The exact odds of a run with these amounts, rounded as a run rounds them.
 // Throws std::invalid_argument for the amounts RunLimits refuses, and

@@ -13,7 +13,7 @@
 #include "strategy/host/live_graph.h"
 #include "strategy/host/pointer.h"
 #include "strategy/host/table_services.h"
-#include "strategy/rules/settings_file.h"
+#include "strategy/settings/settings_file.h"
 
 namespace orvanta {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "strategy/rules/settings_file.h"
+#include "strategy/settings/settings_file.h"
 
 namespace orvanta::testing {
 

@@ -12,7 +12,7 @@
 
 #include "simhost/virtual_clock.h"
 #include "strategy/host/env.h"
-#include "strategy/rules/settings_file.h"
+#include "strategy/settings/settings_file.h"
 
 #ifdef _WIN32
 #include "platform/windows.h"

@@ -15,7 +15,7 @@
 
 #include "strategy/host/table_services.h"
 #include "strategy/live/internal/run_state.h"
-#include "strategy/rules/settings_file.h"
+#include "strategy/settings/settings_file.h"
 
 namespace orvanta::live_internal {
 

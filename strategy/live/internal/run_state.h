@@ -16,8 +16,8 @@
 #include "strategy/host/live_graph.h"
 #include "strategy/host/pointer.h"
 #include "strategy/live/live_run.h"
-#include "strategy/rules/settings_file.h"
 #include "strategy/rules/streets.h"
+#include "strategy/settings/settings_file.h"
 
 namespace orvanta::live_internal {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "simhost/wheel.h"
+#include "strategy/estimation/state_count_floor.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
 

@@ -1,6 +1,6 @@
 // The settings read-in on a temporary application-data folder.
 
-#include "strategy/rules/settings_file.h"
+#include "strategy/settings/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "simhost/virtual_clock.h"
 #include "strategy/rules/errors.h"
-#include "strategy/rules/settings_reader.h"
+#include "strategy/settings/settings_reader.h"
 #include "tests/fakes/temp_app_data.h"
 
 namespace orvanta {

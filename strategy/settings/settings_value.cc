@@ -1,4 +1,4 @@
-#include "strategy/rules/settings_value.h"
+#include "strategy/settings/settings_value.h"
 
 #include <charconv>
 #include <cmath>

@@ -8,8 +8,8 @@
 // deep, so that copying, comparing, writing and destroying it (all
 // recursive) stay far inside any thread's stack.
 
-#ifndef ORVANTA_STRATEGY_RULES_SETTINGS_VALUE_H_
-#define ORVANTA_STRATEGY_RULES_SETTINGS_VALUE_H_
+#ifndef ORVANTA_STRATEGY_SETTINGS_SETTINGS_VALUE_H_
+#define ORVANTA_STRATEGY_SETTINGS_SETTINGS_VALUE_H_
 
 #include <cstddef>
 #include <iosfwd>
@@ -83,4 +83,4 @@ std::ostream& operator<<(std::ostream& out, const SettingsValue& value);
 
 }  // namespace orvanta
 
-#endif  // ORVANTA_STRATEGY_RULES_SETTINGS_VALUE_H_
+#endif  // ORVANTA_STRATEGY_SETTINGS_SETTINGS_VALUE_H_

@@ -1,7 +1,7 @@
 // The settings reader: documents and the values the host's reader makes of
 // them, refusals with what and where, and nesting at any depth.
 
-#include "strategy/rules/settings_reader.h"
+#include "strategy/settings/settings_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -18,13 +18,13 @@
 // refused with an error, where the host's reader raises a RecursionError.
 // The reader itself is not recursive.
 
-#ifndef ORVANTA_STRATEGY_RULES_SETTINGS_READER_H_
-#define ORVANTA_STRATEGY_RULES_SETTINGS_READER_H_
+#ifndef ORVANTA_STRATEGY_SETTINGS_SETTINGS_READER_H_
+#define ORVANTA_STRATEGY_SETTINGS_SETTINGS_READER_H_
 
 #include <string>
 #include <string_view>
 
-#include "strategy/rules/settings_value.h"
+#include "strategy/settings/settings_value.h"
 
 namespace orvanta {
 
@@ -36,4 +36,4 @@ SettingsValue read_settings_document(std::string_view text, const std::string& s
 
 }  // namespace orvanta
 
-#endif  // ORVANTA_STRATEGY_RULES_SETTINGS_READER_H_
+#endif  // ORVANTA_STRATEGY_SETTINGS_SETTINGS_READER_H_

@@ -6,8 +6,8 @@
 // its start, empties it, waits for content if there was none, and turns
 // four of its members into the run's settings.
 
-#ifndef ORVANTA_STRATEGY_RULES_SETTINGS_FILE_H_
-#define ORVANTA_STRATEGY_RULES_SETTINGS_FILE_H_
+#ifndef ORVANTA_STRATEGY_SETTINGS_SETTINGS_FILE_H_
+#define ORVANTA_STRATEGY_SETTINGS_SETTINGS_FILE_H_
 
 #include <array>
 #include <filesystem>
@@ -15,7 +15,7 @@
 
 #include "strategy/host/clock.h"
 #include "strategy/host/env.h"
-#include "strategy/rules/settings_value.h"
+#include "strategy/settings/settings_value.h"
 
 namespace orvanta {
 
@@ -68,4 +68,4 @@ RunSettings normalise_settings(const SettingsValue& data, const std::string& sou
 
 }  // namespace orvanta
 
-#endif  // ORVANTA_STRATEGY_RULES_SETTINGS_FILE_H_
+#endif  // ORVANTA_STRATEGY_SETTINGS_SETTINGS_FILE_H_

@@ -1,4 +1,4 @@
-#include "strategy/rules/settings_reader.h"
+#include "strategy/settings/settings_reader.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "strategy/rules/settings_file.h"
+#include "strategy/settings/settings_file.h"
 
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 
 #include "strategy/rules/errors.h"
-#include "strategy/rules/settings_reader.h"
+#include "strategy/settings/settings_reader.h"
 
 namespace orvanta {
 
