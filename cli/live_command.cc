@@ -437,14 +437,12 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
 
 }  // namespace
 
-void add_live_command(CLI::App& app, Action& run) {
-  auto* command = app.add_subcommand(
-      "live",
-      "Play one live run on the embedded host's simulated table: tells each round on standard "
-      "error and prints the final balance, the records and, last, the outcome");
-  auto options = std::make_shared<LiveOptions>();
-  options->amounts.add_to(*command);
-  options->choice.add_to(*command);
+namespace {
+
+// The run's settings: --pause, --pause-time, --prog and --mode, or
+// --settings-file (or --number 0, as the host passes it) to read them from
+// the host's settings file instead.
+void add_settings_options(CLI::App* command, const std::shared_ptr<LiveOptions>& options) {
   auto* settings_file = command->add_flag(
       "--settings-file", options->settings_file,
       "Read the settings from %APPDATA%/Drumlane_Roulette/form_data.txt (and empty it) instead "
@@ -473,6 +471,19 @@ void add_live_command(CLI::App& app, Action& run) {
   for (auto* setting : {pause, pause_time, prog, mode}) {
     setting->excludes(settings_file)->excludes(number);
   }
+}
+
+}  // namespace
+
+void add_live_command(CLI::App& app, Action& run) {
+  auto* command = app.add_subcommand(
+      "live",
+      "Play one live run on the embedded host's simulated table: tells each round on standard "
+      "error and prints the final balance, the records and, last, the outcome");
+  auto options = std::make_shared<LiveOptions>();
+  options->amounts.add_to(*command);
+  options->choice.add_to(*command);
+  add_settings_options(command, options);
   options->wheel.add_to(*command);
   command->add_flag("--live-stats", options->live_stats,
                     "Show the live statistics: the balance chart goes to the output folder");
