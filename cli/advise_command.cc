@@ -13,9 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "cli/common.h"
+#include "cli/amount_format.h"
+#include "cli/amounts.h"
+#include "cli/commands.h"
+#include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
 #include "cli/odds_command.h"
+#include "cli/output_options.h"
+#include "cli/table_choice.h"
+#include "cli/whole_number.h"
 #include "simhost/catalogue.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/rules/bet_sizing.h"

@@ -1,12 +1,9 @@
-// orvanta --completions bash: the command's bash completion, made from the
-// command's own definition so that it names every subcommand and option
-// that the command takes.
+#include "cli/completions.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "cli/common.h"
 #include "simhost/join.h"
 
 namespace orvanta::cli {

@@ -18,11 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "cli/common.h"
+#include "cli/amount_format.h"
+#include "cli/amounts.h"
+#include "cli/commands.h"
+#include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
 #include "cli/odds_command.h"
+#include "cli/output_options.h"
 #include "cli/pictures/run_report.h"
 #include "cli/run_stop.h"
+#include "cli/table_choice.h"
+#include "cli/wheel_options.h"
+#include "cli/whole_number.h"
 #include "platform/regular_file.h"
 #include "simhost/catalogue.h"
 #include "simhost/embedded_host.h"

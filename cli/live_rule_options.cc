@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/amount_format.h"
+#include "cli/amounts.h"
+#include "cli/json_answer.h"
+#include "cli/notices.h"
 #include "cli/odds_command.h"
+#include "cli/output_options.h"
+#include "cli/table_choice.h"
+#include "cli/wheel_options.h"
+#include "cli/whole_number.h"
 #include "simhost/catalogue.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"

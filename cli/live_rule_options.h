@@ -11,7 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "cli/common.h"
+#include "cli/amounts.h"
+#include "cli/json_answer.h"
+#include "cli/output_options.h"
+#include "cli/table_choice.h"
+#include "cli/wheel_options.h"
 #include "strategy/estimation/live_odds.h"
 
 namespace orvanta::cli {
@@ -53,10 +57,6 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
 // answer; the rule and the interval are notices on stderr.
 void print_live_percentage(const LiveRuleOptions& options, const Amounts& amounts,
                            const WheelOptions& wheel, const OutputOptions& output);
-
-// `orvanta advise` and `orvanta odds-map`, each in a file of its own.
-void add_advise_command(CLI::App& app, Action& run);
-void add_odds_map_command(CLI::App& app, Action& run);
 
 }  // namespace orvanta::cli
 

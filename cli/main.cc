@@ -4,9 +4,10 @@
 #include <exception>
 #include <iostream>
 
-#include "cli/common.h"
-#include "cli/live_rule_options.h"
+#include "cli/commands.h"
+#include "cli/completions.h"
 #include "cli/run_stop.h"
+#include "cli/usage_error.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvanta roulette strategy on the embedded default host", "orvanta"};
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
   app.set_version_flag("-V,--version", std::string("orvanta ") + ORVANTA_VERSION,
                        "Print the version and exit");
   orvanta::cli::Action run;
-  orvanta::cli::add_estimate_commands(app, run);
+  orvanta::cli::add_simulate_command(app, run);
+  orvanta::cli::add_percentage_command(app, run);
+  orvanta::cli::add_optimal_base_unit_command(app, run);
   orvanta::cli::add_odds_command(app, run);
   orvanta::cli::add_live_command(app, run);
   orvanta::cli::add_advise_command(app, run);

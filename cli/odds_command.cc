@@ -11,8 +11,15 @@
 #include <memory>
 #include <string>
 
-#include "cli/common.h"
+#include "cli/amount_format.h"
+#include "cli/amounts.h"
+#include "cli/commands.h"
+#include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
+#include "cli/notices.h"
+#include "cli/output_options.h"
+#include "cli/threads_option.h"
+#include "cli/whole_number.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/common.h"
+#include "cli/json_answer.h"
 #include "parallel/thread_pool.h"
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/simulated_run.h"

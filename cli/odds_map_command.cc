@@ -14,9 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/common.h"
+#include "cli/amount_format.h"
+#include "cli/amounts.h"
+#include "cli/commands.h"
+#include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
+#include "cli/output_options.h"
 #include "cli/pictures/odds_map_svg.h"
+#include "cli/table_choice.h"
+#include "cli/whole_number.h"
 #include "platform/regular_file.h"
 #include "strategy/estimation/live_odds.h"
 

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "registration/registration_run.h"
+#include "registration/run_lock.h"
 
 namespace {
 

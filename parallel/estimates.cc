@@ -82,10 +82,24 @@ int count_successful_runs(ThreadPool& pool, std::uint64_t seed, std::uint64_t es
   return successes;
 }
 
+namespace {
+
+double percentage_of_runs(ThreadPool& pool, std::uint64_t seed, const RunLimits& limits) {
+  return to_percentage(count_successful_runs(pool, seed, 0, limits, kRepetitions), kRepetitions);
+}
+
+}  // namespace
+
 double success_percentage(ThreadPool& pool, std::uint64_t seed, double base_unit,
                           double initial_balance, double goal, double max_loss) {
+  return percentage_of_runs(pool, seed, RunLimits(base_unit, initial_balance, goal, max_loss));
+}
+
+double success_percentage(ThreadPool& pool, std::uint64_t seed, Console& console, double base_unit,
+                          double initial_balance, double goal, double max_loss) {
   const RunLimits limits(base_unit, initial_balance, goal, max_loss);
-  return to_percentage(count_successful_runs(pool, seed, 0, limits, kRepetitions), kRepetitions);
+  console.print_line(kProbabilityNotice);
+  return percentage_of_runs(pool, seed, limits);
 }
 
 OptimalBaseUnit optimal_base_unit(ThreadPool& pool, std::uint64_t seed,

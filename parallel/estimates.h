@@ -18,6 +18,7 @@
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/optimal_base_unit.h"
 #include "strategy/estimation/simulated_run.h"
+#include "strategy/host/console.h"
 
 namespace orvanta::parallel {
 
@@ -36,6 +37,11 @@ int count_successful_runs(ThreadPool& pool, std::uint64_t seed, std::uint64_t es
 
 // The success percentage of kRepetitions runs.
 double success_percentage(ThreadPool& pool, std::uint64_t seed, double base_unit,
+                          double initial_balance, double goal, double max_loss);
+
+// The same, as Orvanta_Percentage tells it: refuses what RunLimits refuses
+// before anything else, then writes kProbabilityNotice on `console`.
+double success_percentage(ThreadPool& pool, std::uint64_t seed, Console& console, double base_unit,
                           double initial_balance, double goal, double max_loss);
 
 // Told of each chip's percentage, in the host's order, once all are known.

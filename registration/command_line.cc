@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "registration/check_run.h"
 #include "registration/file_system.h"
+#include "registration/host_folder.h"
 #include "registration/registration_run.h"
 
 #ifndef ORVANTA_VERSION

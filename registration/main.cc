@@ -1,5 +1,5 @@
 // Add_strategy_Orvanta: with no arguments, one registration run on the host's
-// index.html and scripts.js in base_path() (see registration_run.h); the
+// index.html and scripts.js in base_path() (see host_folder.h and registration_run.h); the
 // options are told in command_line.h.
 
 #include <string_view>

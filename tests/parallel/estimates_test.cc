@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "simhost/wheel.h"
@@ -161,6 +162,28 @@ TEST(ParallelEstimates, RefusesWhatTheRunRefuses) {
   ThreadPool pool(2);
   EXPECT_THROW(success_percentage(pool, 1, 0, 100, 10, 50), std::invalid_argument);
   EXPECT_THROW(optimal_base_unit(pool, 1, {0.1}, 100, std::nan(""), 50), std::invalid_argument);
+}
+
+// The console's lines, kept.
+class KeptLines final : public Console {
+ public:
+  void print_line(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+// The percentage that tells its notice is the same figure, told once, and
+// only for amounts that a run takes.
+TEST(ParallelEstimates, TheToldPercentageNoticesOnlyWhatItPlays) {
+  ThreadPool pool(3);
+  KeptLines console;
+  EXPECT_EQ(success_percentage(pool, 1, console, 0.1, 100, 10, 50), 62.88);
+  EXPECT_EQ(console.lines, std::vector<std::string>{kProbabilityNotice});
+
+  KeptLines refused;
+  EXPECT_THROW(success_percentage(pool, 1, refused, 0, 100, 10, 50), std::invalid_argument);
+  EXPECT_THROW(success_percentage(pool, 1, refused, 0.1, std::nan(""), 10, 50),
+               std::invalid_argument);
+  EXPECT_TRUE(refused.lines.empty());
 }
 
 }  // namespace

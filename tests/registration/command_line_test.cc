@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "registration/registration_run.h"
+#include "registration/host_folder.h"
 #include "tests/registration/scratch.h"
 
 namespace orvanta::registration {

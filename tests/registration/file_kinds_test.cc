@@ -22,9 +22,12 @@
 #include <vector>
 
 #include "registration/block_removal.h"
+#include "registration/check_run.h"
 #include "registration/code_insertion.h"
 #include "registration/file_system.h"
+#include "registration/fragments.h"
 #include "registration/registration_run.h"
+#include "registration/run_lock.h"
 #include "registration/text_lines.h"
 #include "tests/registration/scratch.h"
 
@@ -551,7 +554,7 @@ TEST_F(FileKinds, TheOperationsRefuseAFifoAtOnce) {
 
   const std::string out = within_bounded_time("add_code_after_line", [&] {
     std::ostringstream messages;
-    add_code_after_line(file, code1, A1, messages);
+    add_code_after_line(file, kOrvantaEntry, kQuillmereEntry, messages);
     return messages.str();
   });
   const Outcome removal = within_bounded_time("delete_blocks_from_html_file", [&] {

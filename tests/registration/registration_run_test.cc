@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "registration/check_run.h"
+#include "registration/fragments.h"
+#include "registration/host_folder.h"
+#include "registration/run_lock.h"
 #include "registration/text_lines.h"
 #include "tests/registration/scratch.h"
 
@@ -304,7 +308,7 @@ TEST_F(RegistrationRun, CheckTellsWhatARunWouldPrintAndRemove) {
       "  the entry \"Orvanta\" of the strategy list: a run inserts 1 line after line 2:\n"
       "    +   <option value=\"Orvanta\">Orvanta</option>\n"
       "  the hidden block \"prog_container\" with its input \"prog\": Target line '" +
-      A2 + "' not found in file. Code not added.\n'" + path_text(js()) +
+      kEbrisaCenterInput + "' not found in file. Code not added.\n'" + path_text(js()) +
       "':\n"
       "  the call of toggleOrvantaOptions: An error occurred: ";
   EXPECT_EQ(told.str().substr(0, expected_start.size()), expected_start);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "registration/registration_run.h"
+#include "registration/run_lock.h"
 #include "registration/text_lines.h"
 #include "tests/registration/faulty_file_system.h"
 #include "tests/registration/scratch.h"

@@ -1,0 +1,75 @@
+#include "cli/amounts.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "cli/amount_format.h"
+
+namespace orvanta::cli {
+
+namespace {
+
+// Where kLargestCentsAmount is told: "35184372088832 (2^45)".
+std::string largest_cents_text() {
+  return std::to_string(static_cast<long long>(kLargestCentsAmount)) + " (2^45)";
+}
+
+}  // namespace
+
+const CLI::Validator kAmount(
+    [](std::string& text) -> std::string {
+      if (text.empty()) return "must be an amount, not empty";
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      // A text that is no number is for CLI11's conversion to refuse.
+      if (end != text.c_str() + text.size() || !std::isfinite(value)) return {};
+      if (std::fabs(value) < kLargestCentsAmount) return {};
+      return "a double cannot hold the cents of " + text + ": amounts must stay below " +
+             largest_cents_text() + " either side of zero";
+    },
+    "", "AMOUNT");
+
+void check_balance_range(double initial_balance, double goal, double max_loss) {
+  const auto check = [&](const char* option, const char* sum, double balance) {
+    if (!std::isfinite(balance) || std::fabs(balance) < kLargestCentsAmount) return;
+    throw CLI::ValidationError(option, std::string("a double cannot hold the cents of ") + sum +
+                                           " = " + format_amount(balance) +
+                                           ": a run's balances must stay below " +
+                                           largest_cents_text() + " either side of zero");
+  };
+  check("--goal", "initial balance + goal", initial_balance + goal);
+  check("--max-loss", "initial balance - max loss", initial_balance - max_loss);
+}
+
+void Amounts::check_balance_range() const {
+  cli::check_balance_range(initial_balance, goal, max_loss);
+}
+
+void Amounts::add_to(CLI::App& command, bool with_base_unit) {
+  if (with_base_unit) {
+    command.add_option("--base-unit", base_unit, "Chip value staked per street at level 1")
+        ->required()
+        ->check(kAmount);
+  }
+  command.add_option("--initial-balance", initial_balance, "Balance at the start of a run")
+      ->required()
+      ->check(kAmount);
+  command.add_option("--goal", goal, "Profit at which a run has succeeded; inf: never reached")
+      ->required()
+      ->check(kAmount);
+  command.add_option("--max-loss", max_loss, "Loss limit of a run; inf: no limit")
+      ->required()
+      ->check(kAmount);
+}
+
+Json Amounts::to_json(bool with_base_unit) const {
+  Json inputs = Json::object();
+  if (with_base_unit) inputs["base_unit"] = json_number(base_unit);
+  inputs["initial_balance"] = json_number(initial_balance);
+  inputs["goal"] = json_number(goal);
+  inputs["max_loss"] = json_number(max_loss);
+  return inputs;
+}
+
+}  // namespace orvanta::cli

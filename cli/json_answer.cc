@@ -1,0 +1,18 @@
+#include "cli/json_answer.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "cli/json_text.h"
+
+namespace orvanta::cli {
+
+Json json_number(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  return value;
+}
+
+void print_json(const Json& answer) { std::cout << json_text(answer) << '\n'; }
+
+}  // namespace orvanta::cli

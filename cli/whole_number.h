@@ -1,0 +1,28 @@
+// The whole-number options of the subcommands: a count, a seed or the
+// progression factor, checked as decimal digits before CLI11 converts them.
+
+#ifndef ORVANTA_CLI_WHOLE_NUMBER_H_
+#define ORVANTA_CLI_WHOLE_NUMBER_H_
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+
+namespace orvanta::cli {
+
+// Checks that an option's text is a whole number from `least` to `most` in
+// decimal digits, before CLI11 converts it (which would wrap a negative
+// number or saturate one beyond 64 bits): "must be a whole number from 0 to
+// 18446744073709551615".
+CLI::Validator whole_number(std::uint64_t least, std::uint64_t most);
+
+// whole_number for a count held in a long long: 0 or more.
+CLI::Validator whole_count();
+
+// The progression factor of every subcommand: a whole number from 1 to
+// kMostProg.
+inline constexpr std::uint64_t kMostProg = 1000000;
+CLI::Validator prog_number();
+
+}  // namespace orvanta::cli
+
+#endif  // ORVANTA_CLI_WHOLE_NUMBER_H_
