@@ -24,6 +24,7 @@
 #include <fstream>
 
 #include "bench/peak_memory.h"
+#include "platform/system_env.h"
 #include "simhost/catalogue.h"
 #include "simhost/recording_pointer.h"
 #include "simhost/run_report.h"
@@ -31,7 +32,6 @@
 #include "simhost/svg_live_graph.h"
 #include "simhost/virtual_clock.h"
 #include "simhost/wheel.h"
-#include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "cli/json_text.h"
 #include "parallel/thread_pool.h"
+#include "platform/console.h"
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -317,19 +318,7 @@ Json json_number(double value) {
 
 void print_json(const Json& answer) { std::cout << json_text(answer) << '\n'; }
 
-namespace {
-
-class StandardError final : public Console {
- public:
-  void print_line(std::string_view line) override { std::cerr << line << std::endl; }
-};
-
-}  // namespace
-
-Console& notice_console() {
-  static StandardError console;
-  return console;
-}
+Console& notice_console() { return standard_error(); }
 
 bool notices_on_terminal() {
 #ifdef _WIN32

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "simhost/catalogue.h"
 #include "simhost/recording_pointer.h"
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
 #include "simhost/virtual_clock.h"
 #include "simhost/wheel.h"
-#include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // platform's path join and line breaks, and the failures the settings
 // read-in relies on.
 
+#include "platform/system_env.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <system_error>
 
 #include "simhost/virtual_clock.h"
-#include "strategy/host/env.h"
 #include "strategy/rules/settings_file.h"
 
 #ifdef _WIN32

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "platform/system_env.h"
 #include "simhost/catalogue.h"
 #include "simhost/recording_pointer.h"
 #include "simhost/simulated_table.h"
@@ -19,7 +20,6 @@
 #include "simhost/wheel.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/estimation/wilson.h"
-#include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
 
 namespace orvanta {
