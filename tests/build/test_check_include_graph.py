@@ -3,8 +3,8 @@ passes the same tree without it."""
 
 import pathlib
 import sys
-
-import pytest
+import tempfile
+import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import check_include_graph  # noqa: E402
@@ -55,16 +55,26 @@ def plant(root, extra=None):
         path.write_text(text)
 
 
-def test_a_tree_that_keeps_the_rules_passes(tmp_path):
-    plant(tmp_path)
-    files, found = check_include_graph.breaches(str(tmp_path))
-    assert len(files) == len(CLEAN)
-    assert found == []
+class IncludeGraphCheck(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.root = pathlib.Path(folder.name)
+
+    def test_a_tree_that_keeps_the_rules_passes(self):
+        plant(self.root)
+        files, found = check_include_graph.breaches(str(self.root))
+        self.assertEqual(len(files), len(CLEAN))
+        self.assertEqual(found, [])
+
+    def test_a_planted_breach_is_found(self):
+        for case, name, include, breach in BREACHES:
+            with self.subTest(case), tempfile.TemporaryDirectory() as folder:
+                plant(pathlib.Path(folder), (name, include))
+                _, found = check_include_graph.breaches(folder)
+                self.assertTrue(any(line.startswith(breach) for line in found), found)
+                self.assertEqual(check_include_graph.main(["check", folder]), 1)
 
 
-@pytest.mark.parametrize("case, name, include, breach", BREACHES, ids=[b[0] for b in BREACHES])
-def test_a_planted_breach_is_found(tmp_path, case, name, include, breach):
-    plant(tmp_path, (name, include))
-    _, found = check_include_graph.breaches(str(tmp_path))
-    assert any(line.startswith(breach) for line in found), (case, found)
-    assert check_include_graph.main(["check", str(tmp_path)]) == 1
+if __name__ == "__main__":
+    unittest.main()
