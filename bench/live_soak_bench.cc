@@ -26,11 +26,11 @@
 
 #include "bench/peak_memory.h"
 #include "cli/pictures/run_report.h"
+#include "platform/system_env.h"
 #include "simhost/catalogue.h"
 #include "simhost/embedded_host.h"
 #include "simhost/svg_live_graph.h"
 #include "simhost/wheel.h"
-#include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
 
 namespace {

@@ -3,16 +3,19 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/completions.h"
 #include "cli/run_stop.h"
 #include "cli/usage_error.h"
+#include "orvanta/version.h"
+#include "platform/console.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Orvanta roulette strategy on the embedded default host", "orvanta"};
   app.require_subcommand(1);
-  app.set_version_flag("-V,--version", std::string("orvanta ") + ORVANTA_VERSION,
+  app.set_version_flag("-V,--version", std::string("orvanta ") + orvanta::kVersion,
                        "Print the version and exit");
   orvanta::cli::Action run;
   orvanta::cli::add_simulate_command(app, run);
@@ -35,7 +38,7 @@ int main(int argc, char** argv) {
     return exit.status;
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << "orvanta: error: " << error.what() << '\n';
+    orvanta::standard_error().print_line(std::string("orvanta: error: ") + error.what());
     return 1;
   }
   return 0;

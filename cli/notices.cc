@@ -1,7 +1,6 @@
 #include "cli/notices.h"
 
 #include <cstdio>
-#include <iostream>
 #include <string_view>
 #ifdef _WIN32
 #include <io.h>
@@ -9,21 +8,11 @@
 #include <unistd.h>
 #endif
 
+#include "platform/console.h"
+
 namespace orvanta::cli {
 
-namespace {
-
-class StandardError final : public Console {
- public:
-  void print_line(std::string_view line) override { std::cerr << line << std::endl; }
-};
-
-}  // namespace
-
-Console& notice_console() {
-  static StandardError console;
-  return console;
-}
+Console& notice_console() { return standard_error(); }
 
 bool notices_on_terminal() {
 #ifdef _WIN32

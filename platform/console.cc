@@ -1,4 +1,4 @@
-#include "strategy/host/console.h"
+#include "platform/console.h"
 
 #include <iostream>
 
@@ -6,15 +6,15 @@ namespace orvanta {
 
 namespace {
 
-class StandardOutput final : public Console {
+class StandardError final : public Console {
  public:
-  void print_line(std::string_view line) override { std::cout << line << std::endl; }
+  void print_line(std::string_view line) override { std::cerr << line << std::endl; }
 };
 
 }  // namespace
 
-Console& standard_output() {
-  static StandardOutput console;
+Console& standard_error() {
+  static StandardError console;
   return console;
 }
 

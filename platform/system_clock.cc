@@ -1,8 +1,8 @@
+#include "platform/system_clock.h"
+
 #include <chrono>
 #include <ctime>
 #include <thread>
-
-#include "strategy/host/clock.h"
 
 namespace orvanta {
 

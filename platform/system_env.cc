@@ -1,9 +1,10 @@
+#include "platform/system_env.h"
+
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/regular_file.h"
-#include "strategy/host/env.h"
 
 #ifdef _WIN32
 #include "platform/windows.h"

@@ -8,8 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/system_clock.h"
+#include "platform/system_pointer.h"
 #include "platform/windows.h"
-#include "strategy/host/system_pointer.h"
 
 namespace orvanta {
 

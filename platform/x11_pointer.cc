@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "strategy/host/system_pointer.h"
+#include "platform/system_pointer.h"
 
 namespace orvanta {
 namespace {

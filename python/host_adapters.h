@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "strategy/host/clock.h"
+#include "platform/system_clock.h"
 #include "strategy/host/console.h"
 #include "strategy/host/host_value.h"
 #include "strategy/host/live_graph.h"

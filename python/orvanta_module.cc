@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvanta/version.h"
 #include "python/host_adapters.h"
 #include "python/platform.h"
 #include "python/python_number.h"
@@ -536,7 +537,7 @@ void define_operations(py::module_& module, HostModules host) {
       "Raises ValueError when the table offers no chip; the host's errors and a\n"
       "run's pass through.");
   module.attr("__all__") = operations.names();
-  module.attr("__version__") = ORVANTA_VERSION;
+  module.attr("__version__") = kVersion;
 }
 
 PyModuleDef module_definition;

@@ -2,7 +2,9 @@
 
 #include <pybind11/pybind11.h>
 
-#include "strategy/host/system_pointer.h"
+#include "platform/system_clock.h"
+#include "platform/system_env.h"
+#include "platform/system_pointer.h"
 
 namespace orvanta::python {
 namespace {

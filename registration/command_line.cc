@@ -4,14 +4,11 @@
 #include <filesystem>
 #include <string>
 
+#include "orvanta/version.h"
 #include "registration/check_run.h"
 #include "registration/file_system.h"
 #include "registration/host_folder.h"
 #include "registration/registration_run.h"
-
-#ifndef ORVANTA_VERSION
-#error "the build defines ORVANTA_VERSION, the project's version"
-#endif
 
 namespace orvanta::registration {
 
@@ -64,7 +61,7 @@ int on_host_folder(Work work, std::ostream& err) {
 
 }  // namespace
 
-std::string_view tool_version() { return ORVANTA_VERSION; }
+std::string_view tool_version() { return kVersion; }
 
 int tool_main(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
   if (arguments.size() > 1) return usage_error("one option at a time, not also", arguments[1], err);

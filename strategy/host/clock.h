@@ -29,10 +29,6 @@ class Clock {
   virtual LocalDate today() = 0;
 };
 
-// The real clock of the machine: the platform's (platform/system_clock.cc,
-// target Orvanta::platform). The core never calls it; it is handed a Clock.
-Clock& system_clock();
-
 }  // namespace orvanta
 
 #endif  // ORVANTA_STRATEGY_HOST_CLOCK_H_

@@ -1,7 +1,8 @@
-// Standard output as the library sees it: single progress lines.
+// Where the library's progress lines go: single whole lines.
 //
-// The host decides where the lines go (a process's stdout, a scripting
-// host's own stdout object); the library only hands over whole lines.
+// The host decides where the lines go (a program's standard error, a
+// scripting host's own stdout object); the library only hands over whole
+// lines.
 
 #ifndef ORVANTA_STRATEGY_HOST_CONSOLE_H_
 #define ORVANTA_STRATEGY_HOST_CONSOLE_H_
@@ -17,11 +18,6 @@ class Console {
   // Writes `line` followed by a line break and makes it visible at once.
   virtual void print_line(std::string_view line) = 0;
 };
-
-// The process's standard output: the platform's (platform/console.cc,
-// target Orvanta::platform). The core never calls it; it is handed a
-// Console.
-Console& standard_output();
 
 }  // namespace orvanta
 

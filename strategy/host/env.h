@@ -72,11 +72,6 @@ class EnvWrapper : public Env {
   Env& target_;
 };
 
-// The real environment and file system of the process: the platform's
-// (platform/system_env.cc, target Orvanta::platform). The core never calls
-// it; it is handed an Env.
-Env& system_env();
-
 }  // namespace orvanta
 
 #endif  // ORVANTA_STRATEGY_HOST_ENV_H_

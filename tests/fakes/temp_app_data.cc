@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/system_env.h"
 #include "strategy/settings/settings_file.h"
 
 namespace orvanta::testing {

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <thread>
 
-#include "strategy/host/env.h"
+#include "platform/system_env.h"
 #include "tests/fakes/temp_dir.h"
 
 #ifndef _WIN32

@@ -1,10 +1,10 @@
 // The machine's clock: today's local date, field by field.
 
+#include "platform/system_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
-
-#include "strategy/host/clock.h"
 
 #ifdef _WIN32
 #include "platform/windows.h"

@@ -2,6 +2,8 @@
 // platform's path join and line breaks, and the failures the settings
 // read-in relies on.
 
+#include "platform/system_env.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/system_pointer.h"
 #include "platform/windows.h"
 #include "simhost/virtual_clock.h"
-#include "strategy/host/system_pointer.h"
 
 namespace orvanta {
 namespace {

@@ -111,3 +111,5 @@ def test_the_shipped_module_links_nothing_of_the_embedded_host(shipped_module_di
     # same reading finds them there.
     assert "orvanta::simhost::" in defined_symbols(MODULE_DIR)
     assert "orvanta::simhost::" not in shipped
+    # Nor the command's parallel layer: the module starts no thread.
+    assert "orvanta::parallel::" not in shipped

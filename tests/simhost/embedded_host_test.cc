@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "simhost/catalogue.h"
 #include "simhost/virtual_clock.h"
 #include "simhost/wheel.h"

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system_env.h"
 #include "simhost/catalogue.h"
 #include "simhost/embedded_host.h"
 #include "simhost/simulated_table.h"
 #include "simhost/wheel.h"
-#include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
 
 namespace orvanta::simhost {

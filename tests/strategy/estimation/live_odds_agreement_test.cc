@@ -12,12 +12,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/system_env.h"
 #include "simhost/catalogue.h"
 #include "simhost/embedded_host.h"
 #include "simhost/wheel.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/estimation/wilson.h"
-#include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
 
 namespace orvanta {

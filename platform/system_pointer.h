@@ -7,8 +7,8 @@
 // a std::runtime_error that says so. The core never calls it; it is handed
 // a Pointer.
 
-#ifndef ORVANTA_STRATEGY_HOST_SYSTEM_POINTER_H_
-#define ORVANTA_STRATEGY_HOST_SYSTEM_POINTER_H_
+#ifndef ORVANTA_PLATFORM_SYSTEM_POINTER_H_
+#define ORVANTA_PLATFORM_SYSTEM_POINTER_H_
 
 #include "strategy/host/pointer.h"
 
@@ -18,4 +18,4 @@ Pointer& system_pointer();
 
 }  // namespace orvanta
 
-#endif  // ORVANTA_STRATEGY_HOST_SYSTEM_POINTER_H_
+#endif  // ORVANTA_PLATFORM_SYSTEM_POINTER_H_
