@@ -30,9 +30,9 @@
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
 #include "simhost/virtual_clock.h"
-#include "simhost/wheel.h"
 #include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
+#include "wheel/wheel.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void BM_LiveSoak(benchmark::State& state) {
   for (auto _ : state) {
     simhost::VirtualClock clock;
     clock.record_sleeps(false);
-    simhost::SeededWheel wheel(1);
+    wheel::SeededWheel wheel(1);
     simhost::SimulatedTableOptions options;
     options.casino = "Soak";
     options.table = "Table";

@@ -21,8 +21,9 @@
 #include "parallel/estimates.h"
 #include "parallel/lanes.h"
 #include "parallel/thread_pool.h"
-#include "simhost/wheel.h"
 #include "strategy/estimation/success_percentage.h"
+#include "wheel/stream_seed.h"
+#include "wheel/wheel.h"
 
 namespace {
 
@@ -87,15 +88,15 @@ void BM_LanesAgainstDraw(benchmark::State& state) {
   const auto play_alone = [&](auto&& count_spins) {
     int successes = 0;
     for (int run = 0; run < orvanta::kRepetitions; ++run) {
-      orvanta::simhost::SeededWheel wheel(
-          orvanta::parallel::stream_seed(kSeed, 0, static_cast<std::uint64_t>(run)));
+      orvanta::wheel::SeededWheel wheel(
+          orvanta::wheel::stream_seed(kSeed, 0, static_cast<std::uint64_t>(run)));
       successes += count_spins(wheel) ? 1 : 0;
     }
     return successes;
   };
   std::uint64_t spins = 0;
-  play_alone([&](orvanta::simhost::SeededWheel& wheel) {
-    orvanta::simhost::CountingSpins counted(wheel);
+  play_alone([&](orvanta::wheel::SeededWheel& wheel) {
+    orvanta::wheel::CountingSpins counted(wheel);
     const bool reached = orvanta::play_simulated_run(counted, limits, ladder);
     spins += counted.count();
     return reached;
@@ -105,14 +106,14 @@ void BM_LanesAgainstDraw(benchmark::State& state) {
   Clock::duration drawing{};
   Clock::duration playing{};
   Clock::duration alone{};
-  orvanta::simhost::SeededWheel draw_wheel(kSeed);
+  orvanta::wheel::SeededWheel draw_wheel(kSeed);
   for (auto _ : state) {
     drawing += orvanta::bench::time_bare_draw(draw_wheel, spins);
     const auto drawn = Clock::now();
     benchmark::DoNotOptimize(
         orvanta::parallel::count_successful_runs(pool, kSeed, 0, limits, orvanta::kRepetitions));
     const auto played = Clock::now();
-    benchmark::DoNotOptimize(play_alone([&](orvanta::simhost::SeededWheel& wheel) {
+    benchmark::DoNotOptimize(play_alone([&](orvanta::wheel::SeededWheel& wheel) {
       return orvanta::play_simulated_run(wheel, limits, ladder);
     }));
     const auto played_alone = Clock::now();

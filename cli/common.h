@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "simhost/wheel.h"
 #include "strategy/host/console.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::cli {
 
@@ -34,14 +34,14 @@ struct WheelOptions {
   // that the answer can be repeated. Returns the seed of the wheel, none for
   // replayed pockets.
   std::optional<std::uint64_t> with_source(
-      const std::function<void(simhost::SeededWheel&)>& use_wheel,
-      const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+      const std::function<void(wheel::SeededWheel&)>& use_wheel,
+      const std::function<void(wheel::ScriptedSpins&)>& use_script) const;
 
   // The same choice, with the seed itself instead of its wheel: for the
   // estimates whose every run draws from its own stream of the seed.
   std::optional<std::uint64_t> with_seed(
       const std::function<void(std::uint64_t)>& use_seed,
-      const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+      const std::function<void(wheel::ScriptedSpins&)>& use_script) const;
 
   // The seed as the JSON answer gives it: the number, or null.
   static Json seed_json(const std::optional<std::uint64_t>& seed);

@@ -28,8 +28,8 @@ namespace {
 // the wheel's seed, none for replayed pockets.
 template <class Estimate>
 std::optional<std::uint64_t> on_chosen_source(const WheelOptions& wheel, Estimate&& estimate) {
-  return wheel.with_source([&](simhost::SeededWheel& source) { estimate(source); },
-                           [&](simhost::ScriptedSpins& source) { estimate(source); });
+  return wheel.with_source([&](wheel::SeededWheel& source) { estimate(source); },
+                           [&](wheel::ScriptedSpins& source) { estimate(source); });
 }
 
 struct ExactChoice {
@@ -162,7 +162,7 @@ void add_estimate_commands(CLI::App& app, Action& run) {
                   parallel::count_successful_runs(pool, chosen, 0, limits, kRepetitions),
                   kRepetitions);
             },
-            [&](simhost::ScriptedSpins& source) {
+            [&](wheel::ScriptedSpins& source) {
               percentage =
                   Orvanta_Percentage(source, notice_console(), amounts->base_unit,
                                      amounts->initial_balance, amounts->goal, amounts->max_loss);
@@ -242,7 +242,7 @@ void add_estimate_commands(CLI::App& app, Action& run) {
                                                  amounts->initial_balance, amounts->goal,
                                                  amounts->max_loss, tell);
             },
-            [&](simhost::ScriptedSpins& source) {
+            [&](wheel::ScriptedSpins& source) {
               best = Orvanta_Optimal_Base_Unit(table, source, notice_console(),
                                                amounts->initial_balance, amounts->goal,
                                                amounts->max_loss, tell);

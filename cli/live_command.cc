@@ -30,7 +30,6 @@
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
 #include "simhost/virtual_clock.h"
-#include "simhost/wheel.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/host/clock.h"
 #include "strategy/host/env.h"
@@ -39,6 +38,7 @@
 #include "strategy/rules/mail_address.h"
 #include "strategy/rules/money.h"
 #include "strategy/rules/settings_file.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::cli {
 
@@ -505,11 +505,11 @@ void add_live_command(CLI::App& app, Action& run) {
       LiveOptions chosen = *options;
       if (chosen.wheel.spins.empty() && !chosen.wheel.seed) {
         chosen.wheel.seed =
-            chosen.wheel.with_source([](simhost::SeededWheel&) {}, [](simhost::ScriptedSpins&) {});
+            chosen.wheel.with_source([](wheel::SeededWheel&) {}, [](wheel::ScriptedSpins&) {});
       }
       const std::optional<std::uint64_t> seed = chosen.wheel.seed;
-      chosen.wheel.with_source([&](simhost::SeededWheel& wheel) { play(chosen, wheel, seed); },
-                               [&](simhost::ScriptedSpins& spins) { play(chosen, spins, seed); });
+      chosen.wheel.with_source([&](wheel::SeededWheel& wheel) { play(chosen, wheel, seed); },
+                               [&](wheel::ScriptedSpins& spins) { play(chosen, spins, seed); });
     };
   });
 }

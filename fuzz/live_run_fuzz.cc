@@ -23,9 +23,9 @@
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
 #include "simhost/virtual_clock.h"
-#include "simhost/wheel.h"
 #include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
+#include "wheel/wheel.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   simhost::VirtualClock clock;
   clock.record_sleeps(false);
-  simhost::ScriptedSpins wheel(pockets);
+  wheel::ScriptedSpins wheel(pockets);
   simhost::SimulatedTableOptions options;
   options.casino = choice.casino;
   options.table = choice.table;

@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "parallel/estimates.h"
-#include "simhost/wheel.h"
+#include "strategy/estimation/whole_cents_run.h"
+#include "strategy/rules/ten_street_bet.h"
+#include "wheel/stream_seed.h"
+#include "wheel/xoshiro256pp.h"
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
 // mingw does not align the stack for spilled AVX registers: Windows builds
@@ -22,12 +24,12 @@ namespace orvanta::parallel {
 
 namespace {
 
-using simulated_run_internal::answer_before_spin;
-using simulated_run_internal::CentsState;
-using simulated_run_internal::ends_at_target;
-using simulated_run_internal::play_whole_cents_from;
-using simulated_run_internal::plays_at;
-using simulated_run_internal::settle_on_mark;
+using whole_cents::answer_before_spin;
+using whole_cents::CentsState;
+using whole_cents::ends_at_target;
+using whole_cents::play_whole_cents_from;
+using whole_cents::plays_at;
+using whole_cents::settle_on_mark;
 
 // A stream as a spin source for the one-run loop's own steps: the pockets
 // of the seeded wheel on the same stream; the stream moves on.
@@ -38,11 +40,11 @@ class StreamSpins {
   StreamSpins(const StreamSpins&) = delete;
   StreamSpins& operator=(const StreamSpins&) = delete;
 
-  double spin_wheel() { return static_cast<int>(generator_.below(simhost::kPockets)); }
+  double spin_wheel() { return static_cast<int>(generator_.below(kPockets)); }
 
  private:
   RunStream& stream_;
-  simhost::Xoshiro256pp generator_;
+  wheel::Xoshiro256pp generator_;
 };
 
 // The levels that the vector step reads from tables of 32-bit words held
@@ -140,7 +142,7 @@ LaneLadder::Tables::Tables(const StakeLadder& from) : ladder(from) {
   const std::size_t counted = ladder.rungs_end_runs() ? last : last - 1;
   for (std::size_t level = 1; level <= counted; ++level) {
     reaches_on_target[level] =
-        simulated_run_internal::balance_of(ladder.target_cents(), level, ladder) >= ladder.target();
+        whole_cents::balance_of(ladder.target_cents(), level, ladder) >= ladder.target();
   }
   const CentsState fresh{ladder.start_cents(), ladder.start_cents(), 1, 0, 0};
   fresh_runs_play = (last != 1 || ladder.rungs_end_runs()) &&
@@ -173,7 +175,7 @@ class LanePlay {
       Lane run;
       live_[lane] = start(run);
       // A lane that never had a run steps a stream of its own.
-      if (!live_[lane]) run.stream = simhost::Xoshiro256pp(lane + 1).state();
+      if (!live_[lane]) run.stream = wheel::Xoshiro256pp(lane + 1).state();
       put(lane, run);
       if (!live_[lane]) rest(lane);
     }
@@ -243,11 +245,11 @@ class LanePlay {
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       RunStream stream;
       for (std::size_t word = 0; word < 4; ++word) stream[word] = state_.stream[word][lane];
-      simhost::Xoshiro256pp generator(stream);
-      const std::uint64_t pocket = generator.below(simhost::kPockets);
+      wheel::Xoshiro256pp generator(stream);
+      const std::uint64_t pocket = generator.below(kPockets);
       for (std::size_t word = 0; word < 4; ++word)
         state_.stream[word][lane] = generator.state()[word];
-      const bool win = pocket - 4 < 30;
+      const bool win = pocket - kFirstWinningPocket < kWinningPockets;
       const auto level = static_cast<std::size_t>(state_.level[lane]);
       const long long cents = state_.cents[lane] - t_.stake[level] + (win ? t_.credit[level] : 0);
       const long long mark = state_.mark[lane];
@@ -482,10 +484,12 @@ ORVANTA_AVX2 inline __m256i read_memory(const long long* table, __m256i level) {
 template <class Streams>
 ORVANTA_AVX2 void LanePlay<Streams>::step_wide() {
   using namespace wide;
-  const __m256i pockets = _mm256_set1_epi64x(simhost::kPockets);
+  const __m256i pockets = _mm256_set1_epi64x(kPockets);
   constexpr std::uint64_t kSign = 1ULL << 63;
-  const __m256i win_from = _mm256_set1_epi64x(static_cast<long long>(kSign - (4ULL << 32)));
-  const __m256i win_below = _mm256_set1_epi64x(static_cast<long long>(kSign + (30ULL << 32)));
+  const __m256i win_from = _mm256_set1_epi64x(
+      static_cast<long long>(kSign - (std::uint64_t{kFirstWinningPocket} << 32)));
+  const __m256i win_below =
+      _mm256_set1_epi64x(static_cast<long long>(kSign + (std::uint64_t{kWinningPockets} << 32)));
   const __m256i one = _mm256_set1_epi64x(1);
   const __m256i low_words = _mm256_set1_epi64x(0xffffffff);
   const __m256i target = _mm256_set1_epi64x(t_.target);
@@ -538,8 +542,8 @@ ORVANTA_AVX2 void LanePlay<Streams>::step_wide() {
       s1 = n1;
       s2 = n2;
       s3 = n3;
-      // The pocket, middle's upper half, lies in 4..33: middle - 4 * 2^32
-      // below 30 * 2^32 unsigned, compared signed with the sign bit turned.
+      // The pocket, middle's upper half, wins: middle - first winning pocket
+      // * 2^32 below winning pockets * 2^32 unsigned, compared signed with the sign bit turned.
       const __m256i win = _mm256_cmpgt_epi64(win_below, _mm256_add_epi64(middle, win_from));
       __m256i stake;
       __m256i credit;
@@ -671,7 +675,7 @@ struct SeededStreams {
   std::uint64_t seed;
   std::uint64_t estimate;
   RunStream operator()(int run) const {
-    return simhost::Xoshiro256pp(stream_seed(seed, estimate, static_cast<std::uint64_t>(run)))
+    return wheel::Xoshiro256pp(wheel::stream_seed(seed, estimate, static_cast<std::uint64_t>(run)))
         .state();
   }
 };

@@ -14,23 +14,13 @@
 #include <vector>
 
 #include "strategy/rules/money.h"
+#include "strategy/rules/splitmix64.h"
 
 namespace orvanta {
 
 namespace {
 
 std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
-
-// splitmix64's finaliser: neighbouring balances differ in their low bits
-// only, which it spreads over the whole word.
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ULL;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebULL;
-  x ^= x >> 31;
-  return x;
-}
 
 // An open-addressing table from (balance bits, Level) to an index. Clearing
 // is O(1) through a generation stamp, because a table is cleared once per
@@ -89,7 +79,9 @@ class StateIndex {
   };
 
   static std::size_t hash(std::uint64_t bits, std::uint16_t level) {
-    return static_cast<std::size_t>(mix(bits ^ (std::uint64_t{level} << 48)));
+    // splitmix64's finaliser: neighbouring balances differ in their low bits
+    // only, which it spreads over the whole word.
+    return static_cast<std::size_t>(splitmix64_mix(bits ^ (std::uint64_t{level} << 48)));
   }
 
   void grow() {
