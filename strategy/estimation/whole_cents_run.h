@@ -162,7 +162,7 @@ bool play_whole_cents_from(Source& source, StakeLadder& ladder, CentsState state
 }
 
 // One run counted and compared in whole cents. It gives the answer, and
-// draws the spins, of play_rounding, for these reasons:
+// draws the spins, of play_simulated_run_rounding, for these reasons:
 //
 //  1. Every balance, stake, credit, threshold and target of a run whose
 //     amounts sum to less than kWholeCentsLimit lies within a few units in
