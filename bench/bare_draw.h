@@ -9,12 +9,12 @@
 #include <chrono>
 #include <cstdint>
 
-#include "simhost/wheel.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::bench {
 
 // The time that drawing `pockets` pockets from `wheel` takes.
-inline std::chrono::steady_clock::duration time_bare_draw(simhost::SeededWheel& wheel,
+inline std::chrono::steady_clock::duration time_bare_draw(wheel::SeededWheel& wheel,
                                                           std::uint64_t pockets) {
   const auto start = std::chrono::steady_clock::now();
   int sum = 0;

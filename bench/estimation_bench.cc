@@ -9,14 +9,14 @@
 #include <cstdint>
 
 #include "bench/bare_draw.h"
-#include "simhost/wheel.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/rules/money.h"
+#include "wheel/wheel.h"
 
 namespace {
 
-using orvanta::simhost::CountingSpins;
-using orvanta::simhost::SeededWheel;
+using orvanta::wheel::CountingSpins;
+using orvanta::wheel::SeededWheel;
 
 // Arguments: initial balance, goal, loss limit (base unit 0.1).
 void BM_SuccessPercentage(benchmark::State& state) {

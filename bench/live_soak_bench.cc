@@ -30,8 +30,8 @@
 #include "simhost/catalogue.h"
 #include "simhost/embedded_host.h"
 #include "simhost/svg_live_graph.h"
-#include "simhost/wheel.h"
 #include "strategy/live/live_run.h"
+#include "wheel/wheel.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void BM_LiveSoak(benchmark::State& state) {
   long long rounds = 0;
   const double before = max_resident_bytes();
   for (auto _ : state) {
-    simhost::SeededWheel wheel(1);
+    wheel::SeededWheel wheel(1);
     simhost::EmbeddedHostOptions options;
     options.table.casino = "Soak";
     options.table.table = "Table";

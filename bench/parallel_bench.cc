@@ -1,7 +1,9 @@
 // The command's estimates on 1, 2, 4, 8 and all threads: a whole 10000-run
-// percentage per iteration, and its speed-up over one thread as a counter
-// (the one-thread benchmark's time, in the same run). The machine may be
-// shared: compare medians of repetitions, and note its load.
+// percentage per iteration, and its speed-up over one thread as a counter:
+// every iteration also plays the same percentage on one thread, untimed,
+// so that the ratio comes from the benchmark's own iterations, whatever
+// runs before it, under the same load. The machine may be shared: compare
+// medians of repetitions, and note its load.
 //
 //   build/default/bench/parallel_bench --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true    (one line)
@@ -15,25 +17,18 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 
 #include "bench/bare_draw.h"
 #include "parallel/estimates.h"
 #include "parallel/lanes.h"
 #include "parallel/thread_pool.h"
-#include "simhost/wheel.h"
 #include "strategy/estimation/success_percentage.h"
+#include "wheel/stream_seed.h"
+#include "wheel/wheel.h"
 
 namespace {
 
 using orvanta::parallel::ThreadPool;
-
-// Seconds per percentage on one thread, by initial balance: set by the
-// one-thread benchmark of the same amounts, which runs first.
-std::map<double, double>& one_thread_seconds() {
-  static std::map<double, double> seconds;
-  return seconds;
-}
 
 // Arguments: threads (0: all cores), initial balance, goal, loss limit
 // (base unit 0.1). Percentages one after the other on the same pool, as
@@ -44,28 +39,36 @@ void BM_ParallelPercentage(benchmark::State& state) {
   const auto goal = static_cast<double>(state.range(2));
   const auto max_loss = static_cast<double>(state.range(3));
   ThreadPool pool(threads);
+  ThreadPool one_thread(1);
+  const bool against_one = pool.threads() != 1;
   std::uint64_t seed = 100;
   using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
+  Clock::duration spread{};
+  Clock::duration alone{};
   for (auto _ : state) {
+    const auto start = Clock::now();
     benchmark::DoNotOptimize(
-        orvanta::parallel::success_percentage(pool, seed++, 0.1, initial_balance, goal, max_loss));
+        orvanta::parallel::success_percentage(pool, seed, 0.1, initial_balance, goal, max_loss));
+    const auto played = Clock::now();
+    if (against_one) {
+      benchmark::DoNotOptimize(orvanta::parallel::success_percentage(
+          one_thread, seed, 0.1, initial_balance, goal, max_loss));
+    }
+    spread += played - start;
+    alone += against_one ? Clock::now() - played : played - start;
+    state.SetIterationTime(std::chrono::duration<double>(played - start).count());
+    ++seed;
   }
-  const double each = std::chrono::duration<double>(Clock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-  if (threads == 1) one_thread_seconds()[initial_balance] = each;
   state.counters["threads"] = pool.threads();
-  if (const auto alone = one_thread_seconds().find(initial_balance);
-      alone != one_thread_seconds().end()) {
-    state.counters["speed_up"] = alone->second / each;
-  }
+  state.counters["speed_up"] =
+      std::chrono::duration<double>(alone).count() / std::chrono::duration<double>(spread).count();
 }
 BENCHMARK(BM_ParallelPercentage)
     ->ArgsProduct({{1, 2, 4, 8, 0}, {1000}, {100}, {500}})
     ->Args({1, 100, 10, 50})
     ->Args({0, 100, 10, 50})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 // The bare draw and the command's simulated spin on one thread side by
 // side, in one run: every iteration draws as many pockets from one seeded
@@ -87,15 +90,15 @@ void BM_LanesAgainstDraw(benchmark::State& state) {
   const auto play_alone = [&](auto&& count_spins) {
     int successes = 0;
     for (int run = 0; run < orvanta::kRepetitions; ++run) {
-      orvanta::simhost::SeededWheel wheel(
-          orvanta::parallel::stream_seed(kSeed, 0, static_cast<std::uint64_t>(run)));
+      orvanta::wheel::SeededWheel wheel(
+          orvanta::wheel::stream_seed(kSeed, 0, static_cast<std::uint64_t>(run)));
       successes += count_spins(wheel) ? 1 : 0;
     }
     return successes;
   };
   std::uint64_t spins = 0;
-  play_alone([&](orvanta::simhost::SeededWheel& wheel) {
-    orvanta::simhost::CountingSpins counted(wheel);
+  play_alone([&](orvanta::wheel::SeededWheel& wheel) {
+    orvanta::wheel::CountingSpins counted(wheel);
     const bool reached = orvanta::play_simulated_run(counted, limits, ladder);
     spins += counted.count();
     return reached;
@@ -105,14 +108,14 @@ void BM_LanesAgainstDraw(benchmark::State& state) {
   Clock::duration drawing{};
   Clock::duration playing{};
   Clock::duration alone{};
-  orvanta::simhost::SeededWheel draw_wheel(kSeed);
+  orvanta::wheel::SeededWheel draw_wheel(kSeed);
   for (auto _ : state) {
     drawing += orvanta::bench::time_bare_draw(draw_wheel, spins);
     const auto drawn = Clock::now();
     benchmark::DoNotOptimize(
         orvanta::parallel::count_successful_runs(pool, kSeed, 0, limits, orvanta::kRepetitions));
     const auto played = Clock::now();
-    benchmark::DoNotOptimize(play_alone([&](orvanta::simhost::SeededWheel& wheel) {
+    benchmark::DoNotOptimize(play_alone([&](orvanta::wheel::SeededWheel& wheel) {
       return orvanta::play_simulated_run(wheel, limits, ladder);
     }));
     const auto played_alone = Clock::now();

@@ -39,13 +39,13 @@
 #include "simhost/run_records.h"
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
-#include "simhost/wheel.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/live/live_run.h"
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/mail_address.h"
 #include "strategy/rules/money.h"
 #include "strategy/settings/settings_file.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::cli {
 
@@ -573,11 +573,11 @@ void add_live_command(CLI::App& app, Action& run) {
       LiveOptions chosen = *options;
       if (chosen.wheel.spins.empty() && !chosen.wheel.seed) {
         chosen.wheel.seed =
-            chosen.wheel.with_source([](simhost::SeededWheel&) {}, [](simhost::ScriptedSpins&) {});
+            chosen.wheel.with_source([](wheel::SeededWheel&) {}, [](wheel::ScriptedSpins&) {});
       }
       const std::optional<std::uint64_t> seed = chosen.wheel.seed;
-      chosen.wheel.with_source([&](simhost::SeededWheel& wheel) { play(chosen, wheel, seed); },
-                               [&](simhost::ScriptedSpins& spins) { play(chosen, spins, seed); });
+      chosen.wheel.with_source([&](wheel::SeededWheel& wheel) { play(chosen, wheel, seed); },
+                               [&](wheel::ScriptedSpins& spins) { play(chosen, spins, seed); });
     };
   });
 }

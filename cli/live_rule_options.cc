@@ -133,10 +133,8 @@ void print_live_percentage(const LiveRuleOptions& options, const Amounts& amount
   notice_console().print_line(kProbabilityNotice);
   std::int64_t won = 0;
   const auto seed = wheel.with_source(
-      [&](simhost::SeededWheel& source) { won = count_won_live_runs(source, rule, kRepetitions); },
-      [&](simhost::ScriptedSpins& source) {
-        won = count_won_live_runs(source, rule, kRepetitions);
-      });
+      [&](wheel::SeededWheel& source) { won = count_won_live_runs(source, rule, kRepetitions); },
+      [&](wheel::ScriptedSpins& source) { won = count_won_live_runs(source, rule, kRepetitions); });
   const double percentage = to_percentage(static_cast<int>(won), kRepetitions);
   if (output.json) {
     Json inputs = live_rule_inputs(options, amounts, rule);

@@ -126,7 +126,7 @@ void print_sampled_search(ChipValues& table, const Amounts& amounts, const Wheel
                                            amounts.initial_balance, amounts.goal, amounts.max_loss,
                                            tell);
       },
-      [&](simhost::ScriptedSpins& source) {
+      [&](wheel::ScriptedSpins& source) {
         best = Orvanta_Optimal_Base_Unit(table, source, notice_console(), amounts.initial_balance,
                                          amounts.goal, amounts.max_loss, tell);
       });

@@ -36,7 +36,7 @@ void print_percentage(const Amounts& amounts, const WheelOptions& wheel, unsigne
             parallel::success_percentage(pool, chosen, notice_console(), amounts.base_unit,
                                          amounts.initial_balance, amounts.goal, amounts.max_loss);
       },
-      [&](simhost::ScriptedSpins& source) {
+      [&](wheel::ScriptedSpins& source) {
         percentage = Orvanta_Percentage(source, notice_console(), amounts.base_unit,
                                         amounts.initial_balance, amounts.goal, amounts.max_loss);
       });

@@ -30,8 +30,8 @@ void add_simulate_command(CLI::App& app, Action& run) {
         answer = Orvanta_Simulator(source, amounts->base_unit, amounts->initial_balance,
                                    amounts->goal, amounts->max_loss);
       };
-      const auto seed = wheel->with_source([&](simhost::SeededWheel& source) { play(source); },
-                                           [&](simhost::ScriptedSpins& source) { play(source); });
+      const auto seed = wheel->with_source([&](wheel::SeededWheel& source) { play(source); },
+                                           [&](wheel::ScriptedSpins& source) { play(source); });
       if (!output->json) {
         std::cout << answer << '\n';
         return;

@@ -20,11 +20,11 @@ void WheelOptions::add_to(CLI::App& command) {
 }
 
 std::optional<std::uint64_t> WheelOptions::with_source(
-    const std::function<void(simhost::SeededWheel&)>& use_wheel,
-    const std::function<void(simhost::ScriptedSpins&)>& use_script) const {
+    const std::function<void(wheel::SeededWheel&)>& use_wheel,
+    const std::function<void(wheel::ScriptedSpins&)>& use_script) const {
   return with_seed(
       [&](std::uint64_t chosen) {
-        simhost::SeededWheel wheel(chosen);
+        wheel::SeededWheel wheel(chosen);
         use_wheel(wheel);
       },
       use_script);
@@ -32,9 +32,9 @@ std::optional<std::uint64_t> WheelOptions::with_source(
 
 std::optional<std::uint64_t> WheelOptions::with_seed(
     const std::function<void(std::uint64_t)>& use_seed,
-    const std::function<void(simhost::ScriptedSpins&)>& use_script) const {
+    const std::function<void(wheel::ScriptedSpins&)>& use_script) const {
   if (!spins.empty()) {
-    simhost::ScriptedSpins script(std::vector<double>(spins.begin(), spins.end()));
+    wheel::ScriptedSpins script(std::vector<double>(spins.begin(), spins.end()));
     use_script(script);
     return std::nullopt;
   }

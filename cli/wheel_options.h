@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/json_answer.h"
-#include "simhost/wheel.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::cli {
 
@@ -25,14 +25,14 @@ struct WheelOptions {
   // that the answer can be repeated. Returns the seed of the wheel, none for
   // replayed pockets.
   std::optional<std::uint64_t> with_source(
-      const std::function<void(simhost::SeededWheel&)>& use_wheel,
-      const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+      const std::function<void(wheel::SeededWheel&)>& use_wheel,
+      const std::function<void(wheel::ScriptedSpins&)>& use_script) const;
 
   // The same choice, with the seed itself instead of its wheel: for the
   // estimates whose every run draws from its own stream of the seed.
   std::optional<std::uint64_t> with_seed(
       const std::function<void(std::uint64_t)>& use_seed,
-      const std::function<void(simhost::ScriptedSpins&)>& use_script) const;
+      const std::function<void(wheel::ScriptedSpins&)>& use_script) const;
 
   // Adds the replayed pockets, when given, to the inputs of a JSON answer.
   void add_json(Json& inputs) const;

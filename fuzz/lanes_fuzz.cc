@@ -22,9 +22,10 @@
 #include "fuzz/run_amounts.h"
 #include "parallel/estimates.h"
 #include "parallel/lanes.h"
-#include "simhost/wheel.h"
 #include "strategy/estimation/simulated_run.h"
 #include "tests/fakes/rejected_draws.h"
+#include "wheel/stream_seed.h"
+#include "wheel/wheel.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ class StreamWheel {
   StreamWheel(const RunStream& stream, long& spent) : generator_(stream), spent_(spent) {}
   double spin_wheel() {
     if (++spent_ > kSpinBudget) throw OverBudget{};
-    return static_cast<int>(generator_.below(orvanta::simhost::kPockets));
+    return static_cast<int>(generator_.below(orvanta::kPockets));
   }
 
  private:
-  orvanta::simhost::Xoshiro256pp generator_;
+  orvanta::wheel::Xoshiro256pp generator_;
   long& spent_;
 };
 
@@ -85,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvanta::StakeLadder ladder(limits);
   const bool rejections = (control & 0x10) != 0;
   const orvanta::parallel::StreamOfRun stream_of = [&](int run) {
-    RunStream stream = orvanta::simhost::Xoshiro256pp(
-                           orvanta::parallel::stream_seed(seed, 0, static_cast<std::uint64_t>(run)))
+    RunStream stream = orvanta::wheel::Xoshiro256pp(
+                           orvanta::wheel::stream_seed(seed, 0, static_cast<std::uint64_t>(run)))
                            .state();
     if (rejections && run % 3 == 0) {
       stream = orvanta::test_support::stream_rejecting_at(1 + static_cast<int>((seed >> 8) % 64),

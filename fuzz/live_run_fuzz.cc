@@ -23,8 +23,8 @@
 #include "simhost/catalogue.h"
 #include "simhost/embedded_host.h"
 #include "simhost/simulated_table.h"
-#include "simhost/wheel.h"
 #include "strategy/live/live_run.h"
+#include "wheel/wheel.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  simhost::ScriptedSpins wheel(pockets);
+  wheel::ScriptedSpins wheel(pockets);
   simhost::EmbeddedHostOptions options;
   options.table.casino = choice.casino;
   options.table.table = choice.table;

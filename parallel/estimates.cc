@@ -6,8 +6,9 @@
 #include <optional>
 
 #include "parallel/lanes.h"
-#include "simhost/wheel.h"
 #include "strategy/estimation/success_percentage.h"
+#include "wheel/stream_seed.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::parallel {
 
@@ -46,8 +47,8 @@ int play_runs(std::uint64_t seed, const Estimate& estimate, int first, int count
   StakeLadder ladder = estimate.ladder;
   int successes = 0;
   for (int run = first; run < first + count; ++run) {
-    simhost::SeededWheel wheel(
-        stream_seed(seed, estimate.estimate, static_cast<std::uint64_t>(run)));
+    wheel::SeededWheel wheel(
+        wheel::stream_seed(seed, estimate.estimate, static_cast<std::uint64_t>(run)));
     if (play_simulated_run(wheel, *estimate.limits, ladder)) ++successes;
   }
   return successes;

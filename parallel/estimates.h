@@ -1,7 +1,7 @@
 // The estimates of the orvanta command on all cores.
 //
 // Every simulated run draws from its own stream of the seeded wheel,
-// derived from the seed and the run's place (stream_seed), so the answer
+// derived from the seed and the run's place (wheel::stream_seed), so the answer
 // for a seed is the same on any number of threads and on every platform.
 // It differs from the answer of the one wheel that the host's spin source
 // stands for, whose runs draw one after the other from one stream.
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "parallel/thread_pool.h"
-#include "simhost/wheel.h"
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/optimal_base_unit.h"
 #include "strategy/estimation/simulated_run.h"
@@ -22,16 +21,8 @@
 
 namespace orvanta::parallel {
 
-// The seed of the wheel of run `run` of estimate `estimate` (the chip's
-// position in a search, 0 for a lone percentage), through splitmix64's
-// finaliser: distinct places give unrelated streams.
-inline std::uint64_t stream_seed(std::uint64_t seed, std::uint64_t estimate, std::uint64_t run) {
-  return simhost::mix64(simhost::mix64(seed + simhost::kGoldenGamma * (estimate + 1)) +
-                        simhost::kGoldenGamma * (run + 1));
-}
-
 // The count of the `repetitions` runs that reached the goal, run i on
-// stream_seed(seed, estimate, i).
+// wheel::stream_seed(seed, estimate, i).
 int count_successful_runs(ThreadPool& pool, std::uint64_t seed, std::uint64_t estimate,
                           const RunLimits& limits, int repetitions);
 

@@ -4,11 +4,12 @@
 #include <bit>
 #include <limits>
 #include <optional>
-#include <utility>
 #include <vector>
 
-#include "parallel/estimates.h"
-#include "simhost/wheel.h"
+#include "strategy/estimation/whole_cents_run.h"
+#include "strategy/rules/ten_street_bet.h"
+#include "wheel/stream_seed.h"
+#include "wheel/xoshiro256pp.h"
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
 // mingw does not align the stack for spilled AVX registers: Windows builds
@@ -22,12 +23,12 @@ namespace orvanta::parallel {
 
 namespace {
 
-using simulated_run_internal::answer_before_spin;
-using simulated_run_internal::CentsState;
-using simulated_run_internal::ends_at_target;
-using simulated_run_internal::play_whole_cents_from;
-using simulated_run_internal::plays_at;
-using simulated_run_internal::settle_on_mark;
+using whole_cents::answer_before_spin;
+using whole_cents::CentsState;
+using whole_cents::ends_at_target;
+using whole_cents::play_whole_cents_from;
+using whole_cents::plays_at;
+using whole_cents::settle_on_mark;
 
 // A stream as a spin source for the one-run loop's own steps: the pockets
 // of the seeded wheel on the same stream; the stream moves on.
@@ -38,11 +39,11 @@ class StreamSpins {
   StreamSpins(const StreamSpins&) = delete;
   StreamSpins& operator=(const StreamSpins&) = delete;
 
-  double spin_wheel() { return static_cast<int>(generator_.below(simhost::kPockets)); }
+  double spin_wheel() { return static_cast<int>(generator_.below(kPockets)); }
 
  private:
   RunStream& stream_;
-  simhost::Xoshiro256pp generator_;
+  wheel::Xoshiro256pp generator_;
 };
 
 // The levels that the vector step reads from tables of 32-bit words held
@@ -140,7 +141,7 @@ LaneLadder::Tables::Tables(const StakeLadder& from) : ladder(from) {
   const std::size_t counted = ladder.rungs_end_runs() ? last : last - 1;
   for (std::size_t level = 1; level <= counted; ++level) {
     reaches_on_target[level] =
-        simulated_run_internal::balance_of(ladder.target_cents(), level, ladder) >= ladder.target();
+        whole_cents::balance_of(ladder.target_cents(), level, ladder) >= ladder.target();
   }
   const CentsState fresh{ladder.start_cents(), ladder.start_cents(), 1, 0, 0};
   fresh_runs_play = (last != 1 || ladder.rungs_end_runs()) &&
@@ -152,6 +153,24 @@ LaneLadder::LaneLadder(const StakeLadder& ladder) : tables_(std::make_unique<Tab
 LaneLadder::~LaneLadder() = default;
 
 namespace {
+
+#ifdef ORVANTA_AVX2_LANES
+namespace wide {
+
+// The lanes' streams in four registers, one word of every lane's stream
+// in each.
+struct Words {
+  __m256i s0, s1, s2, s3;
+};
+
+// LaneState in registers.
+struct Lanes {
+  Words streams;
+  __m256i cents, mark, level, mark_won_at;
+};
+
+}  // namespace wide
+#endif
 
 // Runs played side by side in lanes, drawing from Streams: a call with a
 // run's number gives its first stream.
@@ -173,19 +192,12 @@ class LanePlay {
       Lane run;
       live_[lane] = start(run);
       // A lane that never had a run steps a stream of its own.
-      if (!live_[lane]) run.stream = simhost::Xoshiro256pp(lane + 1).state();
+      if (!live_[lane]) run.stream = wheel::Xoshiro256pp(lane + 1).state();
       put(lane, run);
       if (!live_[lane]) rest(lane);
     }
-#ifdef ORVANTA_AVX2_LANES
-    if (step == LaneStep::kAvx2) {
-      if (live_lanes() > 1) step_wide();
-      return finish();
-    }
-#endif
-    (void)step;
     while (live_lanes() > 1) {
-      const StepBits bits = step_each();
+      const StepBits bits = step_of(step);
       if (bits.unsure != 0) settle(bits);
     }
     return finish();
@@ -236,6 +248,16 @@ class LanePlay {
     if (t_.fresh_runs_play) fresh(lane);
   }
 
+  // Plays spins of every lane until one's is not sure in cents: one spin
+  // in plain code, or as many as are sure with AVX2.
+  StepBits step_of(LaneStep step) {
+#ifdef ORVANTA_AVX2_LANES
+    if (step == LaneStep::kAvx2) return step_wide();
+#endif
+    (void)step;
+    return step_each();
+  }
+
   // Plays one spin of every lane, drawing as the seeded wheel draws.
   StepBits step_each() {
     StepBits bits;
@@ -243,11 +265,11 @@ class LanePlay {
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
       RunStream stream;
       for (std::size_t word = 0; word < 4; ++word) stream[word] = state_.stream[word][lane];
-      simhost::Xoshiro256pp generator(stream);
-      const std::uint64_t pocket = generator.below(simhost::kPockets);
+      wheel::Xoshiro256pp generator(stream);
+      const std::uint64_t pocket = generator.below(kPockets);
       for (std::size_t word = 0; word < 4; ++word)
         state_.stream[word][lane] = generator.state()[word];
-      const bool win = pocket - 4 < 30;
+      const bool win = pocket - kFirstWinningPocket < kWinningPockets;
       const auto level = static_cast<std::size_t>(state_.level[lane]);
       const long long cents = state_.cents[lane] - t_.stake[level] + (win ? t_.credit[level] : 0);
       const long long mark = state_.mark[lane];
@@ -272,25 +294,43 @@ class LanePlay {
   }
 
 #ifdef ORVANTA_AVX2_LANES
-  ORVANTA_AVX2 void step_wide();
+  ORVANTA_AVX2 StepBits step_wide();
+  ORVANTA_AVX2 unsigned settle_wide(unsigned unsure, unsigned wins, unsigned ties,
+                                    wide::Lanes& lanes);
 #endif
 
   // Settles every lane whose last spin was not sure in cents: a run that
   // ended is counted and the next one started in its lane.
   void settle(const StepBits& bits) {
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      if ((bits.unsure >> lane & 1) == 0) continue;
-      if (!live_[lane]) {
-        rest(lane);
-        continue;
-      }
+    for (unsigned left = bits.unsure; left != 0; left &= left - 1) {
+      const auto lane = static_cast<std::size_t>(std::countr_zero(left));
       const bool win = (bits.wins >> lane & 1) != 0;
       const bool tie = (bits.ties >> lane & 1) != 0;
-      if (!tie && settle_plain(lane, win)) continue;
-      Lane run = take(lane);
-      live_[lane] = settle(run, win, tie);
-      put(lane, run);
-      if (!live_[lane]) rest(lane);
+      const LaneSpin spin{state_.cents[lane],
+                          state_.mark[lane],
+                          state_.level[lane],
+                          state_.mark_won_at[lane],
+                          win,
+                          tie};
+      RunStream next;
+      switch (settle_plain(lane, spin, next)) {
+        case Settled::kPlays:
+          break;
+        case Settled::kStarted:
+          for (std::size_t word = 0; word < 4; ++word) state_.stream[word][lane] = next[word];
+          fresh(lane);
+          break;
+        case Settled::kFresh:
+          rest(lane);
+          break;
+        case Settled::kUnsettled: {
+          Lane run = take(lane);
+          live_[lane] = settle(run, win, tie);
+          put(lane, run);
+          if (!live_[lane]) rest(lane);
+          break;
+        }
+      }
     }
   }
 
@@ -339,26 +379,43 @@ class LanePlay {
     return true;
   }
 
-  // Settles a spin off the mark's cent whose test needs no spin drawn:
-  // the run plays on, or ends and a fresh run takes its lane. False when
-  // it needs the one-run loop's own settling.
-  bool settle_plain(std::size_t lane, bool win) {
+  // A lane's quantities after its spin, as LaneState keeps them.
+  struct LaneSpin {
+    long long cents;
+    long long mark;
+    long long level;
+    long long mark_won_at;
+    bool win;
+    bool tie;  // on the mark's cent
+  };
+
+  // What settling a lane's spin without drawing leaves to do.
+  enum class Settled {
+    kPlays,     // the run plays its next spin (won_at_ says how its balance was reached)
+    kStarted,   // the run ended: the next one starts in the lane, on the stream given
+    kFresh,     // no run is left for the lane: it goes on with a fresh one of its own
+    kUnsettled  // the spin needs the one-run loop's own settling: settle(Lane&, ...)
+  };
+
+  // Settles a lane's spin as far as that needs no spin drawn, the same
+  // after a step in plain code and with AVX2: a lane without a run, a run
+  // that plays on, or one that ends (counted here) and the next one's
+  // stream in `next`. A spin on the mark's cent is left unsettled.
+  Settled settle_plain(std::size_t lane, const LaneSpin& spin, RunStream& next) {
+    if (!live_[lane]) return Settled::kFresh;
+    if (spin.tie) return Settled::kUnsettled;
     std::size_t won_at = 0;
-    const Test test = test_plain(state_.cents[lane], state_.mark[lane], state_.level[lane],
-                                 state_.mark_won_at[lane], win, won_at);
-    if (test == Test::kUnsettled) return false;
+    const Test test =
+        test_plain(spin.cents, spin.mark, spin.level, spin.mark_won_at, spin.win, won_at);
+    if (test == Test::kUnsettled) return Settled::kUnsettled;
     if (test == Test::kPlays) {
       won_at_[lane] = won_at;
-      return true;
+      return Settled::kPlays;
     }
     successes_ += test == Test::kReached ? 1 : 0;
-    if (RunStream stream; next_run(stream)) {
-      for (std::size_t word = 0; word < 4; ++word) state_.stream[word][lane] = stream[word];
-    } else {
-      live_[lane] = false;
-    }
-    fresh(lane);
-    return true;
+    if (next_run(next)) return Settled::kStarted;
+    live_[lane] = false;
+    return Settled::kFresh;
   }
 
   // Settles the spin the lane just played as the one-run loop settles it,
@@ -472,173 +529,170 @@ ORVANTA_AVX2 inline __m256i read_memory(const long long* table, __m256i level) {
   return _mm256_i64gather_epi64(table, level, 8);
 }
 
+// One step of xoshiro256++ in every lane: returns each lane's word.
+ORVANTA_AVX2 inline __m256i next_words(Words& s) {
+  const __m256i sum = _mm256_add_epi64(s.s0, s.s3);
+  const __m256i x = _mm256_add_epi64(
+      _mm256_or_si256(_mm256_slli_epi64(sum, 23), _mm256_srli_epi64(sum, 41)), s.s0);
+  const __m256i t = _mm256_slli_epi64(s.s1, 17);
+  const __m256i n2 = _mm256_xor_si256(s.s2, s.s0);
+  const __m256i n3 = _mm256_xor_si256(s.s3, s.s1);
+  s.s1 = _mm256_xor_si256(s.s1, n2);
+  s.s0 = _mm256_xor_si256(s.s0, n3);
+  s.s2 = _mm256_xor_si256(n2, t);
+  s.s3 = _mm256_or_si256(_mm256_slli_epi64(n3, 45), _mm256_srli_epi64(n3, 19));
+  return x;
+}
+
+ORVANTA_AVX2 inline Lanes load_lanes(const LaneState& state) {
+  return {
+      {load(state.stream[0]), load(state.stream[1]), load(state.stream[2]), load(state.stream[3])},
+      load(state.cents),
+      load(state.mark),
+      load(state.level),
+      load(state.mark_won_at)};
+}
+
+ORVANTA_AVX2 inline void store_lanes(LaneState& state, const Lanes& lanes) {
+  store(state.stream[0], lanes.streams.s0);
+  store(state.stream[1], lanes.streams.s1);
+  store(state.stream[2], lanes.streams.s2);
+  store(state.stream[3], lanes.streams.s3);
+  store(state.cents, lanes.cents);
+  store(state.mark, lanes.mark);
+  store(state.level, lanes.level);
+  store(state.mark_won_at, lanes.mark_won_at);
+}
+
 }  // namespace wide
 
-// step_each, four lanes to an instruction, until fewer than two lanes are
-// left with runs: the same draws (xoshiro256++ and Lemire's bounded draw,
-// its high word worked out from 32-bit products), the same additions and
-// comparisons. A draw that Lemire's method may reject is drawn by
-// step_each, for every lane.
+// step_each, four lanes to an instruction, until a spin that some lane
+// needs the one-run loop's own settling for, or until fewer than two lanes
+// are left with runs: the same draws (xoshiro256++ and Lemire's bounded
+// draw, its high word worked out from 32-bit products), the same additions
+// and comparisons, the same settling of the other spins that are not sure
+// in cents (settle_wide). A draw that Lemire's method may reject is drawn
+// by step_each, for every lane. Returns with the lanes' state stored.
 template <class Streams>
-ORVANTA_AVX2 void LanePlay<Streams>::step_wide() {
+ORVANTA_AVX2 StepBits LanePlay<Streams>::step_wide() {
   using namespace wide;
-  const __m256i pockets = _mm256_set1_epi64x(simhost::kPockets);
+  const __m256i pockets = _mm256_set1_epi64x(kPockets);
   constexpr std::uint64_t kSign = 1ULL << 63;
-  const __m256i win_from = _mm256_set1_epi64x(static_cast<long long>(kSign - (4ULL << 32)));
-  const __m256i win_below = _mm256_set1_epi64x(static_cast<long long>(kSign + (30ULL << 32)));
+  const __m256i win_from = _mm256_set1_epi64x(
+      static_cast<long long>(kSign - (std::uint64_t{kFirstWinningPocket} << 32)));
+  const __m256i win_below =
+      _mm256_set1_epi64x(static_cast<long long>(kSign + (std::uint64_t{kWinningPockets} << 32)));
   const __m256i one = _mm256_set1_epi64x(1);
   const __m256i low_words = _mm256_set1_epi64x(0xffffffff);
   const __m256i target = _mm256_set1_epi64x(t_.target);
-  const __m256i start = _mm256_set1_epi64x(t_.start);
-  const __m256i lane_bits = _mm256_setr_epi64x(1, 2, 4, 8);
   const __m256i top_register_level =
       _mm256_set1_epi64x(static_cast<long long>(t_.register_levels) - 1);
   const __m256i stakes = load(t_.register_stake);
   const __m256i credits = load(t_.register_credit);
   const __m256i ups_to = load(t_.register_up_to);
-  const long long* const stake_table = t_.stake.data();
-  const long long* const credit_table = t_.credit.data();
-  const long long* const up_to_table = t_.up_to.data();
+  Lanes at = load_lanes(state_);
+  bool in_memory = lanes_of(_mm256_cmpgt_epi64(at.level, top_register_level)) != 0;
   for (;;) {
-    __m256i s0 = load(state_.stream[0]);
-    __m256i s1 = load(state_.stream[1]);
-    __m256i s2 = load(state_.stream[2]);
-    __m256i s3 = load(state_.stream[3]);
-    __m256i cents = load(state_.cents);
-    __m256i mark = load(state_.mark);
-    __m256i level = load(state_.level);
-    __m256i mark_won_at = load(state_.mark_won_at);
-    bool in_memory = lanes_of(_mm256_cmpgt_epi64(level, top_register_level)) != 0;
-    bool rejected = false;
-    StepBits left_loop;
-    for (;;) {
-      // xoshiro256++
-      const __m256i sum = _mm256_add_epi64(s0, s3);
-      const __m256i x = _mm256_add_epi64(
-          _mm256_or_si256(_mm256_slli_epi64(sum, 23), _mm256_srli_epi64(sum, 41)), s0);
-      const __m256i t = _mm256_slli_epi64(s1, 17);
-      __m256i n2 = _mm256_xor_si256(s2, s0);
-      __m256i n3 = _mm256_xor_si256(s3, s1);
-      const __m256i n1 = _mm256_xor_si256(s1, n2);
-      const __m256i n0 = _mm256_xor_si256(s0, n3);
-      n2 = _mm256_xor_si256(n2, t);
-      n3 = _mm256_or_si256(_mm256_slli_epi64(n3, 45), _mm256_srli_epi64(n3, 19));
-      // x * 37 = high * 2^64 + low, from the two 32-bit halves of x.
-      const __m256i low_part = _mm256_mul_epu32(x, pockets);
-      const __m256i middle = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), pockets),
-                                              _mm256_srli_epi64(low_part, 32));
-      // Lemire's draw rejects a low word below 2^64 mod 37 = 12, which
-      // needs the low word's upper half (middle's lower half) to be zero.
-      if (!_mm256_testz_si256(_mm256_cmpeq_epi32(middle, _mm256_setzero_si256()), low_words))
-          [[unlikely]] {
-        rejected = true;
-        break;
-      }
-      s0 = n0;
-      s1 = n1;
-      s2 = n2;
-      s3 = n3;
-      // The pocket, middle's upper half, lies in 4..33: middle - 4 * 2^32
-      // below 30 * 2^32 unsigned, compared signed with the sign bit turned.
-      const __m256i win = _mm256_cmpgt_epi64(win_below, _mm256_add_epi64(middle, win_from));
-      __m256i stake;
-      __m256i credit;
-      if (!in_memory) [[likely]] {
-        stake = read_register(stakes, level, low_words);
-        credit = read_register(credits, level, _mm256_and_si256(win, low_words));
-      } else {
-        stake = read_memory(stake_table, level);
-        credit = _mm256_and_si256(read_memory(credit_table, level), win);
-      }
-      const __m256i next_cents = _mm256_add_epi64(_mm256_sub_epi64(cents, stake), credit);
-      const __m256i tie = _mm256_cmpeq_epi64(next_cents, mark);
-      const __m256i raise = _mm256_cmpgt_epi64(next_cents, mark);
-      mark = select(mark, next_cents, raise);
-      mark_won_at = select(mark_won_at, level, raise);
-      level = _mm256_andnot_si256(raise, _mm256_add_epi64(_mm256_add_epi64(level, one), win));
-      cents = next_cents;
-      in_memory = lanes_of(_mm256_cmpgt_epi64(level, top_register_level)) != 0;
-      const __m256i up_to =
-          in_memory ? read_memory(up_to_table, level) : read_register(ups_to, level, low_words);
-      const __m256i sure = _mm256_andnot_si256(
-          tie,
-          _mm256_and_si256(_mm256_cmpgt_epi64(cents, up_to), _mm256_cmpgt_epi64(target, cents)));
-      const unsigned unsure = lanes_of(sure) ^ 0xf;
-      if (unsure == 0) [[likely]]
-        continue;
-      // Lanes whose runs end, or whose tests need no spin drawn, are
-      // settled here and the next runs started in their registers; the
-      // rest (a spin on the mark's cent, or a test that needs the one-run
-      // loop's own settling) leave the loop, as all do when fewer than two
-      // lanes are left with runs.
-      alignas(32) long long at_cents[kLanes];
-      alignas(32) long long at_mark[kLanes];
-      alignas(32) long long at_level[kLanes];
-      alignas(32) long long at_mark_won_at[kLanes];
-      store(at_cents, cents);
-      store(at_mark, mark);
-      store(at_level, level);
-      store(at_mark_won_at, mark_won_at);
-      const unsigned wins = lanes_of(win);
-      const unsigned ties = lanes_of(tie);
-      won_at_.fill(0);
-      unsigned fresh_lanes = 0;
-      unsigned unsettled = 0;
-      for (unsigned left = unsure; left != 0; left &= left - 1) {
-        const auto lane = static_cast<std::size_t>(std::countr_zero(left));
-        const unsigned bit = 1U << lane;
-        if (!live_[lane]) {
-          fresh_lanes |= bit;
-          continue;
-        }
-        std::size_t won_at = 0;
-        const Test test = (ties & bit) != 0
-                              ? Test::kUnsettled
-                              : test_plain(at_cents[lane], at_mark[lane], at_level[lane],
-                                           at_mark_won_at[lane], (wins & bit) != 0, won_at);
-        if (test == Test::kUnsettled) {
-          unsettled |= bit;
-        } else if (test == Test::kPlays) {
-          won_at_[lane] = won_at;
-        } else {
-          successes_ += test == Test::kReached ? 1 : 0;
-          fresh_lanes |= bit;
-          if (RunStream stream; next_run(stream)) {
-            const __m256i in_lane = lanes_in(bit, lane_bits);
-            s0 = select(s0, _mm256_set1_epi64x(static_cast<long long>(stream[0])), in_lane);
-            s1 = select(s1, _mm256_set1_epi64x(static_cast<long long>(stream[1])), in_lane);
-            s2 = select(s2, _mm256_set1_epi64x(static_cast<long long>(stream[2])), in_lane);
-            s3 = select(s3, _mm256_set1_epi64x(static_cast<long long>(stream[3])), in_lane);
-          } else {
-            live_[lane] = false;
-          }
-        }
-      }
-      if (fresh_lanes != 0) {
-        const __m256i in_lanes = lanes_in(fresh_lanes, lane_bits);
-        cents = select(cents, start, in_lanes);
-        mark = select(mark, start, in_lanes);
-        level = _mm256_andnot_si256(in_lanes, level);
-        mark_won_at = _mm256_or_si256(mark_won_at, in_lanes);  // -1: not won
-        in_memory = lanes_of(_mm256_cmpgt_epi64(level, top_register_level)) != 0;
-      }
-      if (unsettled != 0 || live_lanes() < 2) {
-        left_loop = {unsettled, wins, ties};
-        break;
-      }
+    Words next = at.streams;
+    const __m256i x = next_words(next);
+    // x * 37 = high * 2^64 + low, from the two 32-bit halves of x.
+    const __m256i low_part = _mm256_mul_epu32(x, pockets);
+    const __m256i middle = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), pockets),
+                                            _mm256_srli_epi64(low_part, 32));
+    // Lemire's draw rejects a low word below 2^64 mod 37 = 12, which
+    // needs the low word's upper half (middle's lower half) to be zero.
+    if (!_mm256_testz_si256(_mm256_cmpeq_epi32(middle, _mm256_setzero_si256()), low_words))
+        [[unlikely]] {
+      store_lanes(state_, at);
+      return step_each();
     }
-    store(state_.stream[0], s0);
-    store(state_.stream[1], s1);
-    store(state_.stream[2], s2);
-    store(state_.stream[3], s3);
-    store(state_.cents, cents);
-    store(state_.mark, mark);
-    store(state_.level, level);
-    store(state_.mark_won_at, mark_won_at);
-    if (rejected) left_loop = step_each();
-    if (left_loop.unsure != 0) settle(left_loop);
-    if (live_lanes() < 2) return;
+    at.streams = next;
+    // The pocket, middle's upper half, wins: middle - the first winning
+    // pocket * 2^32 lies below the winning pockets * 2^32 unsigned,
+    // compared signed with the sign bit turned.
+    const __m256i win = _mm256_cmpgt_epi64(win_below, _mm256_add_epi64(middle, win_from));
+    __m256i stake;
+    __m256i credit;
+    if (!in_memory) [[likely]] {
+      stake = read_register(stakes, at.level, low_words);
+      credit = read_register(credits, at.level, _mm256_and_si256(win, low_words));
+    } else {
+      stake = read_memory(t_.stake.data(), at.level);
+      credit = _mm256_and_si256(read_memory(t_.credit.data(), at.level), win);
+    }
+    const __m256i cents = _mm256_add_epi64(_mm256_sub_epi64(at.cents, stake), credit);
+    const __m256i tie = _mm256_cmpeq_epi64(cents, at.mark);
+    const __m256i raise = _mm256_cmpgt_epi64(cents, at.mark);
+    at.mark = select(at.mark, cents, raise);
+    at.mark_won_at = select(at.mark_won_at, at.level, raise);
+    at.level = _mm256_andnot_si256(raise, _mm256_add_epi64(_mm256_add_epi64(at.level, one), win));
+    at.cents = cents;
+    in_memory = lanes_of(_mm256_cmpgt_epi64(at.level, top_register_level)) != 0;
+    const __m256i up_to = in_memory ? read_memory(t_.up_to.data(), at.level)
+                                    : read_register(ups_to, at.level, low_words);
+    const __m256i sure = _mm256_andnot_si256(
+        tie, _mm256_and_si256(_mm256_cmpgt_epi64(cents, up_to), _mm256_cmpgt_epi64(target, cents)));
+    const unsigned unsure = lanes_of(sure) ^ 0xf;
+    if (unsure == 0) [[likely]]
+      continue;
+    const unsigned wins = lanes_of(win);
+    const unsigned ties = lanes_of(tie);
+    const unsigned unsettled = settle_wide(unsure, wins, ties, at);
+    in_memory = lanes_of(_mm256_cmpgt_epi64(at.level, top_register_level)) != 0;
+    if (unsettled != 0 || live_lanes() < 2) {
+      store_lanes(state_, at);
+      return {unsettled, wins, ties};
+    }
   }
+}
+
+// settle for the spins of an AVX2 step that are not sure in cents, in the
+// registers: a run that ends is counted and the next one started in its
+// lane. Returns the lanes whose spins need the one-run loop's own settling,
+// left as the step left them.
+template <class Streams>
+ORVANTA_AVX2 unsigned LanePlay<Streams>::settle_wide(unsigned unsure, unsigned wins, unsigned ties,
+                                                     wide::Lanes& lanes) {
+  using namespace wide;
+  const __m256i lane_bits = _mm256_setr_epi64x(1, 2, 4, 8);
+  alignas(32) LaneState at;
+  store(at.cents, lanes.cents);
+  store(at.mark, lanes.mark);
+  store(at.level, lanes.level);
+  store(at.mark_won_at, lanes.mark_won_at);
+  won_at_.fill(0);
+  unsigned fresh_lanes = 0;
+  unsigned unsettled = 0;
+  for (unsigned left = unsure; left != 0; left &= left - 1) {
+    const auto lane = static_cast<std::size_t>(std::countr_zero(left));
+    const unsigned bit = 1U << lane;
+    const LaneSpin spin{at.cents[lane],       at.mark[lane],     at.level[lane],
+                        at.mark_won_at[lane], (wins & bit) != 0, (ties & bit) != 0};
+    RunStream next;
+    const Settled settled = settle_plain(lane, spin, next);
+    if (settled == Settled::kUnsettled) {
+      unsettled |= bit;
+    } else if (settled != Settled::kPlays) {
+      fresh_lanes |= bit;
+    }
+    if (settled == Settled::kStarted) {
+      const __m256i in_lane = lanes_in(bit, lane_bits);
+      Words& s = lanes.streams;
+      s.s0 = select(s.s0, _mm256_set1_epi64x(static_cast<long long>(next[0])), in_lane);
+      s.s1 = select(s.s1, _mm256_set1_epi64x(static_cast<long long>(next[1])), in_lane);
+      s.s2 = select(s.s2, _mm256_set1_epi64x(static_cast<long long>(next[2])), in_lane);
+      s.s3 = select(s.s3, _mm256_set1_epi64x(static_cast<long long>(next[3])), in_lane);
+    }
+  }
+  if (fresh_lanes != 0) {
+    const __m256i in_lanes = lanes_in(fresh_lanes, lane_bits);
+    const __m256i start = _mm256_set1_epi64x(t_.start);
+    lanes.cents = select(lanes.cents, start, in_lanes);
+    lanes.mark = select(lanes.mark, start, in_lanes);
+    lanes.level = _mm256_andnot_si256(in_lanes, lanes.level);
+    lanes.mark_won_at = _mm256_or_si256(lanes.mark_won_at, in_lanes);  // -1: not won
+  }
+  return unsettled;
 }
 
 #endif
@@ -671,7 +725,7 @@ struct SeededStreams {
   std::uint64_t seed;
   std::uint64_t estimate;
   RunStream operator()(int run) const {
-    return simhost::Xoshiro256pp(stream_seed(seed, estimate, static_cast<std::uint64_t>(run)))
+    return wheel::Xoshiro256pp(wheel::stream_seed(seed, estimate, static_cast<std::uint64_t>(run)))
         .state();
   }
 };

@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-#include "strategy/estimation/simulated_run.h"
+#include "strategy/estimation/stake_ladder.h"
 
 namespace orvanta::parallel {
 
@@ -68,7 +68,7 @@ class LaneLadder {
 int count_in_lanes(const LaneLadder& ladder, const StreamOfRun& stream_of, int first, int count,
                    LaneStep step);
 
-// The same, run i on the seeded wheel of stream_seed(seed, estimate, i).
+// The same, run i on the seeded wheel of wheel::stream_seed(seed, estimate, i).
 int count_in_lanes(const LaneLadder& ladder, std::uint64_t seed, std::uint64_t estimate, int first,
                    int count, LaneStep step);
 

@@ -14,6 +14,7 @@
 #include "strategy/estimation/internal/exact_odds_refusal.h"
 #include "strategy/estimation/internal/state_index.h"
 #include "strategy/rules/money.h"
+#include "strategy/rules/splitmix64.h"
 
 namespace orvanta {
 
@@ -21,22 +22,12 @@ namespace {
 
 std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
 
-// splitmix64's finaliser: neighbouring balances differ in their low bits
-// only, which it spreads over the whole word.
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ULL;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebULL;
-  x ^= x >> 31;
-  return x;
-}
-
 // The tables' hash of a state (balance bits, Level): the Level goes into the
-// high bits, above the low ones in which neighbouring balances differ.
+// high bits, above the low ones in which neighbouring balances differ, and
+// splitmix64's finaliser spreads those bits over the whole word.
 struct StateHash {
   std::size_t operator()(std::uint64_t bits, std::uint16_t level) const {
-    return static_cast<std::size_t>(mix(bits ^ (std::uint64_t{level} << 48)));
+    return static_cast<std::size_t>(splitmix64_mix(bits ^ (std::uint64_t{level} << 48)));
   }
 };
 

@@ -40,12 +40,9 @@
 #include <functional>
 
 #include "strategy/estimation/simulated_run.h"
+#include "strategy/rules/ten_street_bet.h"
 
 namespace orvanta {
-
-// The chances of one spin on the single-zero wheel: pockets 4 to 33 win.
-inline constexpr double kWinChance = 30.0 / 37.0;
-inline constexpr double kLossChance = 7.0 / 37.0;
 
 // About ten seconds of work. The memory held is far smaller: one series at a
 // time (a few megabytes at this size).

@@ -154,7 +154,7 @@ class Solver {
         const LiveMoney debited{live_debit(money.balance, staked), money.initial_balance_1,
                                 money.Level, money.bet_amount};
         const WonRound won = live_won_round(rule_, debited, staked);
-        const Mass won_mass = step(at, kLiveWinChance, stake);
+        const Mass won_mass = step(at, kWinChance, stake);
         if (won.series_over) {
           exits.next.push_back({{won.money.balance, 1, won.money.bet_amount}, won_mass});
         } else {
@@ -163,7 +163,7 @@ class Solver {
         const LiveMoney lost = live_lost_round(rule_, debited);
         const auto next = static_cast<std::size_t>(lost.Level);
         if (next >= levels.size()) levels.resize(next + 1);
-        levels[next][{lost.balance, lost.bet_amount}].add(step(at, kLiveLossChance, stake));
+        levels[next][{lost.balance, lost.bet_amount}].add(step(at, kLossChance, stake));
       }
     }
     return exits;

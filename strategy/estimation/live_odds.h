@@ -27,14 +27,12 @@
 #include <string_view>
 
 #include "strategy/rules/live_money.h"
+#include "strategy/rules/ten_street_bet.h"
 
 namespace orvanta {
 
-// A round wins when the pocket lies in one of the ten streets bet on.
-inline constexpr double kLiveWinChance = 30.0 / 37.0;
-inline constexpr double kLiveLossChance = 7.0 / 37.0;
 // What the wheel keeps of every amount staked on average: one pocket in 37.
-inline constexpr double kWheelEdge = 1.0 / 37.0;
+inline constexpr double kWheelEdge = 1.0 / kPockets;
 
 inline constexpr std::uint64_t kDefaultLiveMaxStates = 50'000'000;
 
@@ -83,7 +81,7 @@ SampledLiveRun play_live_money(Source& source, const LiveMoneyRule& rule) {
     const double staked = money.bet_amount;
     money.balance = live_debit(money.balance, staked);
     ++rounds;
-    if (pocket >= 4 && pocket <= 33) {
+    if (is_winning_pocket(pocket)) {
       money = live_won_round(rule, money, staked).money;
     } else {
       money = live_lost_round(rule, money);

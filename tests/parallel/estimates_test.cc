@@ -14,11 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "simhost/wheel.h"
 #include "strategy/estimation/success_percentage.h"
+#include "wheel/stream_seed.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::parallel {
 namespace {
+
+using wheel::stream_seed;
 
 struct Amounts {
   double base_unit, initial_balance, goal, max_loss;
@@ -56,7 +59,7 @@ TEST(ParallelEstimates, EveryRunOnItsOwnStream) {
     int replayed = 0;
     StakeLadder ladder(limits);
     for (int run = 0; run < 500; ++run) {
-      simhost::SeededWheel wheel(stream_seed(42, estimate, static_cast<std::uint64_t>(run)));
+      wheel::SeededWheel wheel(stream_seed(42, estimate, static_cast<std::uint64_t>(run)));
       if (play_simulated_run(wheel, limits, ladder)) ++replayed;
     }
     EXPECT_EQ(count_successful_runs(pool, 42, estimate, limits, 500), replayed);

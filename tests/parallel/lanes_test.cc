@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "parallel/estimates.h"
-#include "simhost/wheel.h"
 #include "tests/fakes/rejected_draws.h"
+#include "wheel/stream_seed.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::parallel {
 namespace {
+
+using wheel::stream_seed;
 
 // Whether each of runs [0, count) reached the goal, played alone.
 std::vector<bool> answers_alone(const RunLimits& limits, std::uint64_t seed, std::uint64_t estimate,
@@ -22,7 +25,7 @@ std::vector<bool> answers_alone(const RunLimits& limits, std::uint64_t seed, std
   StakeLadder ladder(limits);
   std::vector<bool> answers;
   for (int run = 0; run < count; ++run) {
-    simhost::SeededWheel wheel(stream_seed(seed, estimate, static_cast<std::uint64_t>(run)));
+    wheel::SeededWheel wheel(stream_seed(seed, estimate, static_cast<std::uint64_t>(run)));
     answers.push_back(play_simulated_run(wheel, limits, ladder));
   }
   return answers;
@@ -107,7 +110,7 @@ TEST(Lanes, EachRunGivesTheAnswerItGivesAlone) {
 // a hair off their cent.
 TEST(Lanes, RunsOnTheThresholdsGiveTheAnswersTheyGiveAlone) {
   constexpr double kBaseUnits[] = {0.001, 0.0004, 0.01, 0.03, 0.07, 0.1, 0.3, 1, 2.5};
-  simhost::Xoshiro256pp amounts(20261224);
+  wheel::Xoshiro256pp amounts(20261224);
   for (const double base_unit : kBaseUnits) {
     for (int draw = 0; draw < 8; ++draw) {
       const double initial_balance =
@@ -134,10 +137,10 @@ TEST(Lanes, RunsOnTheThresholdsGiveTheAnswersTheyGiveAlone) {
 class StreamWheel {
  public:
   explicit StreamWheel(const RunStream& stream) : generator_(stream) {}
-  double spin_wheel() { return static_cast<int>(generator_.below(simhost::kPockets)); }
+  double spin_wheel() { return static_cast<int>(generator_.below(kPockets)); }
 
  private:
-  simhost::Xoshiro256pp generator_;
+  wheel::Xoshiro256pp generator_;
 };
 
 // A draw that Lemire's method rejects comes about once in 2^60 draws, so
@@ -145,12 +148,12 @@ class StreamWheel {
 TEST(Lanes, RunsWhoseDrawsAreRejectedGiveTheAnswersTheyGiveAlone) {
   const StreamOfRun stream_of = [](int run) {
     return test_support::stream_rejecting_at(
-        1 + (run * 7) % 50, simhost::Xoshiro256pp(static_cast<std::uint64_t>(run) + 1).state());
+        1 + (run * 7) % 50, wheel::Xoshiro256pp(static_cast<std::uint64_t>(run) + 1).state());
   };
   // The made streams draw the word 0 where they are meant to.
   for (const int spin : {1, 2, 30}) {
-    simhost::Xoshiro256pp generator(
-        test_support::stream_rejecting_at(spin, simhost::Xoshiro256pp(9).state()));
+    wheel::Xoshiro256pp generator(
+        test_support::stream_rejecting_at(spin, wheel::Xoshiro256pp(9).state()));
     for (int draw = 1; draw < spin; ++draw) EXPECT_NE(generator.next(), 0u);
     EXPECT_EQ(generator.next(), 0u);
   }

@@ -15,9 +15,9 @@
 #include "platform/system_env.h"
 #include "simhost/catalogue.h"
 #include "simhost/virtual_clock.h"
-#include "simhost/wheel.h"
 #include "strategy/host/env.h"
 #include "strategy/live/live_run.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::simhost {
 namespace {
@@ -80,7 +80,7 @@ EmbeddedHostOptions wrapped(Wrappers& seen, Clock* real_clock) {
 // clock's wrapper: both on the one virtual clock, which records the run's
 // sleeps only.
 TEST(EmbeddedHost, OnTheVirtualClockTheHostsTimeIsTheClocks) {
-  ScriptedSpins wheel({20});
+  wheel::ScriptedSpins wheel({20});
   Wrappers seen;
   EmbeddedHost host(Catalogue::builtin(), wheel, system_env(), wrapped(seen, nullptr));
   ASSERT_NE(seen.clock, nullptr);
@@ -104,7 +104,7 @@ TEST(EmbeddedHost, OnTheVirtualClockTheHostsTimeIsTheClocks) {
 // On another clock (the machine's, in the command) the host sleeps on the
 // run's wrapped clock, and the virtual clock stands still.
 TEST(EmbeddedHost, OnAnotherClockTheHostSleepsOnTheRunsClock) {
-  ScriptedSpins wheel({20});
+  wheel::ScriptedSpins wheel({20});
   VirtualClock machine;
   Wrappers seen;
   EmbeddedHost host(Catalogue::builtin(), wheel, system_env(), wrapped(seen, &machine));
@@ -122,7 +122,7 @@ TEST(EmbeddedHost, OnAnotherClockTheHostSleepsOnTheRunsClock) {
 // A whole run through the services: its chart names the table's currency
 // and the run's outcome.
 TEST(EmbeddedHost, AWholeRunDrawsItsChartWithTheOutcome) {
-  SeededWheel wheel(3);
+  wheel::SeededWheel wheel(3);
   EmbeddedHostOptions options;
   options.table.currency = "EUR";
   options.table.balance = 100;

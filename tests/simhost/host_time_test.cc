@@ -9,10 +9,12 @@
 #include "simhost/recording_pointer.h"
 #include "simhost/simulated_table.h"
 #include "simhost/virtual_clock.h"
-#include "simhost/wheel.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::simhost {
 namespace {
+
+using wheel::ScriptedSpins;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

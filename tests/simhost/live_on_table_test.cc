@@ -15,11 +15,14 @@
 #include "simhost/catalogue.h"
 #include "simhost/embedded_host.h"
 #include "simhost/simulated_table.h"
-#include "simhost/wheel.h"
 #include "strategy/live/live_run.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::simhost {
 namespace {
+
+using wheel::ScriptedSpins;
+using wheel::SeededWheel;
 
 // A statistics window that compares the run's latest balance, shown at the
 // start of every round, with the table's.

@@ -20,10 +20,12 @@
 
 #include "simhost/catalogue.h"
 #include "simhost/virtual_clock.h"
-#include "simhost/wheel.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::simhost {
 namespace {
+
+using wheel::ScriptedSpins;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

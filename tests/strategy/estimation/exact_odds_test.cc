@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "simhost/wheel.h"
 #include "strategy/estimation/state_count_floor.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
+#include "wheel/wheel.h"
 
 namespace orvanta {
 namespace {
@@ -172,7 +172,7 @@ TEST(ExactOdds, AgreesWithSeededSampling) {
     const ExactOdds odds = exact_odds(limits);
     EXPECT_NEAR(odds.goal_probability + odds.floor_probability, 1, 1e-12);
     {
-      simhost::SeededWheel wheel(++seed);
+      wheel::SeededWheel wheel(++seed);
       const int count = count_successful_runs(wheel, limits, kRepetitions);
       const WilsonInterval interval = wilson_interval(count, kRepetitions, kZ999);
       EXPECT_GE(odds.goal_probability, interval.low) << count;
@@ -180,8 +180,8 @@ TEST(ExactOdds, AgreesWithSeededSampling) {
     }
     if (c.million) {
       constexpr int kMillion = 1'000'000;
-      simhost::SeededWheel wheel(++seed);
-      simhost::CountingSpins<simhost::SeededWheel> spins(wheel);
+      wheel::SeededWheel wheel(++seed);
+      wheel::CountingSpins<wheel::SeededWheel> spins(wheel);
       const int count = count_successful_runs(spins, limits, kMillion);
       const WilsonInterval interval = wilson_interval(count, kMillion, kZ999);
       EXPECT_GE(odds.goal_probability, interval.low) << count;

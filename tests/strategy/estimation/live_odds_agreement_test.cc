@@ -15,10 +15,10 @@
 #include "platform/system_env.h"
 #include "simhost/catalogue.h"
 #include "simhost/embedded_host.h"
-#include "simhost/wheel.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/estimation/wilson.h"
 #include "strategy/live/live_run.h"
+#include "wheel/wheel.h"
 
 namespace orvanta {
 namespace {
@@ -35,7 +35,7 @@ const simhost::Catalogue& limited_catalogue() {
   return catalogue;
 }
 
-std::string play_live_run(simhost::SeededWheel& wheel, long long prog, const std::string& mode) {
+std::string play_live_run(wheel::SeededWheel& wheel, long long prog, const std::string& mode) {
   simhost::EmbeddedHostOptions options;
   options.table.casino = "Agree";
   options.table.table = "Limited";
@@ -55,7 +55,7 @@ TEST(LiveOddsAgreement, LiveRunsOnTheSimulatedTable) {
     for (const long long prog : {2, 3, 5}) {
       SCOPED_TRACE(std::string(mode) + " prog " + std::to_string(prog));
       const LiveOdds odds = live_odds(live_rule(0.1, prog, mode, 100, 10, 50, 1.0));
-      simhost::SeededWheel wheel(static_cast<std::uint64_t>(prog) * 2 + (mode[0] == 'C'));
+      wheel::SeededWheel wheel(static_cast<std::uint64_t>(prog) * 2 + (mode[0] == 'C'));
       std::map<std::string, std::int64_t> counts;
       for (std::int64_t i = 0; i < kRuns; ++i) ++counts[play_live_run(wheel, prog, mode)];
       const std::pair<std::string, double> kOutcomes[] = {{"Won", odds.won},

@@ -13,15 +13,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "simhost/wheel.h"
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/wilson.h"
+#include "wheel/wheel.h"
 
 namespace orvanta {
 namespace {
 
-constexpr double p = kLiveWinChance;
-constexpr double q = kLiveLossChance;
+constexpr double p = kWinChance;
+constexpr double q = kLossChance;
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 // Base unit 0.1 throughout: a first stake of 1.0 that wins 0.2 net.
@@ -121,7 +121,7 @@ TEST(LiveOdds, AgreesWithTheSampledMoneyPath) {
       SCOPED_TRACE(std::string(mode) + " prog " + std::to_string(prog));
       const LiveMoneyRule rule = live_rule(0.1, prog, mode, 100, 10, 50, 1.0);
       const LiveOdds odds = live_odds(rule);
-      simhost::SeededWheel wheel(static_cast<std::uint64_t>(prog) * 7 + (mode[0] == 'C'));
+      wheel::SeededWheel wheel(static_cast<std::uint64_t>(prog) * 7 + (mode[0] == 'C'));
       const std::int64_t won = count_won_live_runs(wheel, rule, kRuns);
       const WilsonInterval interval = wilson_interval(won, kRuns, kZ999);
       EXPECT_LE(interval.low, odds.won);

@@ -8,14 +8,14 @@
 #include <array>
 #include <cstdint>
 
-#include "simhost/wheel.h"
 #include "strategy/estimation/success_percentage.h"
+#include "wheel/wheel.h"
 
 namespace orvanta {
 namespace {
 
 TEST(SeededEstimate, TheWheelDrawsTheSamePockets) {
-  simhost::SeededWheel wheel(1);
+  wheel::SeededWheel wheel(1);
   constexpr std::array<int, 12> kPockets = {30, 27, 3, 27, 6, 21, 36, 19, 3, 4, 34, 12};
   for (const int pocket : kPockets) EXPECT_EQ(wheel.pocket(), pocket);
 }
@@ -34,7 +34,7 @@ TEST(SeededEstimate, PercentagesMatchTheFiguresFixedOnLinux) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.seed);
-    simhost::SeededWheel wheel(c.seed);
+    wheel::SeededWheel wheel(c.seed);
     EXPECT_EQ(success_percentage(wheel, c.base_unit, c.initial_balance, c.goal, c.max_loss),
               c.percentage);
   }

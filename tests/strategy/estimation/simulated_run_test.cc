@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "simhost/wheel.h"
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/money.h"
+#include "wheel/wheel.h"
 
 namespace orvanta {
 namespace {
 
-using simhost::ScriptedSpins;
-using simhost::SeededWheel;
+using wheel::ScriptedSpins;
+using wheel::SeededWheel;
 
 struct SpinRow {
   double pocket;
@@ -358,12 +358,12 @@ TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
       SCOPED_TRACE("base " + std::to_string(c.base_unit) + " max_loss " +
                    std::to_string(c.max_loss) + " seed " + std::to_string(seed));
       SeededWheel reference_wheel(seed);
-      simhost::CountingSpins counted_reference(reference_wheel);
+      wheel::CountingSpins counted_reference(reference_wheel);
       const PlayedRun played =
           play_step_by_step(counted_reference, c.base_unit, c.initial_balance, c.goal, c.max_loss);
 
       SeededWheel wheel(seed);
-      simhost::CountingSpins counted(wheel);
+      wheel::CountingSpins counted(wheel);
       const auto answer =
           Orvanta_Simulator(counted, c.base_unit, c.initial_balance, c.goal, c.max_loss);
       ASSERT_EQ(answer, played.reached_goal ? kYes : kNo);
@@ -380,7 +380,7 @@ TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
 // cents whose doubles lie a hair off their cent.
 TEST(SimulatedRun, WholeCentsAgreeWithTheRoundingOfEveryDebit) {
   constexpr double kBaseUnits[] = {0.001, 0.0004, 0.01, 0.03, 0.07, 0.1, 0.3, 1, 2.5};
-  simhost::Xoshiro256pp amounts(20261224);
+  wheel::Xoshiro256pp amounts(20261224);
 
   for (const double base_unit : kBaseUnits) {
     for (int draw = 0; draw < 12; ++draw) {
@@ -404,9 +404,9 @@ TEST(SimulatedRun, WholeCentsAgreeWithTheRoundingOfEveryDebit) {
                      std::to_string(initial_balance) + " goal " + std::to_string(goal) +
                      " max_loss " + std::to_string(max_loss) + " seed " + std::to_string(seed));
         SeededWheel fast_wheel(seed);
-        simhost::CountingSpins fast(fast_wheel);
+        wheel::CountingSpins fast(fast_wheel);
         SeededWheel rounding_wheel(seed);
-        simhost::CountingSpins rounding(rounding_wheel);
+        wheel::CountingSpins rounding(rounding_wheel);
         ASSERT_EQ(play_simulated_run(fast, limits, fast_ladder),
                   play_simulated_run_rounding(rounding, limits, rounding_ladder));
         ASSERT_EQ(fast.count(), rounding.count());

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/wheel.h"
+#include "wheel/wheel.h"
 
 namespace orvanta {
 namespace {
@@ -38,7 +38,7 @@ class LineBeforeSpins final : public SpinSource {
 
 TEST(SuccessPercentage, WritesItsLineOnceBeforeTheFirstRun) {
   RecordingConsole console;
-  simhost::SeededWheel wheel(7);
+  wheel::SeededWheel wheel(7);
   LineBeforeSpins spins(console, wheel);
   const double percentage = Orvanta_Percentage(spins, console, 0.1, 100, 10, 50);
   EXPECT_EQ(console.lines, std::vector<std::string>{kProbabilityNotice});
@@ -62,7 +62,7 @@ TEST(SuccessPercentage, ArgumentsThatPlayNoSpinGiveFixedAnswers) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     RecordingConsole console;
-    simhost::ScriptedSpins none({});
+    wheel::ScriptedSpins none({});
     EXPECT_EQ(Orvanta_Percentage(none, console, c.base_unit, c.initial_balance, c.goal, c.max_loss),
               c.expected);
   }
@@ -74,7 +74,7 @@ TEST(SuccessPercentage, RefusesANaNAmountBeforeItsLine) {
            {nan, 100, 10, 50}, {1, nan, 10, 50}, {1, 100, nan, 50}, {1, 100, 10, nan}}) {
     SCOPED_TRACE(testing::PrintToString(amounts));
     RecordingConsole console;
-    simhost::ScriptedSpins none({});
+    wheel::ScriptedSpins none({});
     EXPECT_THROW(Orvanta_Percentage(none, console, amounts[0], amounts[1], amounts[2], amounts[3]),
                  std::invalid_argument);
     EXPECT_TRUE(console.lines.empty());
@@ -83,14 +83,14 @@ TEST(SuccessPercentage, RefusesANaNAmountBeforeItsLine) {
 
 TEST(SuccessPercentage, IsTheShareOfTenThousandRunsInSequence) {
   // The same wheel, played run by run, counts the same successes.
-  simhost::SeededWheel run_by_run_wheel(2026);
-  simhost::CountingSpins run_by_run(run_by_run_wheel);
+  wheel::SeededWheel run_by_run_wheel(2026);
+  wheel::CountingSpins run_by_run(run_by_run_wheel);
   int successes = 0;
   for (int i = 0; i < kRepetitions; ++i) {
     if (Orvanta_Simulator(run_by_run, 0.1, 100, 10, 50) == kYes) ++successes;
   }
-  simhost::SeededWheel wheel(2026);
-  simhost::CountingSpins counted(wheel);
+  wheel::SeededWheel wheel(2026);
+  wheel::CountingSpins counted(wheel);
   RecordingConsole console;
   EXPECT_EQ(Orvanta_Percentage(counted, console, 0.1, 100, 10, 50),
             to_percentage(successes, kRepetitions));
@@ -112,7 +112,7 @@ TEST(SuccessPercentage, CountsBecomeHundredthsOfAPercent) {
 
 TEST(SuccessPercentage, ASpinSourceFailureEndsTheEstimate) {
   RecordingConsole console;
-  simhost::ScriptedSpins few({0, 20, 5, 8, 17});
+  wheel::ScriptedSpins few({0, 20, 5, 8, 17});
   EXPECT_THROW(Orvanta_Percentage(few, console, 1, 100, 3, 50), std::out_of_range);
   EXPECT_EQ(console.lines.size(), 1u);
 }

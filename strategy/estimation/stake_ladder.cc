@@ -1,10 +1,11 @@
-#include "strategy/estimation/simulated_run.h"
+#include "strategy/estimation/stake_ladder.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/money.h"
 
 namespace orvanta {
 

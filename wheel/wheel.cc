@@ -1,10 +1,10 @@
-#include "simhost/wheel.h"
+#include "wheel/wheel.h"
 
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-namespace orvanta::simhost {
+namespace orvanta::wheel {
 
 double ScriptedSpins::spin_wheel() {
   if (next_ == pockets_.size()) {
@@ -14,4 +14,4 @@ double ScriptedSpins::spin_wheel() {
   return pockets_[next_++];
 }
 
-}  // namespace orvanta::simhost
+}  // namespace orvanta::wheel

@@ -1,7 +1,7 @@
 // The embedded wheel: fair, reproducible across platforms, and the scripted
 // spins that replay given pockets.
 
-#include "simhost/wheel.h"
+#include "wheel/wheel.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace orvanta::simhost {
+namespace orvanta::wheel {
 namespace {
 
 TEST(Xoshiro256pp, MatchesThePublishedGenerator) {
@@ -68,4 +68,4 @@ TEST(ScriptedSpins, ReplaysThenRefuses) {
 }
 
 }  // namespace
-}  // namespace orvanta::simhost
+}  // namespace orvanta::wheel
