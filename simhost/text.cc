@@ -64,14 +64,6 @@ bool looks_like_formula(std::string_view text) {
 
 }  // namespace
 
-std::string amount_text(double value) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  std::string text(buffer, end);
-  if (text.find_first_of(".eni") == std::string::npos) text += ".0";
-  return text;
-}
-
 std::string utf8_text(std::string_view text) {
   std::string valid;
   valid.reserve(text.size());

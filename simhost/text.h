@@ -1,5 +1,5 @@
 // Texts the embedded host writes into its records, its e-mails and its
-// charts: amounts, and the one escaping of each format a text a user or a
+// charts: the one escaping of each format a text a user or a
 // host controls lands in (CSV fields, XML for SVG and HTML). The e-mail's
 // own encodings are in simhost/report_email.h.
 
@@ -10,10 +10,6 @@
 #include <string_view>
 
 namespace orvanta::simhost {
-
-// The shortest text that reads back as the same double, with ".0" on whole
-// values (100.0, 99.6, 0.1).
-std::string amount_text(double value);
 
 // The replacement character U+FFFD in UTF-8.
 inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";

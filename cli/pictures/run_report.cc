@@ -4,11 +4,12 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/number_text.h"
 #include "simhost/text.h"
 
 namespace orvanta::cli {
 
-using simhost::amount_text;
+using base::amount_text;
 using simhost::duration_of;
 using simhost::kRoundsFile;
 using simhost::kRunsHeader;
