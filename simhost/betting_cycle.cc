@@ -8,7 +8,6 @@
 
 #include "base/number_text.h"
 #include "simhost/call_log.h"
-#include "simhost/text.h"
 
 namespace orvanta::simhost {
 

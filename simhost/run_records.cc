@@ -8,11 +8,11 @@
 #include <string>
 #include <system_error>
 
+#include "base/csv_field.h"
 #include "base/join.h"
 #include "base/number_text.h"
 #include "platform/regular_file.h"
 #include "simhost/report_email.h"
-#include "simhost/text.h"
 
 namespace orvanta::simhost {
 
@@ -252,7 +252,7 @@ std::string RunRecords::series_shown(const std::vector<double>& values) {
 
 std::string RunRecords::row_of(const RunRecord& record) const {
   return base::join(row_fields(record), ",",
-                    [](const std::string& field) { return csv_field(field); });
+                    [](const std::string& field) { return base::csv_field(field); });
 }
 
 std::vector<std::string> RunRecords::row_fields(const RunRecord& record) const {
@@ -336,7 +336,7 @@ void RunRecords::add_round(int result, double staked, double returned, double ba
   if (options_.out_dir.empty()) return;
   // The row goes to the file whole, in one write: a run stopped at any
   // moment leaves whole rows, and rows of runs at once never mix.
-  std::string line = csv_field(options_.run_id);
+  std::string line = base::csv_field(options_.run_id);
   line.append(",")
       .append(std::to_string(row.round))
       .append(",")
@@ -363,7 +363,7 @@ void RunRecords::save_series(const std::vector<T>& values, const char* name,
   // another run's.
   const FileLock held(*lock_);
   RegularFile out = open_table(kBalancesFile, kBalancesHeader, RecordFile::Kind::kBalances);
-  const std::string prefix = csv_field(options_.run_id) + "," + name + ",";
+  const std::string prefix = base::csv_field(options_.run_id) + "," + name + ",";
   std::string rows;
   std::size_t position = 0;
   for (const T value : values) {

@@ -5,7 +5,6 @@
 
 #include "base/join.h"
 #include "base/number_text.h"
-#include "simhost/text.h"
 
 namespace orvanta::simhost {
 

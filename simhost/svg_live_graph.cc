@@ -11,7 +11,6 @@
 #include "base/number_text.h"
 #include "platform/regular_file.h"
 #include "simhost/svg_writer.h"
-#include "simhost/text.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta::simhost {

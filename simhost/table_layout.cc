@@ -7,7 +7,6 @@
 
 #include "base/number_text.h"
 #include "simhost/chip_combination.h"
-#include "simhost/text.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta::simhost {

@@ -8,7 +8,6 @@
 
 #include "base/number_text.h"
 #include "simhost/svg_writer.h"
-#include "simhost/text.h"
 
 namespace orvanta::cli {
 

@@ -5,19 +5,19 @@
 #include <string_view>
 
 #include "base/number_text.h"
-#include "simhost/text.h"
+#include "base/xml_text.h"
 
 namespace orvanta::cli {
 
 using base::amount_text;
+using base::xml_attribute;
+using base::xml_text;
 using simhost::duration_of;
 using simhost::kRoundsFile;
 using simhost::kRunsHeader;
 using simhost::RecordFile;
 using simhost::RecordsOptions;
 using simhost::RoundRow;
-using simhost::xml_attribute;
-using simhost::xml_text;
 
 namespace {
 
