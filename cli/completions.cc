@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/join.h"
+#include "base/join.h"
 
 namespace orvanta::cli {
 
@@ -32,7 +32,7 @@ std::string bash_completion(CLI::App& app) {
     if (command->get_group().empty()) continue;
     top.push_back(command->get_name());
     cases += "    " + command->get_name() + ") words='" +
-             simhost::join(shown_option_names(*command), " ") + "' ;;\n";
+             base::join(shown_option_names(*command), " ") + "' ;;\n";
   }
   for (const std::string& option : shown_option_names(app)) top.push_back(option);
   return "# bash completion for " + name + ", made by `" + name +
@@ -49,7 +49,7 @@ std::string bash_completion(CLI::App& app) {
          "    esac\n"
          "  done\n"
          "  case $command in\n" +
-         cases + "    '') words='" + simhost::join(top, " ") +
+         cases + "    '') words='" + base::join(top, " ") +
          "' ;;\n"
          "    *) return ;;\n"
          "  esac\n"

@@ -8,8 +8,7 @@
 namespace orvanta::cli {
 
 Json json_number(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (!std::isfinite(value)) return std::string(non_finite_name(value));
   return value;
 }
 

@@ -84,13 +84,17 @@ void append_value(std::string& out, const nlohmann::ordered_json& value, int dep
     out += json_string_literal(value.get_ref<const std::string&>());
   } else if (value.is_number_float() && !std::isfinite(value.get<double>())) {
     const double number = value.get<double>();
-    out += std::isnan(number) ? "\"nan\"" : number > 0 ? "\"inf\"" : "\"-inf\"";
+    out.append("\"").append(non_finite_name(number)).append("\"");
   } else {
     out += value.dump();
   }
 }
 
 }  // namespace
+
+std::string_view non_finite_name(double number) {
+  return std::isnan(number) ? "nan" : number > 0 ? "inf" : "-inf";
+}
 
 std::string json_string_literal(std::string_view text) {
   std::string out = "\"";

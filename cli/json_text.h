@@ -15,6 +15,10 @@
 
 namespace orvanta::cli {
 
+// The text "inf", "-inf" or "nan" that stands for `number`, which JSON has
+// no number for. REQUIRES: `number` is not finite.
+std::string_view non_finite_name(double number);
+
 // `text` as a JSON string literal, quotes included.
 std::string json_string_literal(std::string_view text);
 

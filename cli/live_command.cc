@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/number_text.h"
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
 #include "cli/commands.h"
@@ -175,12 +176,6 @@ std::string mail_date_now() {
                             utc->tm_hour * 3600LL + utc->tm_min * 60LL + utc->tm_sec);
 }
 
-std::string two_decimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
 // What the report shows of the run's chance at its start: the exact odds
 // of the live rule for its settings and table, or why there are none.
 void add_odds(const LiveOptions& options, const std::optional<RunSettings>& number,
@@ -201,8 +196,8 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
                  {"Lost", format_percent(odds.lost) + " %"},
                  {"Tied", format_percent(odds.tied) + " %"},
                  {"Table Limit", format_percent(odds.table_limit) + " %"},
-                 {"expected final balance", two_decimals(odds.expected_final_balance)},
-                 {"expected rounds", two_decimals(odds.expected_rounds)},
+                 {"expected final balance", base::fixed_text(odds.expected_final_balance, 2)},
+                 {"expected rounds", base::fixed_text(odds.expected_rounds, 2)},
                  {"largest stake", format_amount(odds.largest_stake)}};
   } catch (const std::exception& refusal) {
     // The run itself is done; its report says why its odds are missing.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "simhost/join.h"
+#include "base/join.h"
 
 namespace orvanta::cli {
 
@@ -84,7 +84,7 @@ int report_usage_error(CLI::App& app, const CLI::ParseError& error) {
       std::vector<std::string> names;
       for (const CLI::App* command : shown) names.push_back(command->get_name());
       message = "unknown subcommand '" + words.front() + "'; the subcommands are " +
-                simhost::join(names, ", ") + suggestion(words.front(), names);
+                base::join(names, ", ") + suggestion(words.front(), names);
     } else if (!words.empty() && words.front().size() > 1) {
       // A mistyped option of the command itself, when one is near.
       const std::string name = words.front().substr(0, words.front().find('='));

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "simhost/text.h"
+#include "base/csv_field.h"
+#include "base/utf8_text.h"
 
 namespace {
 
@@ -66,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string row;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) row += ',';
-    row += orvanta::simhost::csv_field(fields[i]);
+    row += orvanta::base::csv_field(fields[i]);
   }
   const std::vector<std::string> read = read_row(row);
   check(read.size() == fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::string valid = orvanta::simhost::utf8_text(fields[i]);
-    check(orvanta::simhost::utf8_text(read[i]) == read[i]);
+    const std::string valid = orvanta::base::utf8_text(fields[i]);
+    check(orvanta::base::utf8_text(read[i]) == read[i]);
     if (read[i] == valid) {
       check(valid.empty() ||
             std::string_view("=+-@\t\r").find(valid[0]) == std::string_view::npos ||

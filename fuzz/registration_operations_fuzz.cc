@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/join.h"
 #include "fuzz/registration_memory_file_system.h"
 #include "registration/block_removal.h"
 #include "registration/code_insertion.h"
-#include "registration/join.h"
 #include "registration/text_lines.h"
 
 namespace {
@@ -48,7 +48,7 @@ std::vector<std::string> fields(std::string_view data) {
 }
 
 std::string platform_bytes(const std::vector<std::string>& lines) {
-  return with_line_breaks(join(lines), kLineBreak);
+  return with_line_breaks(orvanta::base::join(lines), kLineBreak);
 }
 
 bool starts_with(const std::string& text, std::string_view start) {

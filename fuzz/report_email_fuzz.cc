@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8_text.h"
 #include "simhost/report_email.h"
-#include "simhost/text.h"
 #include "strategy/rules/mail_address.h"
 
 namespace {
@@ -82,7 +82,7 @@ std::string subject_read_back(const std::vector<std::string>& lines) {
     check(end != std::string::npos);
     const std::string bytes =
         from_base64(std::string_view(words).substr(start + 10, end - start - 10));
-    check(utf8_text(bytes) == bytes);  // whole characters in every word
+    check(orvanta::base::utf8_text(bytes) == bytes);  // whole characters in every word
     text += bytes;
     at = end + 2;
   }

@@ -28,6 +28,21 @@ py::object steal(PyObject* result) {
   return py::reinterpret_steal<py::object>(result);
 }
 
+// A Python int as a long long, or the side on which it leaves that range.
+struct BoundedWhole {
+  long long value;  // -1 when it does not fit
+  int overflow;     // -1 below the range, +1 above it, 0 when it fits
+};
+
+// `whole` (an int, as PyNumber_Index gives) read into a long long; a Python
+// error while reading it is thrown as it is.
+BoundedWhole bounded_whole(py::handle whole) {
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+  if (value == -1 && overflow == 0 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+  return {value, overflow};
+}
+
 // Whether the pending Python error is `type`; if so it is cleared, so that
 // the caller can raise its own error in its place. Any other error stays.
 bool take_error(PyObject* type) {
@@ -109,28 +124,22 @@ py::int_ to_whole_number(py::handle value, const std::string& what) {
 }
 
 long long to_long_long(py::handle value, const std::string& what) {
-  const py::int_ whole = to_whole_number(value, what);
-  int overflow = 0;
-  const long long result = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
-  if (overflow != 0) {
+  const BoundedWhole whole = bounded_whole(to_whole_number(value, what));
+  if (whole.overflow != 0) {
     throw std::overflow_error(what + " is too large: " + describe(value) +
                               " does not fit a 64-bit whole number");
   }
-  if (result == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
-  return result;
+  return whole.value;
 }
 
 int to_int(py::handle value, const std::string& what) {
-  const py::int_ whole = to_whole_number(value, what);
-  int overflow = 0;
-  const long result = PyLong_AsLongAndOverflow(whole.ptr(), &overflow);
-  if (result == -1 && overflow == 0 && PyErr_Occurred() != nullptr) throw py::error_already_set();
-  if (overflow != 0 || result < std::numeric_limits<int>::min() ||
-      result > std::numeric_limits<int>::max()) {
+  const BoundedWhole whole = bounded_whole(to_whole_number(value, what));
+  if (whole.overflow != 0 || whole.value < std::numeric_limits<int>::min() ||
+      whole.value > std::numeric_limits<int>::max()) {
     throw std::overflow_error(what + " is too large: " + describe(value) +
                               " does not fit a 32-bit whole number");
   }
-  return static_cast<int>(result);
+  return static_cast<int>(whole.value);
 }
 
 std::string as_text(py::handle value) {
@@ -269,20 +278,17 @@ std::vector<ChipCount> PythonTable::find_best_combination(double amount) {
       throw py::type_error(answered(service, answer) + whose + " is " + describe(count) +
                            ", not a whole number");
     }
-    const py::object whole = steal(PyNumber_Index(count.ptr()));
-    int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
-    if (overflow > 0)
+    const BoundedWhole whole = bounded_whole(steal(PyNumber_Index(count.ptr())));
+    if (whole.overflow > 0)
       throw std::overflow_error(answered(service, answer) + whose + " is too large");
-    if (overflow < 0 || value < 0) {
+    if (whole.overflow < 0 || whole.value < 0) {
       throw std::invalid_argument(answered(service, answer) + whose + " is below zero");
     }
-    if (value == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
     // The chip is the host's chip value: what it is worth is read for the
     // run's check of what the chips make; the object itself goes back.
     const double worth = real_in_answer(service, answer, chip, "whose chip " + describe(chip));
     combination.push_back(
-        {PyHostValue::wrap(py::reinterpret_borrow<py::object>(chip)), value, worth});
+        {PyHostValue::wrap(py::reinterpret_borrow<py::object>(chip)), whole.value, worth});
   }
   return combination;
 }
@@ -313,12 +319,9 @@ int PythonTable::result_check(int position) {
   };
   if (PyIndex_Check(answer.ptr()) == 1) {
     // Compared as a whole number of any size: a huge one is no pocket either.
-    const py::object whole = steal(PyNumber_Index(answer.ptr()));
-    int overflow = 0;
-    const long long result = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
-    if (result == -1 && overflow == 0 && PyErr_Occurred() != nullptr) throw py::error_already_set();
-    if (overflow != 0 || result < 0 || result > 36) refuse();
-    return static_cast<int>(result);
+    const BoundedWhole whole = bounded_whole(steal(PyNumber_Index(answer.ptr())));
+    if (whole.overflow != 0 || whole.value < 0 || whole.value > 36) refuse();
+    return static_cast<int>(whole.value);
   }
   const double result = PyFloat_AsDouble(answer.ptr());
   if (result == -1.0 && PyErr_Occurred() != nullptr) {

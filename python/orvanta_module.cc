@@ -89,6 +89,34 @@ std::vector<Street> to_streets(py::handle values, const char* operation, const c
   return streets;
 }
 
+// The amounts of a run, each a real number of the host.
+struct RunAmounts {
+  double base_unit = 0;
+  double initial_balance = 0;
+  double goal = 0;
+  double max_loss = 0;
+};
+
+// The amounts of an operation that finds the base unit (base_unit stays 0),
+// converted in the order of its arguments, each refusal naming its argument.
+RunAmounts to_run_amounts(const char* operation, py::handle initial_balance, py::handle goal,
+                          py::handle max_loss) {
+  RunAmounts amounts;
+  amounts.initial_balance = to_real(initial_balance, argument(operation, "initial_balance"));
+  amounts.goal = to_real(goal, argument(operation, "goal"));
+  amounts.max_loss = to_real(max_loss, argument(operation, "max_loss"));
+  return amounts;
+}
+
+// The four amounts of a run, base_unit first, as above.
+RunAmounts to_run_amounts(const char* operation, py::handle base_unit, py::handle initial_balance,
+                          py::handle goal, py::handle max_loss) {
+  const double base_unit_value = to_real(base_unit, argument(operation, "base_unit"));
+  RunAmounts amounts = to_run_amounts(operation, initial_balance, goal, max_loss);
+  amounts.base_unit = base_unit_value;
+  return amounts;
+}
+
 std::filesystem::path to_path(py::handle value) {
   return std::filesystem::path(py::module_::import("os").attr("fspath")(value).cast<std::string>());
 }
@@ -269,11 +297,7 @@ void Orvanta_Strategy(const HostModules& host, py::object casino, py::object tab
   const bool live_stats = truth_of(liveStats);
   const std::string casino_text = as_text(casino);
   const std::string table_text = as_text(table);
-  const double base_unit_value = to_real(base_unit, argument(operation, "base_unit"));
-  const double initial_balance_value =
-      to_real(initial_balance, argument(operation, "initial_balance"));
-  const double goal_value = to_real(goal, argument(operation, "goal"));
-  const double max_loss_value = to_real(max_loss, argument(operation, "max_loss"));
+  const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
   const std::optional<RunSettings> settings = to_run_settings(number);
   // After the arguments' own refusals, before the run.
   check_to_addr(to_addr);
@@ -282,19 +306,18 @@ void Orvanta_Strategy(const HostModules& host, py::object casino, py::object tab
   PythonLiveGraphFactory graphs(host.live_graph);
   GilReleasingClock clock(platform().clock());
   LiveServices live{services, graphs, platform().pointer(), clock, platform().env()};
-  orvanta::Orvanta_Strategy(live, casino_text, table_text, base_unit_value, initial_balance_value,
-                            goal_value, max_loss_value, settings, live_stats);
+  orvanta::Orvanta_Strategy(live, casino_text, table_text, amounts.base_unit,
+                            amounts.initial_balance, amounts.goal, amounts.max_loss, settings,
+                            live_stats);
 }
 
 py::str Orvanta_Simulator(const HostModules& host, py::handle base_unit, py::handle initial_balance,
                           py::handle goal, py::handle max_loss) {
   const char* operation = "Orvanta_Simulator";
   PythonSpins spins(host.percentages);
-  return python_text(
-      orvanta::Orvanta_Simulator(spins, to_real(base_unit, argument(operation, "base_unit")),
-                                 to_real(initial_balance, argument(operation, "initial_balance")),
-                                 to_real(goal, argument(operation, "goal")),
-                                 to_real(max_loss, argument(operation, "max_loss"))));
+  const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
+  return python_text(orvanta::Orvanta_Simulator(spins, amounts.base_unit, amounts.initial_balance,
+                                                amounts.goal, amounts.max_loss));
 }
 
 double Orvanta_Percentage(const HostModules& host, py::handle base_unit, py::handle initial_balance,
@@ -302,11 +325,9 @@ double Orvanta_Percentage(const HostModules& host, py::handle base_unit, py::han
   const char* operation = "Orvanta_Percentage";
   PythonSpins spins(host.percentages);
   PythonConsole console;
-  return orvanta::Orvanta_Percentage(
-      spins, console, to_real(base_unit, argument(operation, "base_unit")),
-      to_real(initial_balance, argument(operation, "initial_balance")),
-      to_real(goal, argument(operation, "goal")),
-      to_real(max_loss, argument(operation, "max_loss")));
+  const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
+  return orvanta::Orvanta_Percentage(spins, console, amounts.base_unit, amounts.initial_balance,
+                                     amounts.goal, amounts.max_loss);
 }
 
 py::tuple Orvanta_Optimal_Base_Unit(const HostModules& host, py::object casino, py::object table,
@@ -317,10 +338,9 @@ py::tuple Orvanta_Optimal_Base_Unit(const HostModules& host, py::object casino, 
                        identity(std::move(casino), std::move(table), std::move(currency)));
   PythonSpins spins(host.percentages);
   PythonConsole console;
+  const RunAmounts amounts = to_run_amounts(operation, initial_balance, goal, max_loss);
   const OptimalBaseUnit best = orvanta::Orvanta_Optimal_Base_Unit(
-      services, spins, console, to_real(initial_balance, argument(operation, "initial_balance")),
-      to_real(goal, argument(operation, "goal")),
-      to_real(max_loss, argument(operation, "max_loss")));
+      services, spins, console, amounts.initial_balance, amounts.goal, amounts.max_loss);
   // The host's own chip object, not a copy of its value.
   const py::object chip = services.last_base_units()[py::int_(best.index)];
   return py::make_tuple(chip, best.percentage);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/join.h"
 #include "registration/change_report.h"
-#include "registration/join.h"
 #include "registration/leftovers.h"
 #include "registration/run_steps.h"
 #include "registration/text_lines.h"
@@ -33,11 +33,11 @@ void check_file(FileSystem& files, const FileSteps& host_file, std::ostream& out
       out << "done already\n";
       continue;
     }
-    const std::vector<std::string> before = split_lines(join(lines));
+    const std::vector<std::string> before = split_lines(base::join(lines));
     try {
       if (insert_code(lines, step.placement, step.code, step.anchor, out,
                       Indentation::kLikeTheLineBefore)) {
-        tell_change(before, split_lines(join(lines)), origin, out);
+        tell_change(before, split_lines(base::join(lines)), origin, out);
       }
     } catch (const std::exception& error) {
       out << "An error occurred: " << error.what() << '\n';

@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "registration/join.h"
+#include "base/join.h"
 #include "registration/text_lines.h"
 
 namespace orvanta::registration {
@@ -37,7 +37,7 @@ std::optional<Insertion> find_insertion(const std::vector<std::string>& lines, P
 
 std::string indented_like(std::string_view code_to_add, std::string_view line) {
   // The text before the first LF, then each line after one.
-  std::vector<std::string_view> pieces = split_at(code_to_add, '\n');
+  std::vector<std::string_view> pieces = base::split_at(code_to_add, '\n');
   const auto ends_line = [&](std::size_t k) { return k + 1 < pieces.size(); };
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     if (ends_line(k)) pieces[k] = pieces[k].substr(0, pieces[k].find_last_not_of(kBlanks) + 1);
@@ -67,7 +67,7 @@ std::string indented_like(std::string_view code_to_add, std::string_view line) {
                         ? std::string()
                         : indentation + std::string(pieces[k].substr(common->size())));
   }
-  return join(lines, "\n");
+  return base::join(lines, "\n");
 }
 
 bool insert_code(std::vector<std::string>& lines, Placement placement,

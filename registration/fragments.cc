@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "registration/join.h"
+#include "base/join.h"
 
 namespace orvanta::registration {
 
@@ -26,7 +26,7 @@ std::string blanks_around(const Line& line) {
 std::string fragment(std::initializer_list<Line> lines) {
   std::vector<std::string> texts;
   for (const auto& line : lines) texts.push_back(blanks_around(line));
-  return "\n" + join(texts, "\n") + "\n";
+  return "\n" + base::join(texts, "\n") + "\n";
 }
 
 }  // namespace

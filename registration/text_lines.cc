@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "registration/join.h"
+#include "base/join.h"
 
 namespace orvanta::registration {
 
@@ -38,7 +38,7 @@ template <typename Char>
 std::basic_string<Char> new_name(std::basic_string_view<Char> target_name, std::uint32_t unique) {
   char digits[kUniqueDigits + 1];
   std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(unique));
-  const std::string added = join({kNewFileTag, digits, kNewFileSuffix});
+  const std::string added = base::join({kNewFileTag, digits, kNewFileSuffix});
   std::basic_string<Char> name(1, Char('.'));
   name += target_name;
   name.append(added.begin(), added.end());
@@ -116,7 +116,7 @@ void write_all(WritableFile& out, std::string_view text) {
 }  // namespace
 
 std::string with_line_breaks(std::string_view lf_text, std::string_view line_break) {
-  return join(split_at(lf_text, '\n'), line_break);
+  return base::join(base::split_at(lf_text, '\n'), line_break);
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -149,7 +149,7 @@ Written write_lines(FileSystem& files, const fs::path& file,
                     const std::vector<std::string>& lines) {
   const WriteTarget resolved = files.resolve(file);
   const fs::path& target = resolved.file;
-  const std::string text = with_line_breaks(join(lines), kLineBreak);
+  const std::string text = with_line_breaks(base::join(lines), kLineBreak);
   if (!resolved.in_folder) {
     write_all(*files.rewrite(target), text);
     return Written::kThroughLink;

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "base/number_text.h"
 #include "simhost/call_log.h"
-#include "simhost/text.h"
 
 namespace orvanta::simhost {
 
@@ -51,7 +51,7 @@ void BettingCycle::open(const std::optional<std::vector<int>>& history) {
 int BettingCycle::draw_result() {
   const double pocket = wheel_.spin_wheel();
   if (!(pocket >= 0 && pocket <= 36) || pocket != std::floor(pocket)) {
-    throw std::out_of_range("the wheel gave " + amount_text(pocket) +
+    throw std::out_of_range("the wheel gave " + base::amount_text(pocket) +
                             ", not a pocket from 0 to 36");
   }
   return static_cast<int>(pocket);

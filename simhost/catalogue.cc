@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "simhost/join.h"
+#include "base/join.h"
 
 namespace orvanta::simhost {
 
@@ -76,7 +76,7 @@ std::vector<std::string> Catalogue::describe() const {
   for (const auto& [casino, tables] : casinos_) {
     for (const auto& [table, entry] : tables) {
       lines.push_back(casino + " / " + table + ": " +
-                      join(
+                      base::join(
                           entry.chips, ", ", [](const auto& currency_chips) -> const auto& {
                             return currency_chips.first;
                           }));

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "simhost/text.h"
+#include "base/utf8_text.h"
 #include "strategy/rules/mail_address.h"
 
 namespace orvanta::simhost {
@@ -53,7 +53,7 @@ std::string encoded_header(std::string_view name, const std::string& value) {
     text.append(" ").append(kWordStart).append(base64(chunk)).append(kWordEnd);
     chunk.clear();
   };
-  for_each_character(value, [&](char32_t, std::string_view bytes) {
+  base::for_each_character(value, [&](char32_t, std::string_view bytes) {
     if (chunk.size() + bytes.size() > room) {
       flush();
       text += "\r\n";
@@ -112,9 +112,9 @@ void check_id_left(std::string_view left) {
 std::string mail_value(std::string_view text) {
   std::string value;
   value.reserve(text.size());
-  for_each_character(text, [&value](char32_t code, std::string_view bytes) {
+  base::for_each_character(text, [&value](char32_t code, std::string_view bytes) {
     if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) {
-      value += kReplacement;
+      value += base::kReplacement;
     } else {
       value += bytes;
     }

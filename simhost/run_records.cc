@@ -8,10 +8,11 @@
 #include <string>
 #include <system_error>
 
+#include "base/csv_field.h"
+#include "base/join.h"
+#include "base/number_text.h"
 #include "platform/regular_file.h"
-#include "simhost/join.h"
 #include "simhost/report_email.h"
-#include "simhost/text.h"
 
 namespace orvanta::simhost {
 
@@ -23,11 +24,11 @@ constexpr std::size_t kSeriesShownInCalls = 32;
 template <class T, class TextOf>
 std::string shown(const std::vector<T>& values, TextOf text_of) {
   if (values.size() > kSeriesShownInCalls) return std::to_string(values.size()) + " values";
-  return join(values, ",", text_of);
+  return base::join(values, ",", text_of);
 }
 
 std::string spin_text(long long value) { return std::to_string(value); }
-std::string balance_text(double value) { return amount_text(value); }
+std::string balance_text(double value) { return base::amount_text(value); }
 
 namespace fs = std::filesystem;
 using platform::FileAccess;
@@ -250,7 +251,8 @@ std::string RunRecords::series_shown(const std::vector<double>& values) {
 }
 
 std::string RunRecords::row_of(const RunRecord& record) const {
-  return join(row_fields(record), ",", [](const std::string& field) { return csv_field(field); });
+  return base::join(row_fields(record), ",",
+                    [](const std::string& field) { return base::csv_field(field); });
 }
 
 std::vector<std::string> RunRecords::row_fields(const RunRecord& record) const {
@@ -260,7 +262,7 @@ std::vector<std::string> RunRecords::row_fields(const RunRecord& record) const {
           options_.casino,
           options_.table,
           options_.currency,
-          amount_text(record.base_unit),
+          base::amount_text(record.base_unit),
           options_.prog,
           options_.mode,
           std::to_string(round_count_),
@@ -268,10 +270,10 @@ std::vector<std::string> RunRecords::row_fields(const RunRecord& record) const {
           record.formatted_date,
           options_.casino,
           std::string(kDisplayName),
-          amount_text(record.base_unit),
-          amount_text(record.initial_balance),
-          amount_text(record.goal),
-          amount_text(record.balance),
+          base::amount_text(record.base_unit),
+          base::amount_text(record.initial_balance),
+          base::amount_text(record.goal),
+          base::amount_text(record.balance),
           record.outcome,
           duration.text()};
 }
@@ -290,10 +292,10 @@ std::string RunRecords::email_of(const RunReport& report, std::string_view from_
                  ": " + report.outcome;
   mail.lines = {{"Outcome", report.outcome},
                 {"Currency", options_.currency},
-                {"Base unit", amount_text(report.base_unit)},
-                {"Initial balance", amount_text(report.initial_balance)},
-                {"Final balance", amount_text(report.balance)},
-                {"Goal", amount_text(report.goal)},
+                {"Base unit", base::amount_text(report.base_unit)},
+                {"Initial balance", base::amount_text(report.initial_balance)},
+                {"Final balance", base::amount_text(report.balance)},
+                {"Goal", base::amount_text(report.goal)},
                 {"Duration", duration.text()},
                 {"Strategy", std::string(kDisplayName)}};
   if (!options_.run_id.empty()) mail.lines.emplace_back("Run", options_.run_id);
@@ -334,15 +336,15 @@ void RunRecords::add_round(int result, double staked, double returned, double ba
   if (options_.out_dir.empty()) return;
   // The row goes to the file whole, in one write: a run stopped at any
   // moment leaves whole rows, and rows of runs at once never mix.
-  std::string line = csv_field(options_.run_id);
+  std::string line = base::csv_field(options_.run_id);
   line.append(",")
       .append(std::to_string(row.round))
       .append(",")
       .append(std::to_string(row.result))
       .append(",")
-      .append(amount_text(row.stake))
+      .append(base::amount_text(row.stake))
       .append(",")
-      .append(amount_text(row.balance))
+      .append(base::amount_text(row.balance))
       .append(",")
       .append(std::to_string(row.level))
       .append("\n");
@@ -361,7 +363,7 @@ void RunRecords::save_series(const std::vector<T>& values, const char* name,
   // another run's.
   const FileLock held(*lock_);
   RegularFile out = open_table(kBalancesFile, kBalancesHeader, RecordFile::Kind::kBalances);
-  const std::string prefix = csv_field(options_.run_id) + "," + name + ",";
+  const std::string prefix = base::csv_field(options_.run_id) + "," + name + ",";
   std::string rows;
   std::size_t position = 0;
   for (const T value : values) {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "simhost/join.h"
-#include "simhost/text.h"
+#include "base/join.h"
+#include "base/number_text.h"
 
 namespace orvanta::simhost {
 
@@ -13,7 +13,7 @@ namespace {
 std::string bool_text(bool value) { return value ? "true" : "false"; }
 
 std::string amounts_text(std::initializer_list<double> values) {
-  return join(values, ", ", amount_text);
+  return base::join(values, ", ", base::amount_text);
 }
 
 RecordsOptions records_options(const SimulatedTableOptions& options, Clock& clock) {
@@ -88,7 +88,7 @@ std::vector<double> SimulatedTable::get_base_units() {
 }
 
 double SimulatedTable::max_street() {
-  record("max_bets", "", amount_text(layout_.max_street()));
+  record("max_bets", "", base::amount_text(layout_.max_street()));
   return layout_.max_street();
 }
 
@@ -129,7 +129,7 @@ HostValuePtr SimulatedTable::base_unit_chip(std::size_t position) {
 
 HostValuePtr SimulatedTable::chip(double value) const {
   if (auto found = layout_.chip_worth(value)) return found;
-  throw std::invalid_argument("no chip of " + amount_text(value) + " on " + options_.casino +
+  throw std::invalid_argument("no chip of " + base::amount_text(value) + " on " + options_.casino +
                               " / " + options_.table + " in " + options_.currency);
 }
 
@@ -146,9 +146,9 @@ void SimulatedTable::click_at_base_unit(const HostValuePtr& chip_value, double b
 
 std::vector<ChipCount> SimulatedTable::find_best_combination(double amount) {
   std::vector<ChipCount> answer = layout_.fewest_chips_for(amount);
-  record("find_best_combination", amount_text(amount),
-         join(answer, ", ", [](const ChipCount& entry) {
-           return amount_text(static_cast<const Chip&>(*entry.chip).value()) + " x " +
+  record("find_best_combination", base::amount_text(amount),
+         base::join(answer, ", ", [](const ChipCount& entry) {
+           return base::amount_text(static_cast<const Chip&>(*entry.chip).value()) + " x " +
                   std::to_string(entry.count);
          }));
   return answer;
@@ -163,7 +163,7 @@ void SimulatedTable::click_on_triple(int street_number) {
 }
 
 void SimulatedTable::click_at_repeat(double initial_balance) {
-  record("click_at_repeat", amount_text(initial_balance));
+  record("click_at_repeat", base::amount_text(initial_balance));
   if (layout_.last_settled().empty()) {
     refuse("click_at_repeat", "no settled bets to repeat");
     return;
@@ -172,7 +172,7 @@ void SimulatedTable::click_at_repeat(double initial_balance) {
 }
 
 void SimulatedTable::click_at_double(double initial_balance) {
-  record("click_at_double", amount_text(initial_balance));
+  record("click_at_double", base::amount_text(initial_balance));
   cycle_.settle_passed_spins();
   if (layout_.on_table().empty()) {
     refuse("click_at_double", "no bets on the table to double");

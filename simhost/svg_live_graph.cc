@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <utility>
 
+#include "base/join.h"
+#include "base/number_text.h"
 #include "platform/regular_file.h"
-#include "simhost/join.h"
 #include "simhost/svg_writer.h"
-#include "simhost/text.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta::simhost {
@@ -34,20 +33,14 @@ constexpr std::string_view kPauseLabel = "Pause: ";
 // An amount as the host shows it, but never in exponent form, which a
 // label of a large balance would otherwise take.
 std::string level_text(double value) {
-  std::string text = amount_text(value);
+  std::string text = base::amount_text(value);
   if (text.find('e') == std::string::npos || !(std::fabs(value) < 1e15)) return text;
-  char fixed[64];
-  std::snprintf(fixed, sizeof fixed, "%.2f", value);
-  text = fixed;
+  text = base::fixed_text(value, 2);
   if (text.size() > 3 && text.compare(text.size() - 1, 1, "0") == 0) text.pop_back();
   return text;
 }
 
-std::string coordinate(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
+std::string coordinate(double value) { return base::fixed_text(value, 2); }
 
 // Ticks at whole multiples of 1, 2 or 5 times a power of ten, about
 // `wanted` of them over [low, high].
@@ -80,10 +73,8 @@ Ticks nice_ticks(double low, double high, int wanted, bool whole) {
 }
 
 std::string tick_text(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string result = text;
-  return result == "-0" ? "0" : result;
+  const std::string text = base::fixed_text(value, decimals);
+  return text == "-0" ? "0" : text;
 }
 
 // Where the chart puts spins and balances: the ranges of both axes, the
@@ -384,7 +375,7 @@ void draw_pauses(SvgWriter& svg, const GraphWindow& window, const ChartScale& sc
 void draw_curve(SvgWriter& svg, const GraphWindow& window, const ChartScale& scale,
                 const std::optional<std::string>& outcome) {
   std::size_t point = 0;
-  const std::string points = join(window.spins, " ", [&](long long spin) {
+  const std::string points = base::join(window.spins, " ", [&](long long spin) {
     return coordinate(scale.to_x(static_cast<double>(spin))) + "," +
            coordinate(scale.to_y(window.balances[point++]));
   });

@@ -1,6 +1,6 @@
 #include "simhost/svg_writer.h"
 
-#include "simhost/text.h"
+#include "base/xml_text.h"
 
 namespace orvanta::simhost {
 
@@ -16,7 +16,7 @@ void SvgWriter::start_tag(std::string_view name, Attributes attributes) {
     svg_ += ' ';
     svg_ += attribute;
     svg_ += "=\"";
-    svg_ += xml_attribute(value);
+    svg_ += base::xml_attribute(value);
     svg_ += '"';
   }
 }
@@ -46,7 +46,7 @@ SvgWriter& SvgWriter::element(std::string_view name, Attributes attributes,
 }
 
 SvgWriter& SvgWriter::text(std::string_view content) {
-  svg_ += xml_text(content);
+  svg_ += base::xml_text(content);
   return *this;
 }
 

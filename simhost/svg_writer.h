@@ -1,6 +1,6 @@
 // A small writer of SVG documents: elements with their attributes, written
 // one after another into one text. Attribute values and character data are
-// escaped for XML (simhost/text.h), so a text that a user or a host
+// escaped for XML (base/xml_text.h), so a text that a user or a host
 // controls lands as text; numbers and names pass through as they are.
 // Nothing is indented or broken: the caller ends a line where it wants one.
 

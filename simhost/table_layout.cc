@@ -5,8 +5,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "base/number_text.h"
 #include "simhost/chip_combination.h"
-#include "simhost/text.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta::simhost {
@@ -27,7 +27,7 @@ constexpr long long kBlackReturn = 2;
 
 std::string street_limit_reason(int street_number, long long limit_cents) {
   return "street " + std::to_string(street_number) + " would pass the table's limit of " +
-         amount_text(from_cents(limit_cents));
+         base::amount_text(from_cents(limit_cents));
 }
 
 }  // namespace
@@ -40,7 +40,8 @@ std::optional<long long> cents_of(double amount) {
 long long to_cents(double amount) {
   const auto cents = cents_of(amount);
   if (!cents) {
-    throw std::out_of_range("the amount " + amount_text(amount) + " is beyond the table's count");
+    throw std::out_of_range("the amount " + base::amount_text(amount) +
+                            " is beyond the table's count");
   }
   return *cents;
 }
@@ -67,7 +68,7 @@ TableLayout::TableLayout(const Catalogue& catalogue, const std::string& casino,
   for (const double value : base_units_) {
     auto chip = std::make_shared<const Chip>(value);
     if (!(chip->cents() > 0)) {
-      throw std::invalid_argument("chip value " + amount_text(value) + " is not above zero");
+      throw std::invalid_argument("chip value " + base::amount_text(value) + " is not above zero");
     }
     chips_.push_back(std::move(chip));
   }
@@ -112,8 +113,8 @@ std::vector<ChipCount> TableLayout::fewest_chips_for(double amount) const {
 
 std::optional<std::string> TableLayout::refusal_of(const Stakes& bets) const {
   if (bets.total() > balance_cents_) {
-    return "the balance of " + amount_text(from_cents(balance_cents_)) + " does not cover " +
-           amount_text(from_cents(bets.total()));
+    return "the balance of " + base::amount_text(from_cents(balance_cents_)) + " does not cover " +
+           base::amount_text(from_cents(bets.total()));
   }
   for (std::size_t k = 0; k < on_table_.streets.size(); ++k) {
     if (on_table_.streets[k] + bets.streets[k] > max_street_cents_) {

@@ -1,18 +1,18 @@
 #include "cli/pictures/odds_map_svg.h"
 
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "base/number_text.h"
 #include "simhost/svg_writer.h"
-#include "simhost/text.h"
 
 namespace orvanta::cli {
 
-using simhost::amount_text;
+using base::amount_text;
+using base::fixed_text;
 
 namespace {
 
@@ -21,12 +21,6 @@ constexpr double kLeft = 90;
 constexpr double kTop = 50;
 constexpr double kBottom = 60;
 constexpr double kRight = 30;
-
-std::string fixed(double value, int decimals) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 // From dark red (no chance) through yellow to green (certain).
 std::string colour(double chance) {
@@ -64,10 +58,10 @@ std::string contour_path(const OddsMap& map, double level) {
         ++found;
       }
       for (int s = 0; s + 1 < found; s += 2) {
-        d << 'M' << fixed(x_of(static_cast<double>(c) + points[s][0]), 1) << ','
-          << fixed(y_of(static_cast<double>(r) + points[s][1]), 1) << 'L'
-          << fixed(x_of(static_cast<double>(c) + points[s + 1][0]), 1) << ','
-          << fixed(y_of(static_cast<double>(r) + points[s + 1][1]), 1);
+        d << 'M' << fixed_text(x_of(static_cast<double>(c) + points[s][0]), 1) << ','
+          << fixed_text(y_of(static_cast<double>(r) + points[s][1]), 1) << 'L'
+          << fixed_text(x_of(static_cast<double>(c) + points[s + 1][0]), 1) << ','
+          << fixed_text(y_of(static_cast<double>(r) + points[s + 1][1]), 1);
       }
     }
   }
@@ -81,17 +75,17 @@ void draw_cells(simhost::SvgWriter& svg, const OddsMap& map) {
     for (std::size_t c = 0; c < map.goals.size(); ++c) {
       const OddsMapCell& cell = map.cells[r][c];
       svg.open("rect", {{"class", "cell"},
-                        {"x", fixed(kLeft + static_cast<double>(c) * kCell, 1)},
-                        {"y", fixed(kTop + static_cast<double>(r) * kCell, 1)},
-                        {"width", fixed(kCell, 0)},
-                        {"height", fixed(kCell, 0)},
+                        {"x", fixed_text(kLeft + static_cast<double>(c) * kCell, 1)},
+                        {"y", fixed_text(kTop + static_cast<double>(r) * kCell, 1)},
+                        {"width", fixed_text(kCell, 0)},
+                        {"height", fixed_text(kCell, 0)},
                         {"fill", colour(cell.chance)},
-                        {"data-chance", fixed(cell.chance, 6)}})
+                        {"data-chance", fixed_text(cell.chance, 6)}})
           .element("title", {},
                    "goal " + amount_text(map.goals[c]) + ", loss limit " +
                        amount_text(map.max_losses[r]) + ": goal reached " +
-                       fixed(100 * cell.chance, 2) + " %, expected loss " +
-                       fixed(cell.expected_loss, 2))
+                       fixed_text(100 * cell.chance, 2) + " %, expected loss " +
+                       fixed_text(cell.expected_loss, 2))
           .close("rect")
           .line_end();
     }
@@ -104,27 +98,31 @@ void draw_axis_names(simhost::SvgWriter& svg, const OddsMap& map) {
   const double grid_bottom = kTop + static_cast<double>(map.max_losses.size()) * kCell;
   const double grid_right = kLeft + static_cast<double>(map.goals.size()) * kCell;
   svg.element("text",
-              {{"x", fixed((kLeft + grid_right) / 2, 0)},
-               {"y", fixed(grid_bottom + 40, 0)},
+              {{"x", fixed_text((kLeft + grid_right) / 2, 0)},
+               {"y", fixed_text(grid_bottom + 40, 0)},
                {"text-anchor", "middle"}},
               "goal")
       .line_end();
-  svg.element("text", {{"x", fixed(kLeft, 0)}, {"y", fixed(grid_bottom + 16, 0)}},
+  svg.element("text", {{"x", fixed_text(kLeft, 0)}, {"y", fixed_text(grid_bottom + 16, 0)}},
               amount_text(map.goals.front()))
+      .line_end();
+  svg.element("text",
+              {{"x", fixed_text(grid_right, 0)},
+               {"y", fixed_text(grid_bottom + 16, 0)},
+               {"text-anchor", "end"}},
+              amount_text(map.goals.back()))
+      .line_end();
+  svg.element("text", {{"x", "10"}, {"y", fixed_text((kTop + grid_bottom) / 2, 0)}}, "loss limit")
       .line_end();
   svg.element(
          "text",
-         {{"x", fixed(grid_right, 0)}, {"y", fixed(grid_bottom + 16, 0)}, {"text-anchor", "end"}},
-         amount_text(map.goals.back()))
-      .line_end();
-  svg.element("text", {{"x", "10"}, {"y", fixed((kTop + grid_bottom) / 2, 0)}}, "loss limit")
+         {{"x", fixed_text(kLeft - 6, 0)}, {"y", fixed_text(kTop + 10, 0)}, {"text-anchor", "end"}},
+         amount_text(map.max_losses.front()))
       .line_end();
   svg.element("text",
-              {{"x", fixed(kLeft - 6, 0)}, {"y", fixed(kTop + 10, 0)}, {"text-anchor", "end"}},
-              amount_text(map.max_losses.front()))
-      .line_end();
-  svg.element("text",
-              {{"x", fixed(kLeft - 6, 0)}, {"y", fixed(grid_bottom, 0)}, {"text-anchor", "end"}},
+              {{"x", fixed_text(kLeft - 6, 0)},
+               {"y", fixed_text(grid_bottom, 0)},
+               {"text-anchor", "end"}},
               amount_text(map.max_losses.back()))
       .line_end();
 }
@@ -144,8 +142,8 @@ std::string odds_map_svg(const OddsMap& map) {
       throw std::invalid_argument("an odds map needs one cell per goal in every row");
     }
   }
-  const std::string width = fixed(kLeft + static_cast<double>(columns) * kCell + kRight, 0);
-  const std::string height = fixed(kTop + static_cast<double>(rows) * kCell + kBottom, 0);
+  const std::string width = fixed_text(kLeft + static_cast<double>(columns) * kCell + kRight, 0);
+  const std::string height = fixed_text(kTop + static_cast<double>(rows) * kCell + kBottom, 0);
   simhost::SvgWriter svg;
   svg.open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
                    {"width", width},
@@ -156,7 +154,7 @@ std::string odds_map_svg(const OddsMap& map) {
       .line_end();
   svg.element("title", {}, map.title).line_end();
   svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "white"}}).line_end();
-  svg.element("text", {{"x", fixed(kLeft, 0)}, {"y", "20"}, {"font-size", "14"}}, map.title)
+  svg.element("text", {{"x", fixed_text(kLeft, 0)}, {"y", "20"}, {"font-size", "14"}}, map.title)
       .line_end();
   draw_cells(svg, map);
   for (const double level : kContourChances) {
@@ -167,7 +165,7 @@ std::string odds_map_svg(const OddsMap& map) {
                       {"stroke", "black"},
                       {"stroke-width", "1"},
                       {"d", d}})
-        .element("title", {}, "goal reached " + fixed(100 * level, 0) + " %")
+        .element("title", {}, "goal reached " + fixed_text(100 * level, 0) + " %")
         .close("path")
         .line_end();
   }

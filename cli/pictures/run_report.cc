@@ -4,19 +4,20 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "simhost/text.h"
+#include "base/number_text.h"
+#include "base/xml_text.h"
 
 namespace orvanta::cli {
 
-using simhost::amount_text;
+using base::amount_text;
+using base::xml_attribute;
+using base::xml_text;
 using simhost::duration_of;
 using simhost::kRoundsFile;
 using simhost::kRunsHeader;
 using simhost::RecordFile;
 using simhost::RecordsOptions;
 using simhost::RoundRow;
-using simhost::xml_attribute;
-using simhost::xml_text;
 
 namespace {
 

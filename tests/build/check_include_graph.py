@@ -37,6 +37,8 @@ RULES = (
      "the host interfaces stand on nothing"),
     ("platform", "only", ("platform", "strategy/host"),
      "the platform implements the host interfaces and nothing else"),
+    (BASE, "only", (BASE,),
+     "the base stands on the standard library alone"),
     ("registration", "only", ("registration", BASE, GENERATED),
      "the registration tool shares no code with the core"),
     ("python", "never", ("simhost", "parallel", "cli", "registration", "tests"),

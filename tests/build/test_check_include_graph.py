@@ -19,8 +19,10 @@ CLEAN = {
     "cli/main.cc": '#include "parallel/lanes.h"\n#include "orvanta/version.h"\n',
     "python/module.cc": ('#include "platform/system_clock.h"\n#include "orvanta/version.h"\n'
                          '#include "strategy/rules/money.h"\n'),
-    "registration/tool.cc": '#include "registration/tool.h"\n#include "orvanta/version.h"\n',
+    "registration/tool.cc": ('#include "registration/tool.h"\n#include "orvanta/version.h"\n'
+                             '#include "base/join.h"\n'),
     "registration/tool.h": "",
+    "base/join.h": "",
     "tests/strategy/money_test.cc": '#include "simhost/wheel.h"\n',
 }
 
@@ -34,6 +36,8 @@ BREACHES = (
      "platform/system_clock.h:2: includes simhost/wheel.h, but platform/"),
     ("registration includes the core", "registration/tool.h", "strategy/rules/money.h",
      "registration/tool.h:1: includes strategy/rules/money.h, but registration/"),
+    ("base includes the embedded host", "base/join.h", "simhost/wheel.h",
+     "base/join.h:1: includes simhost/wheel.h, but base/"),
     ("module reaches the parallel layer", "python/module.cc", "parallel/lanes.h",
      "python/module.cc:4: reaches parallel/ through parallel/lanes.h"),
     ("module reaches the embedded host through the core", "strategy/rules/money.h",

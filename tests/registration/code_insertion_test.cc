@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "registration/join.h"
+#include "base/join.h"
 #include "registration/text_lines.h"
 #include "tests/registration/scratch.h"
 
@@ -196,7 +196,7 @@ TEST(CodeInsertion, FragmentTakesTheIndentationOfTheLineItFollows) {
     std::vector<std::string> lines = split_lines(c.input);
     std::ostringstream out;
     ASSERT_TRUE(insert_code(lines, c.placement, c.code, "L", out, Indentation::kLikeTheLineBefore));
-    EXPECT_EQ(join(lines), c.expected);
+    EXPECT_EQ(base::join(lines), c.expected);
     EXPECT_EQ(out.str(), "");
   }
 }

@@ -1,4 +1,5 @@
-// Reading lines in any line-break form, and the safe replacement of a file.
+// Reading lines in any line-break form, writing LF text with another line
+// break, and the safe replacement of a file.
 
 #include "registration/text_lines.h"
 
@@ -140,6 +141,26 @@ TEST(TextLines, MissingFileThrowsNamingIt) {
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
     EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+  }
+}
+
+TEST(WithLineBreaks, ReplacesEveryLfAndNothingElse) {
+  struct Case {
+    const char* name;
+    const char* lf_text;
+    const char* crlf_text;
+  };
+  constexpr Case kCases[] = {
+      {"empty", "", ""},
+      {"only a break", "\n", "\r\n"},
+      {"breaks inside and at the end", "a\nb\n", "a\r\nb\r\n"},
+      {"no final break", "a\n\nb", "a\r\n\r\nb"},
+      {"a CR stays as it is", "a\rb\n", "a\rb\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(with_line_breaks(c.lf_text, "\r\n"), c.crlf_text);
+    EXPECT_EQ(with_line_breaks(c.lf_text, "\n"), c.lf_text);
   }
 }
 
