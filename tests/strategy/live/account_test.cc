@@ -22,10 +22,10 @@
 namespace orvanta::live_internal {
 namespace {
 
-using testing::FakeHost;
-using testing::fold_triples;
+using fakes::FakeHost;
+using fakes::fold_triples;
+using fakes::run_state;
 using ::testing::HasSubstr;
-using testing::run_state;
 
 using Texts = std::vector<std::string>;
 using Combination = std::vector<std::pair<double, long long>>;
@@ -95,7 +95,7 @@ TEST(AccountTest, ChipsThatDoNotMakeTheAmountAreRefusedBeforeAnyIsLaid) {
       EXPECT_THAT(error.what(), HasSubstr(c.message));
     }
     if (c.refused != Refused::kNo) {
-      EXPECT_EQ(host.log.texts(), Texts{"find_best_combination(" + testing::num(c.amount) + ")"});
+      EXPECT_EQ(host.log.texts(), Texts{"find_best_combination(" + fakes::num(c.amount) + ")"});
     }
   }
 }

@@ -19,9 +19,9 @@
 namespace orvanta {
 namespace {
 
-using testing::FakeHost;
-using testing::fold_triples;
-using testing::HostFailure;
+using fakes::FakeHost;
+using fakes::fold_triples;
+using fakes::HostFailure;
 
 using Texts = std::vector<std::string>;
 
@@ -197,7 +197,7 @@ TEST(LiveRunTest, PrePlayHoldMutesOnceAndSpeaksTwiceSevenSecondsApart) {
   host.table.is_light_answers = {true, true, true, false};
   Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
                    kAgressive3, false);
-  const std::vector<testing::Call>& calls = host.log.calls();
+  const std::vector<fakes::Call>& calls = host.log.calls();
   const Texts texts = host.log.texts();
   EXPECT_EQ(Texts(texts.begin(), texts.begin() + 10),
             (Texts{"max_bets()", "is_light()", "mute()", "speak_message()", "sleep(7)",
@@ -303,7 +303,7 @@ TEST(LiveRunTest, SpinsAdvanceOnlyWithSettledRounds) {
     Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 50,
                      kAgressive3, false);
     const Texts texts = host.log.texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "save_balance(" + testing::list(c.spins) + ")"),
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "save_balance(" + fakes::list(c.spins) + ")"),
               texts.end());
     ASSERT_EQ(host.table.saved_balances.size(), 1u);
     EXPECT_EQ(host.table.saved_balances[0], c.balances);
@@ -611,7 +611,7 @@ TEST(LiveRunTest, TheRunTakesItsDurationAndDateFromTheClock) {
   Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
                    kAgressive3, false);
   EXPECT_EQ(host.table.record->formatted_date, "05/03/2026");
-  EXPECT_EQ(dynamic_cast<const testing::FakeDuration&>(*host.table.record->total_time).seconds, 7);
+  EXPECT_EQ(dynamic_cast<const fakes::FakeDuration&>(*host.table.record->total_time).seconds, 7);
 }
 
 TEST(LiveRunTest, AHostFailureEndsTheRunUnchangedAndSkipsTheRecords) {

@@ -23,7 +23,7 @@ class SettingsFileTest : public ::testing::Test {
  protected:
   RunSettings read_in() { return read_in_settings(env_, clock_); }
 
-  testing::TempAppData env_;
+  fakes::TempAppData env_;
   simhost::VirtualClock clock_;
 };
 
