@@ -21,6 +21,9 @@
 namespace orvanta::simhost {
 namespace {
 
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+
 // A statistics window that compares the run's latest balance, shown at the
 // start of every round, with the table's.
 class AccountCheck final : public LiveGraphFactory {
@@ -176,13 +179,12 @@ TEST(LiveRunOnTheSimulatedTable, ABaseUnitTheTableCannotStakeIsRefusedBeforeAnyC
     SimulatedTable& table = embedded.table();
     AccountCheck check(table);
     LiveServices host = embedded.services(check);
-    try {
-      Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 10, 50,
-                       RunSettings{0, 0, 3, "Agressive"}, true);
-      ADD_FAILURE() << "not refused";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
+    EXPECT_THAT(
+        [&] {
+          Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 10, 50,
+                           RunSettings{0, 0, 3, "Agressive"}, true);
+        },
+        ThrowsMessage<std::invalid_argument>(StrEq(c.message)));
     EXPECT_EQ(table.balance(), 100);
     EXPECT_EQ(table.refusal_count(), 0);
     EXPECT_TRUE(table.records().empty());

@@ -5,6 +5,7 @@
 
 #include "strategy/estimation/live_odds.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,9 @@
 
 namespace orvanta {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 constexpr double p = kLiveWinChance;
 constexpr double q = kLiveLossChance;
@@ -149,12 +153,8 @@ TEST(LiveOdds, Refusals) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    try {
-      live_rule(c.base_unit, c.prog, c.mode, 100, 10, c.max_loss, kNoLimit);
-      ADD_FAILURE() << "not refused";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-    }
+    EXPECT_THAT([&] { live_rule(c.base_unit, c.prog, c.mode, 100, 10, c.max_loss, kNoLimit); },
+                ThrowsMessage<std::invalid_argument>(HasSubstr(c.message)));
   }
   EXPECT_THROW(live_odds(live_rule(0.1, 3, "Agressive", 100, 10, 50, kNoLimit), 10),
                std::length_error);

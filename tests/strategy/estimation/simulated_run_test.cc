@@ -3,6 +3,7 @@
 
 #include "strategy/estimation/simulated_run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,8 @@ namespace {
 
 using simhost::ScriptedSpins;
 using simhost::SeededWheel;
+using ::testing::StartsWith;
+using ::testing::ThrowsMessage;
 
 struct SpinRow {
   double pocket;
@@ -281,12 +284,9 @@ TEST(SimulatedRun, RefusesAmountsThatNoRunCanBePlayedWith) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ScriptedSpins none({});
-    try {
-      Orvanta_Simulator(none, c.base_unit, c.initial_balance, c.goal, c.max_loss);
-      ADD_FAILURE() << "accepted";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_EQ(std::string(error.what()).substr(0, std::string(c.message).size()), c.message);
-    }
+    EXPECT_THAT(
+        [&] { Orvanta_Simulator(none, c.base_unit, c.initial_balance, c.goal, c.max_loss); },
+        ThrowsMessage<std::invalid_argument>(StartsWith(c.message)));
   }
 }
 

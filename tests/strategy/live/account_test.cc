@@ -26,6 +26,7 @@ using fakes::FakeHost;
 using fakes::fold_triples;
 using fakes::run_state;
 using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 using Texts = std::vector<std::string>;
 using Combination = std::vector<std::pair<double, long long>>;
@@ -138,13 +139,12 @@ TEST(AccountTest, ABaseUnitThatTheTableCannotStakeIsRefusedBeforeAnyChipIsLaid) 
     FakeHost host;
     host.table.results = {5, 20};
     if (c.answer) host.table.combination = [&c](double) { return *c.answer; };
-    try {
-      Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", c.base_unit, 100,
-                       10, 50, RunSettings{0, 0, 3, "Agressive"}, false);
-      ADD_FAILURE() << "not refused";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_THAT(error.what(), HasSubstr(c.message));
-    }
+    EXPECT_THAT(
+        [&] {
+          Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", c.base_unit,
+                           100, 10, 50, RunSettings{0, 0, 3, "Agressive"}, false);
+        },
+        ThrowsMessage<std::invalid_argument>(HasSubstr(c.message)));
     Texts want = first_round_until(c.last_call);
     if (want[want.size() - 2] == c.last_call) want.pop_back();
     EXPECT_EQ(host.log.texts(), want);
