@@ -17,6 +17,7 @@
 #include "simhost/wheel.h"
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/wilson.h"
+#include "tests/fakes/interesting_amounts.h"
 
 namespace orvanta {
 namespace {
@@ -96,11 +97,10 @@ TEST(LiveOdds, ReturnsToTheMarkAreSummed) {
 // prog 3, "Agressive" and no table limit: the live rule is the described
 // simulated rule, whose exact odds are known.
 TEST(LiveOdds, CoincidesWithTheSimulatedRule) {
-  struct Case {
-    double base_unit, initial_balance, goal, max_loss;
-  };
-  const Case kCases[] = {{1, 100, 10, 50},  {0.1, 100, 10, 50}, {0.5, 50, 3, 20},
-                         {0.05, 20, 5, 10}, {1, 100, 0, 50},    {1, 100, 5, 9.99}};
+  using Case = fakes::RunAmounts;
+  const Case kCases[] = {{1, 100, 10, 50},       fakes::kTenthsRun,
+                         fakes::kHalvesRun,      {0.05, 20, 5, 10},
+                         fakes::kGoalAlreadyMet, fakes::kLossLimitBelowTheFirstStake};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.base_unit) + " " + std::to_string(c.goal) + " " +
                  std::to_string(c.max_loss));
