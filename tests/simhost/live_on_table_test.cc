@@ -21,6 +21,7 @@
 namespace orvanta::simhost {
 namespace {
 
+using ::testing::HasSubstr;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
@@ -226,7 +227,7 @@ TEST(LiveRunOnTheSimulatedTable, ARepeatTheTablesBalanceDoesNotCoverStopsTheRun)
     } catch (const std::invalid_argument& error) {
       ADD_FAILURE() << error.what();
     } catch (const std::runtime_error& error) {
-      EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message));
+      EXPECT_THAT(error.what(), HasSubstr(c.message));
     }
     EXPECT_EQ(check.mismatches, std::vector<std::string>{});
     EXPECT_EQ(table.run_records().round_count(), 3);

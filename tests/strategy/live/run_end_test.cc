@@ -54,7 +54,7 @@ TEST(FormatDateTest, DayMonthYear) {
   }
 }
 
-class EndRunTest : public ::testing::Test {
+class EndRunTest : public testing::Test {
  protected:
   // Three settled rounds (x values 0, 1, 2 from the loop), a final balance
   // of 101.2 after 125.9 seconds.

@@ -24,7 +24,7 @@ using ::testing::ThrowsMessage;
 
 namespace fs = std::filesystem;
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public testing::Test {
  protected:
   RunSettings read_in() { return read_in_settings(env_, clock_); }
 
