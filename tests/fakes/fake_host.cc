@@ -1,6 +1,6 @@
 #include "tests/fakes/fake_host.h"
 
-namespace orvanta::testing {
+namespace orvanta::fakes {
 
 std::vector<std::string> fold_triples(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
@@ -20,4 +20,4 @@ std::vector<std::string> fold_triples(const std::vector<std::string>& texts) {
   return out;
 }
 
-}  // namespace orvanta::testing
+}  // namespace orvanta::fakes

@@ -26,7 +26,7 @@
 #include "strategy/live/live_run.h"
 #include "tests/fakes/temp_app_data.h"
 
-namespace orvanta::testing {
+namespace orvanta::fakes {
 
 // Shortest text that reads back as the same double: 0.1, 97.2, 463.7272.
 inline std::string num(double value) {
@@ -322,6 +322,6 @@ struct FakeHost {
 // by its 0.1 s wait) folded into one entry "triples*N".
 std::vector<std::string> fold_triples(const std::vector<std::string>& texts);
 
-}  // namespace orvanta::testing
+}  // namespace orvanta::fakes
 
 #endif  // ORVANTA_TESTS_FAKES_FAKE_HOST_H_

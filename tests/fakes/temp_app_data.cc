@@ -6,7 +6,7 @@
 #include "platform/system_env.h"
 #include "strategy/settings/settings_file.h"
 
-namespace orvanta::testing {
+namespace orvanta::fakes {
 
 namespace fs = std::filesystem;
 
@@ -56,4 +56,4 @@ std::string TempAppData::settings_text() const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace orvanta::testing
+}  // namespace orvanta::fakes

@@ -19,7 +19,7 @@
 #include "strategy/host/env.h"
 #include "tests/fakes/temp_dir.h"
 
-namespace orvanta::testing {
+namespace orvanta::fakes {
 
 class TempAppData final : public EnvWrapper {
  public:
@@ -44,6 +44,6 @@ class TempAppData final : public EnvWrapper {
   test_support::TempDir dir_;
 };
 
-}  // namespace orvanta::testing
+}  // namespace orvanta::fakes
 
 #endif  // ORVANTA_TESTS_FAKES_TEMP_APP_DATA_H_

@@ -2,9 +2,6 @@
 // temporary folder, named after the running test (so that a leftover tells
 // whose it is), and removed with everything in it when the TempDir goes.
 // Test processes running side by side never share one.
-//
-// Its namespace is not orvanta::testing: suites that name GoogleTest's
-// `testing` from inside namespace orvanta include it too.
 
 #ifndef ORVANTA_TESTS_FAKES_TEMP_DIR_H_
 #define ORVANTA_TESTS_FAKES_TEMP_DIR_H_

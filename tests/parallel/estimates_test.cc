@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "strategy/estimation/success_percentage.h"
+#include "tests/fakes/interesting_amounts.h"
 #include "wheel/stream_seed.h"
 #include "wheel/wheel.h"
 
@@ -23,16 +24,14 @@ namespace {
 
 using wheel::stream_seed;
 
-struct Amounts {
-  double base_unit, initial_balance, goal, max_loss;
-};
+using Amounts = fakes::RunAmounts;
 
 constexpr Amounts kAmounts[] = {
-    {0.1, 100, 10, 50},
+    fakes::kTenthsRun,
     {1, 100, 5, 50},
-    {0.03, 12.345, 0.5, 7.777},
+    fakes::kOddCentsRun,
     // Beyond whole-cent counting: the rounding path, with a ladder per task.
-    {1e6, 2e9, 1e8, 1e9},
+    fakes::kBeyondWholeCentsRun,
 };
 
 TEST(ParallelEstimates, TheSameCountOnAnyNumberOfThreads) {
@@ -132,7 +131,7 @@ ExactOddsOptions on(ThreadPool& pool) {
 // thread alone, and the same refusal.
 TEST(ParallelEstimates, ExactOddsAreTheSameOnAnyNumberOfThreads) {
   ThreadPool many(8);
-  for (const Amounts& a : {Amounts{0.1, 100, 10, 50}, Amounts{0.1, 1000, 100, 500},
+  for (const Amounts& a : {fakes::kTenthsRun, fakes::kTenthsRunTenfold,
                            Amounts{0.0004, 10, 0.05, 0.1}, Amounts{1, 100, 2, 40}}) {
     SCOPED_TRACE(a.initial_balance);
     const RunLimits limits(a.base_unit, a.initial_balance, a.goal, a.max_loss);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "parallel/estimates.h"
+#include "tests/fakes/interesting_amounts.h"
 #include "tests/fakes/rejected_draws.h"
 #include "wheel/stream_seed.h"
 #include "wheel/wheel.h"
@@ -69,17 +70,15 @@ void expect_lanes_agree(const RunLimits& limits, std::uint64_t seed, std::uint64
 }
 
 TEST(Lanes, EachRunGivesTheAnswerItGivesAlone) {
-  struct Case {
-    double base_unit, initial_balance, goal, max_loss;
-  };
+  using Case = fakes::RunAmounts;
   constexpr Case kCases[] = {
-      {0.1, 100, 10, 50},
-      {1, 100, 3, 50},
-      {0.5, 50, 3, 20},
-      {0.0001, 10, 1, 5},
-      {0.03, 12.345, 0.5, 7.777},
-      {0.07, 20, 5, 19.99},
-      {2.5, 500, 40, 500},
+      fakes::kTenthsRun,
+      fakes::kUnitsRun,
+      fakes::kHalvesRun,
+      fakes::kHundredthsOfACentRun,
+      fakes::kOddCentsRun,
+      fakes::kSevenCentsRun,
+      fakes::kLargeUnitsRun,
       // A won level-2 spin lands on the mark's cent; stakes that round to
       // zero at the first levels.
       {0.001, 100, 0.05, 1},
@@ -90,8 +89,8 @@ TEST(Lanes, EachRunGivesTheAnswerItGivesAlone) {
       // on the mark's cent.
       {1e-310, 100, 0.02, 0.05},
       // Runs that end before their first spin, or never lose their way.
-      {1, 100, 0, 50},
-      {1, 100, 5, 9.99},
+      fakes::kGoalAlreadyMet,
+      fakes::kLossLimitBelowTheFirstStake,
       {0.1, 100, 10, 1e6},
   };
   for (const Case& c : kCases) {
@@ -109,9 +108,8 @@ TEST(Lanes, EachRunGivesTheAnswerItGivesAlone) {
 // level-1 gains (a run ends on the target), and odd cents whose doubles lie
 // a hair off their cent.
 TEST(Lanes, RunsOnTheThresholdsGiveTheAnswersTheyGiveAlone) {
-  constexpr double kBaseUnits[] = {0.001, 0.0004, 0.01, 0.03, 0.07, 0.1, 0.3, 1, 2.5};
   wheel::Xoshiro256pp amounts(20261224);
-  for (const double base_unit : kBaseUnits) {
+  for (const double base_unit : fakes::kThresholdBaseUnits) {
     for (int draw = 0; draw < 8; ++draw) {
       const double initial_balance =
           static_cast<double>(1000 + amounts.below(200000)) / 100 + (draw % 3) * 0.1;

@@ -3,6 +3,7 @@
 
 #include "parallel/thread_pool.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,9 @@
 
 namespace orvanta::parallel {
 namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 TEST(ThreadPool, CallsEveryIndexOnce) {
   for (const unsigned threads : {1u, 2u, 7u}) {
@@ -28,15 +32,14 @@ TEST(ThreadPool, CallsEveryIndexOnce) {
 
 TEST(ThreadPool, RethrowsTheLowestIndexThrownAndStaysUsable) {
   ThreadPool pool(4);
-  try {
-    pool.for_each(100, [](std::size_t i) {
-      if (i == 0 || i == 3) throw std::out_of_range("index " + std::to_string(i));
-    });
-    ADD_FAILURE() << "nothing thrown";
-  } catch (const std::out_of_range& error) {
-    // Index 0 is the first taken and always throws; 3 may or may not begin.
-    EXPECT_STREQ(error.what(), "index 0");
-  }
+  // Index 0 is the first taken and always throws; 3 may or may not begin.
+  EXPECT_THAT(
+      [&] {
+        pool.for_each(100, [](std::size_t i) {
+          if (i == 0 || i == 3) throw std::out_of_range("index " + std::to_string(i));
+        });
+      },
+      ThrowsMessage<std::out_of_range>(StrEq("index 0")));
   std::atomic<int> calls = 0;
   pool.for_each(10, [&](std::size_t) { ++calls; });
   EXPECT_EQ(calls.load(), 10);

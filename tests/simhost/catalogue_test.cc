@@ -11,7 +11,9 @@
 namespace orvanta::simhost {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 TEST(Catalogue, EveryTableHasChipsAndAStreetLimit) {
   const Catalogue& catalogue = Catalogue::builtin();
@@ -35,13 +37,9 @@ TEST(Catalogue, UnknownNamesSayWhatIsKnown) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);
-    try {
-      catalogue.get_base_units(c.casino, c.table, c.currency);
-      ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_THAT(error.what(), HasSubstr(c.message));
-      EXPECT_THAT(error.what(), HasSubstr("known: \""));
-    }
+    EXPECT_THAT(
+        [&] { catalogue.get_base_units(c.casino, c.table, c.currency); },
+        ThrowsMessage<std::invalid_argument>(AllOf(HasSubstr(c.message), HasSubstr("known: \""))));
   }
 }
 

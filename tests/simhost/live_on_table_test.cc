@@ -21,6 +21,9 @@
 namespace orvanta::simhost {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 using wheel::ScriptedSpins;
 using wheel::SeededWheel;
 
@@ -179,13 +182,12 @@ TEST(LiveRunOnTheSimulatedTable, ABaseUnitTheTableCannotStakeIsRefusedBeforeAnyC
     SimulatedTable& table = embedded.table();
     AccountCheck check(table);
     LiveServices host = embedded.services(check);
-    try {
-      Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 10, 50,
-                       RunSettings{0, 0, 3, "Agressive"}, true);
-      ADD_FAILURE() << "not refused";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
+    EXPECT_THAT(
+        [&] {
+          Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 10, 50,
+                           RunSettings{0, 0, 3, "Agressive"}, true);
+        },
+        ThrowsMessage<std::invalid_argument>(StrEq(c.message)));
     EXPECT_EQ(table.balance(), 100);
     EXPECT_EQ(table.refusal_count(), 0);
     EXPECT_TRUE(table.records().empty());
@@ -227,7 +229,7 @@ TEST(LiveRunOnTheSimulatedTable, ARepeatTheTablesBalanceDoesNotCoverStopsTheRun)
     } catch (const std::invalid_argument& error) {
       ADD_FAILURE() << error.what();
     } catch (const std::runtime_error& error) {
-      EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message));
+      EXPECT_THAT(error.what(), HasSubstr(c.message));
     }
     EXPECT_EQ(check.mismatches, std::vector<std::string>{});
     EXPECT_EQ(table.run_records().round_count(), 3);

@@ -15,7 +15,9 @@
 namespace orvanta::simhost {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 ReportMail plain_mail() {
   ReportMail mail;
@@ -101,13 +103,10 @@ TEST(ReportEmail, RefusesAnAddressThatIsNotOneAddress) {
     ReportMail mail = plain_mail();
     (std::string(field) == "to_addr" ? mail.to_addr : mail.from_addr) =
         "a@example.com\r\nBcc: victim@example.net";
-    try {
-      report_email_text(mail);
-      ADD_FAILURE() << "the message was written";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_THAT(error.what(), HasSubstr(std::string("send_email: ") + field + ": "));
-      EXPECT_THAT(error.what(), HasSubstr("is not one e-mail address: it holds a line break"));
-    }
+    EXPECT_THAT([&] { report_email_text(mail); },
+                ThrowsMessage<std::invalid_argument>(
+                    AllOf(HasSubstr(std::string("send_email: ") + field + ": "),
+                          HasSubstr("is not one e-mail address: it holds a line break"))));
   }
 }
 

@@ -25,10 +25,12 @@
 namespace orvanta::simhost {
 namespace {
 
-using wheel::ScriptedSpins;
-
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+using wheel::ScriptedSpins;
 
 // One table: chips 0.01, 0.1, 0.25 and 0.5, at most 1.0 on a street.
 const Catalogue& small_catalogue() {
@@ -366,12 +368,7 @@ TEST(SimulatedTable, ARefusedClickRaisesNamingTheClickTheRoundAndTheReason) {
     c.before(f);
     const double balance = f.table->balance();
     const double on_street_3 = f.table->on_street(3);
-    try {
-      c.click(f);
-      ADD_FAILURE() << "no refusal raised";
-    } catch (const std::runtime_error& refusal) {
-      EXPECT_EQ(std::string(refusal.what()), c.message);
-    }
+    EXPECT_THAT([&] { c.click(f); }, ThrowsMessage<std::runtime_error>(StrEq(c.message)));
     EXPECT_EQ(f.table->refusal_count(), 1);
     EXPECT_EQ(f.table->balance(), balance);
     EXPECT_EQ(f.table->on_street(3), on_street_3);
@@ -573,13 +570,9 @@ TEST_F(TableRecords, RunsTakeTheNextIdAndAnotherLayoutIsRefused) {
     std::ofstream(dir_ / c.file, std::ios::binary) << c.old_first_line << "\n";
     SimulatedTableOptions options;
     options.out_dir = dir_;
-    try {
-      Fixture f({}, options);
-      ADD_FAILURE() << "a folder of another layout was taken";
-    } catch (const std::runtime_error& error) {
-      EXPECT_THAT(error.what(), HasSubstr(c.file));
-      EXPECT_THAT(error.what(), HasSubstr("another layout"));
-    }
+    EXPECT_THAT(
+        [&] { Fixture f({}, options); },
+        ThrowsMessage<std::runtime_error>(AllOf(HasSubstr(c.file), HasSubstr("another layout"))));
     EXPECT_EQ(read(dir_ / c.file), std::string(c.old_first_line) + "\n");
   }
 }

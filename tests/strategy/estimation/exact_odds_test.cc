@@ -5,6 +5,7 @@
 
 #include "strategy/estimation/exact_odds.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -22,6 +23,10 @@
 
 namespace orvanta {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 constexpr double p = kWinChance;
 constexpr double q = kLossChance;
@@ -299,15 +304,13 @@ TEST(ExactOdds, RefusesAtOnceWhatCannotFit) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     int reports = 0;
-    try {
-      exact_odds(c.base_unit, c.initial_balance, c.goal, c.max_loss, {},
-                 [&](const ExactOddsProgress&) { ++reports; });
-      ADD_FAILURE() << "no refusal";
-    } catch (const std::length_error& error) {
-      const std::string message = error.what();
-      EXPECT_NE(message.find(c.message), std::string::npos) << message;
-      EXPECT_NE(message.find(std::to_string(kDefaultMaxStates)), std::string::npos) << message;
-    }
+    EXPECT_THAT(
+        [&] {
+          exact_odds(c.base_unit, c.initial_balance, c.goal, c.max_loss, {},
+                     [&](const ExactOddsProgress&) { ++reports; });
+        },
+        ThrowsMessage<std::length_error>(
+            AllOf(HasSubstr(c.message), HasSubstr(std::to_string(kDefaultMaxStates)))));
     // Refused before the first state was explored.
     EXPECT_EQ(reports, 0);
   }
@@ -323,13 +326,8 @@ TEST(ExactOdds, RefusesARunThatReachesTheLastLevelWithAStake) {
   const double floor = state_count_floor(limits);
   EXPECT_GE(floor, static_cast<double>(kLevelsInRange));
   EXPECT_LT(floor, HUGE_VAL);
-  try {
-    exact_odds(limits);
-    ADD_FAILURE() << "no refusal";
-  } catch (const std::length_error& error) {
-    EXPECT_NE(std::string(error.what()).find("reaches level 1025"), std::string::npos)
-        << error.what();
-  }
+  EXPECT_THAT([&] { exact_odds(limits); },
+              ThrowsMessage<std::length_error>(HasSubstr("reaches level 1025")));
 }
 
 TEST(ExactOdds, InfiniteLimitsThatEndARunAtOnce) {

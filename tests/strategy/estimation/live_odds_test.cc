@@ -5,6 +5,7 @@
 
 #include "strategy/estimation/live_odds.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,10 +16,14 @@
 
 #include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/wilson.h"
+#include "tests/fakes/interesting_amounts.h"
 #include "wheel/wheel.h"
 
 namespace orvanta {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 constexpr double p = kWinChance;
 constexpr double q = kLossChance;
@@ -92,11 +97,10 @@ TEST(LiveOdds, ReturnsToTheMarkAreSummed) {
 // prog 3, "Agressive" and no table limit: the live rule is the described
 // simulated rule, whose exact odds are known.
 TEST(LiveOdds, CoincidesWithTheSimulatedRule) {
-  struct Case {
-    double base_unit, initial_balance, goal, max_loss;
-  };
-  const Case kCases[] = {{1, 100, 10, 50},  {0.1, 100, 10, 50}, {0.5, 50, 3, 20},
-                         {0.05, 20, 5, 10}, {1, 100, 0, 50},    {1, 100, 5, 9.99}};
+  using Case = fakes::RunAmounts;
+  const Case kCases[] = {{1, 100, 10, 50},       fakes::kTenthsRun,
+                         fakes::kHalvesRun,      {0.05, 20, 5, 10},
+                         fakes::kGoalAlreadyMet, fakes::kLossLimitBelowTheFirstStake};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.base_unit) + " " + std::to_string(c.goal) + " " +
                  std::to_string(c.max_loss));
@@ -149,12 +153,8 @@ TEST(LiveOdds, Refusals) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    try {
-      live_rule(c.base_unit, c.prog, c.mode, 100, 10, c.max_loss, kNoLimit);
-      ADD_FAILURE() << "not refused";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-    }
+    EXPECT_THAT([&] { live_rule(c.base_unit, c.prog, c.mode, 100, 10, c.max_loss, kNoLimit); },
+                ThrowsMessage<std::invalid_argument>(HasSubstr(c.message)));
   }
   EXPECT_THROW(live_odds(live_rule(0.1, 3, "Agressive", 100, 10, 50, kNoLimit), 10),
                std::length_error);

@@ -3,6 +3,7 @@
 
 #include "strategy/estimation/simulated_run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,11 +14,14 @@
 
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/money.h"
+#include "tests/fakes/interesting_amounts.h"
 #include "wheel/wheel.h"
 
 namespace orvanta {
 namespace {
 
+using ::testing::StartsWith;
+using ::testing::ThrowsMessage;
 using wheel::ScriptedSpins;
 using wheel::SeededWheel;
 
@@ -281,12 +285,9 @@ TEST(SimulatedRun, RefusesAmountsThatNoRunCanBePlayedWith) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ScriptedSpins none({});
-    try {
-      Orvanta_Simulator(none, c.base_unit, c.initial_balance, c.goal, c.max_loss);
-      ADD_FAILURE() << "accepted";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_EQ(std::string(error.what()).substr(0, std::string(c.message).size()), c.message);
-    }
+    EXPECT_THAT(
+        [&] { Orvanta_Simulator(none, c.base_unit, c.initial_balance, c.goal, c.max_loss); },
+        ThrowsMessage<std::invalid_argument>(StartsWith(c.message)));
   }
 }
 
@@ -330,21 +331,19 @@ TEST(SimulatedRun, InfiniteLimits) {
 }
 
 TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
-  struct Case {
-    double base_unit, initial_balance, goal, max_loss;
-  };
+  using Case = fakes::RunAmounts;
   constexpr Case kCases[] = {
-      {0.1, 100, 10, 50},
-      {1, 100, 3, 50},
-      {0.5, 50, 3, 20},
-      {0.1, 1000, 100, 500},
-      {0.0001, 10, 1, 5},
-      {0.03, 12.345, 0.5, 7.777},
-      {0.07, 20, 5, 19.99},
-      {2.5, 500, 40, 500},
+      fakes::kTenthsRun,
+      fakes::kUnitsRun,
+      fakes::kHalvesRun,
+      fakes::kTenthsRunTenfold,
+      fakes::kHundredthsOfACentRun,
+      fakes::kOddCentsRun,
+      fakes::kSevenCentsRun,
+      fakes::kLargeUnitsRun,
       // Amounts beyond whole-cent counting, played with the rounding of
       // every debit.
-      {1e6, 2e9, 1e8, 1e9},
+      fakes::kBeyondWholeCentsRun,
       {0.37, 1e9, 0.5, 3.3},
       // Infinite limits.
       {0.1, 100, 10, kInf},
@@ -379,10 +378,9 @@ TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
 // number of level-1 gains (a run ends on the target), and amounts with odd
 // cents whose doubles lie a hair off their cent.
 TEST(SimulatedRun, WholeCentsAgreeWithTheRoundingOfEveryDebit) {
-  constexpr double kBaseUnits[] = {0.001, 0.0004, 0.01, 0.03, 0.07, 0.1, 0.3, 1, 2.5};
   wheel::Xoshiro256pp amounts(20261224);
 
-  for (const double base_unit : kBaseUnits) {
+  for (const double base_unit : fakes::kThresholdBaseUnits) {
     for (int draw = 0; draw < 12; ++draw) {
       const double initial_balance =
           static_cast<double>(1000 + amounts.below(200000)) / 100 + (draw % 3) * 0.1;

@@ -22,10 +22,11 @@
 namespace orvanta::live_internal {
 namespace {
 
-using testing::FakeHost;
-using testing::fold_triples;
+using fakes::FakeHost;
+using fakes::fold_triples;
+using fakes::run_state;
 using ::testing::HasSubstr;
-using testing::run_state;
+using ::testing::ThrowsMessage;
 
 using Texts = std::vector<std::string>;
 using Combination = std::vector<std::pair<double, long long>>;
@@ -95,7 +96,7 @@ TEST(AccountTest, ChipsThatDoNotMakeTheAmountAreRefusedBeforeAnyIsLaid) {
       EXPECT_THAT(error.what(), HasSubstr(c.message));
     }
     if (c.refused != Refused::kNo) {
-      EXPECT_EQ(host.log.texts(), Texts{"find_best_combination(" + testing::num(c.amount) + ")"});
+      EXPECT_EQ(host.log.texts(), Texts{"find_best_combination(" + fakes::num(c.amount) + ")"});
     }
   }
 }
@@ -138,13 +139,12 @@ TEST(AccountTest, ABaseUnitThatTheTableCannotStakeIsRefusedBeforeAnyChipIsLaid) 
     FakeHost host;
     host.table.results = {5, 20};
     if (c.answer) host.table.combination = [&c](double) { return *c.answer; };
-    try {
-      Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", c.base_unit, 100,
-                       10, 50, RunSettings{0, 0, 3, "Agressive"}, false);
-      ADD_FAILURE() << "not refused";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_THAT(error.what(), HasSubstr(c.message));
-    }
+    EXPECT_THAT(
+        [&] {
+          Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", c.base_unit,
+                           100, 10, 50, RunSettings{0, 0, 3, "Agressive"}, false);
+        },
+        ThrowsMessage<std::invalid_argument>(HasSubstr(c.message)));
     Texts want = first_round_until(c.last_call);
     if (want[want.size() - 2] == c.last_call) want.pop_back();
     EXPECT_EQ(host.log.texts(), want);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <set>
 #include <string>
@@ -19,9 +20,13 @@
 namespace orvanta {
 namespace {
 
-using testing::FakeHost;
-using testing::fold_triples;
-using testing::HostFailure;
+using fakes::FakeHost;
+using fakes::fold_triples;
+using fakes::HostFailure;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 using Texts = std::vector<std::string>;
 
@@ -45,6 +50,46 @@ std::set<int> all_but(int a, int b) {
   return s;
 }
 
+// The opening and the first five rounds, which both modes play alike:
+// click_on_triple runs folded.
+Texts opening_and_five_rounds() {
+  return {
+      "max_bets()", "is_light()", "LiveGraph(Live Stats,Orvanta,assets/Tavrin_logo.ico,100)",
+      "update_graph(Orvanta,0)", "keep_alive()",
+      // round 1, a stake of 1
+      "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)", "sleep(0.01)",
+      "click_at(683,384)", "sleep(0.5)", "result_check(1)", "sleep(0.5)", "result_check(2)",
+      "find_best_combination(0.1)", "click_at_base_unit(0.1,100,100)", "triples*10",
+      "bet_time_closed()", "can_I_bet()", "result_check(1)",
+      // round 2, a stake of 3
+      "can_I_bet()", "update_graph(Orvanta,3)", "keep_alive()", "click_at(683,384)", "sleep(0.01)",
+      "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)", "click_at_double(100)",
+      "sleep(0.2)", "find_best_combination(0.1)", "click_at_base_unit(0.1,99,100)", "triples*10",
+      "bet_time_closed()", "can_I_bet()", "result_check(1)",
+      // round 3, a stake of 6
+      "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)", "sleep(0.01)",
+      "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)", "click_at_double(100)",
+      "bet_time_closed()", "can_I_bet()", "result_check(1)",
+      // round 4, a stake of 6
+      "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)", "sleep(0.01)",
+      "click_at(683,384)", "find_best_combination(0.1)", "click_at_base_unit(0.1,97.2,100)",
+      "triples*10", "click_at_double(100)", "sleep(0.2)", "click_at_double(100)", "sleep(0.2)",
+      "find_best_combination(0.2)", "click_at_base_unit(0.2,97.2,100)", "triples*10",
+      "bet_time_closed()", "can_I_bet()", "result_check(1)",
+      // round 5, a stake of 6
+      "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)", "sleep(0.01)",
+      "click_at(683,384)", "find_best_combination(0.1)", "click_at_base_unit(0.1,98.4,100)",
+      "triples*10", "click_at_double(100)", "sleep(0.2)", "click_at_double(100)", "sleep(0.2)",
+      "find_best_combination(0.2)", "click_at_base_unit(0.2,98.4,100)", "triples*10",
+      "bet_time_closed()", "can_I_bet()", "result_check(1)"};
+}
+
+// `head`, then `rest`.
+Texts then(Texts head, std::initializer_list<std::string> rest) {
+  head.insert(head.end(), rest);
+  return head;
+}
+
 TEST(LiveRunTest, WorkedExampleInBothModes) {
   struct Case {
     const char* mode;
@@ -63,104 +108,44 @@ TEST(LiveRunTest, WorkedExampleInBothModes) {
        {5, 20, 0, 0, 1, 36, 20, 1},
        {1, 3, 6, 6, 6, 6},
        {100, 99, 96, 97.2, 98.4, 99.6, 100.8},
-       {"max_bets()", "is_light()", "LiveGraph(Live Stats,Orvanta,assets/Tavrin_logo.ico,100)",
-        "update_graph(Orvanta,0)", "keep_alive()",
-        // round 1, a stake of 1
-        "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "sleep(0.5)", "result_check(1)", "sleep(0.5)",
-        "result_check(2)", "find_best_combination(0.1)", "click_at_base_unit(0.1,100,100)",
-        "triples*10", "bet_time_closed()", "can_I_bet()", "result_check(1)",
-        // round 2, a stake of 3
-        "can_I_bet()", "update_graph(Orvanta,3)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)",
-        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,99,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
-        "result_check(1)",
-        // round 3, a stake of 6
-        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)",
-        "click_at_double(100)", "bet_time_closed()", "can_I_bet()", "result_check(1)",
-        // round 4, a stake of 6
-        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,97.2,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
-        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
-        "click_at_base_unit(0.2,97.2,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
-        "result_check(1)",
-        // round 5, a stake of 6
-        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,98.4,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
-        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
-        "click_at_base_unit(0.2,98.4,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
-        "result_check(1)",
-        // round 6, a stake of 6
-        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,99.6,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
-        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
-        "click_at_base_unit(0.2,99.6,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
-        "result_check(1)",
-        // the end
-        "update_graph(Orvanta,0)", "keep_alive()", "format_time(11)",
-        "save_balance([0,1,2,3,4,5,7])", "save_balance([100,99,96,97.2,98.4,99.6,100.8])",
-        "save_data()", "send_email(support@orvanta.example)", "run()"}},
+       then(opening_and_five_rounds(),
+            {// round 6, a stake of 6
+             "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
+             "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+             "click_at_base_unit(0.1,99.6,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
+             "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
+             "click_at_base_unit(0.2,99.6,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+             "result_check(1)",
+             // the end
+             "update_graph(Orvanta,0)", "keep_alive()", "format_time(11)",
+             "save_balance([0,1,2,3,4,5,7])", "save_balance([100,99,96,97.2,98.4,99.6,100.8])",
+             "save_data()", "send_email(support@orvanta.example)", "run()"})},
       {"Conservative",
        0.4,
        {5, 20, 0, 0, 1, 36, 20, 1, 36, 20},
        {1, 3, 6, 6, 6, 2, 1, 1},
        {100, 99, 96, 97.2, 98.4, 99.6, 100, 100.2, 100.4},
-       {"max_bets()", "is_light()", "LiveGraph(Live Stats,Orvanta,assets/Tavrin_logo.ico,100)",
-        "update_graph(Orvanta,0)", "keep_alive()",
-        // round 1, a stake of 1
-        "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "sleep(0.5)", "result_check(1)", "sleep(0.5)",
-        "result_check(2)", "find_best_combination(0.1)", "click_at_base_unit(0.1,100,100)",
-        "triples*10", "bet_time_closed()", "can_I_bet()", "result_check(1)",
-        // round 2, a stake of 3
-        "can_I_bet()", "update_graph(Orvanta,3)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)",
-        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,99,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
-        "result_check(1)",
-        // round 3, a stake of 6
-        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "click_at_repeat(100)", "sleep(0.4)",
-        "click_at_double(100)", "bet_time_closed()", "can_I_bet()", "result_check(1)",
-        // round 4, a stake of 6
-        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,97.2,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
-        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
-        "click_at_base_unit(0.2,97.2,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
-        "result_check(1)",
-        // round 5, a stake of 6
-        "can_I_bet()", "update_graph(Orvanta,6)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,98.4,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
-        "click_at_double(100)", "sleep(0.2)", "find_best_combination(0.2)",
-        "click_at_base_unit(0.2,98.4,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
-        "result_check(1)",
-        // round 6, a stake of 2
-        "can_I_bet()", "update_graph(Orvanta,2)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,99.6,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
-        "bet_time_closed()", "can_I_bet()", "result_check(1)",
-        // round 7, a stake of 1
-        "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,100,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
-        "result_check(1)",
-        // round 8, a stake of 1
-        "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
-        "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
-        "click_at_base_unit(0.1,100.2,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
-        "result_check(1)",
-        // the end
-        "update_graph(Orvanta,0)", "keep_alive()", "format_time(12)",
-        "save_balance([0,1,2,3,4,5,6,7,9])",
-        "save_balance([100,99,96,97.2,98.4,99.6,100,100.2,100.4])", "save_data()",
-        "send_email(support@orvanta.example)", "run()"}},
+       then(opening_and_five_rounds(),
+            {// round 6, a stake of 2
+             "can_I_bet()", "update_graph(Orvanta,2)", "keep_alive()", "click_at(683,384)",
+             "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+             "click_at_base_unit(0.1,99.6,100)", "triples*10", "click_at_double(100)", "sleep(0.2)",
+             "bet_time_closed()", "can_I_bet()", "result_check(1)",
+             // round 7, a stake of 1
+             "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
+             "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+             "click_at_base_unit(0.1,100,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+             "result_check(1)",
+             // round 8, a stake of 1
+             "can_I_bet()", "update_graph(Orvanta,1)", "keep_alive()", "click_at(683,384)",
+             "sleep(0.01)", "click_at(683,384)", "find_best_combination(0.1)",
+             "click_at_base_unit(0.1,100.2,100)", "triples*10", "bet_time_closed()", "can_I_bet()",
+             "result_check(1)",
+             // the end
+             "update_graph(Orvanta,0)", "keep_alive()", "format_time(12)",
+             "save_balance([0,1,2,3,4,5,6,7,9])",
+             "save_balance([100,99,96,97.2,98.4,99.6,100,100.2,100.4])", "save_data()",
+             "send_email(support@orvanta.example)", "run()"})},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.mode);
@@ -197,7 +182,7 @@ TEST(LiveRunTest, PrePlayHoldMutesOnceAndSpeaksTwiceSevenSecondsApart) {
   host.table.is_light_answers = {true, true, true, false};
   Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
                    kAgressive3, false);
-  const std::vector<testing::Call>& calls = host.log.calls();
+  const std::vector<fakes::Call>& calls = host.log.calls();
   const Texts texts = host.log.texts();
   EXPECT_EQ(Texts(texts.begin(), texts.begin() + 10),
             (Texts{"max_bets()", "is_light()", "mute()", "speak_message()", "sleep(7)",
@@ -303,7 +288,7 @@ TEST(LiveRunTest, SpinsAdvanceOnlyWithSettledRounds) {
     Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 50,
                      kAgressive3, false);
     const Texts texts = host.log.texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "save_balance(" + testing::list(c.spins) + ")"),
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "save_balance(" + fakes::list(c.spins) + ")"),
               texts.end());
     ASSERT_EQ(host.table.saved_balances.size(), 1u);
     EXPECT_EQ(host.table.saved_balances[0], c.balances);
@@ -484,14 +469,13 @@ TEST(LiveRunTest, AmountsAndSettingsThatCouldNotEndTheRunAreRefusedBeforeTheTabl
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     FakeHost host;
-    try {
-      Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", c.base_unit,
-                       c.initial_balance, c.goal, c.max_loss,
-                       RunSettings{1, c.pause_time, c.prog, "Agressive"}, true);
-      ADD_FAILURE() << "not refused";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message));
-    }
+    EXPECT_THAT(
+        [&] {
+          Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", c.base_unit,
+                           c.initial_balance, c.goal, c.max_loss,
+                           RunSettings{1, c.pause_time, c.prog, "Agressive"}, true);
+        },
+        ThrowsMessage<std::invalid_argument>(HasSubstr(c.message)));
     EXPECT_EQ(host.log.texts(), Texts{});
   }
 }
@@ -592,14 +576,13 @@ TEST(LiveRunTest, ASenderAddressThatIsNotOneAddressIsRefusedBeforeTheTable) {
     SCOPED_TRACE(variable);
     FakeHost host;
     host.env.variables[kSupportAddressVariable] = variable;
-    try {
-      Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
-                       kAgressive3, false);
-      ADD_FAILURE() << "the run took the address";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_THAT(error.what(), ::testing::HasSubstr("ORVANTA_SUPPORT_ADDRESS: "));
-      EXPECT_THAT(error.what(), ::testing::HasSubstr("is not one e-mail address"));
-    }
+    EXPECT_THAT(
+        [&] {
+          Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10,
+                           0.5, kAgressive3, false);
+        },
+        ThrowsMessage<std::invalid_argument>(
+            AllOf(HasSubstr("ORVANTA_SUPPORT_ADDRESS: "), HasSubstr("is not one e-mail address"))));
     EXPECT_EQ(host.log.texts(), Texts{});
     EXPECT_FALSE(host.table.report);
   }
@@ -611,7 +594,7 @@ TEST(LiveRunTest, TheRunTakesItsDurationAndDateFromTheClock) {
   Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 0.5,
                    kAgressive3, false);
   EXPECT_EQ(host.table.record->formatted_date, "05/03/2026");
-  EXPECT_EQ(dynamic_cast<const testing::FakeDuration&>(*host.table.record->total_time).seconds, 7);
+  EXPECT_EQ(dynamic_cast<const fakes::FakeDuration&>(*host.table.record->total_time).seconds, 7);
 }
 
 TEST(LiveRunTest, AHostFailureEndsTheRunUnchangedAndSkipsTheRecords) {
@@ -627,13 +610,12 @@ TEST(LiveRunTest, AHostFailureEndsTheRunUnchangedAndSkipsTheRecords) {
     host.table.results = {5, 20, 0, 0, 1, 36, 20, 1};
     host.faults.fail_on = c.call;
     host.faults.fail_after = c.after;
-    try {
-      Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.8, 50,
-                       kAgressive3, true);
-      ADD_FAILURE() << "the run did not fail";
-    } catch (const HostFailure& failure) {
-      EXPECT_EQ(std::string(failure.what()), std::string("host failed in ") + c.call);
-    }
+    EXPECT_THAT(
+        [&] {
+          Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.8,
+                           50, kAgressive3, true);
+        },
+        ThrowsMessage<HostFailure>(StrEq(std::string("host failed in ") + c.call)));
     EXPECT_FALSE(host.table.record);
     EXPECT_FALSE(host.table.report);
     const Texts texts = host.log.texts();

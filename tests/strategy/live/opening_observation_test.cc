@@ -12,8 +12,8 @@
 namespace orvanta {
 namespace {
 
-using testing::FakeHost;
-using testing::HostFailure;
+using fakes::FakeHost;
+using fakes::HostFailure;
 
 TEST(BetOnStreetsTest, ObservesUntilTwoStreetsAreKnown) {
   struct Case {
@@ -34,7 +34,7 @@ TEST(BetOnStreetsTest, ObservesUntilTwoStreetsAreKnown) {
       {thirteen_zeros, {}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::list(c.results));
+    SCOPED_TRACE(fakes::list(c.results));
     FakeHost host;
     host.table.results.assign(c.results.begin(), c.results.end());
     host.table.results.push_back(33);  // never read

@@ -15,8 +15,8 @@
 namespace orvanta::live_internal {
 namespace {
 
-using testing::FakeHost;
-using testing::run_state;
+using fakes::FakeHost;
+using fakes::run_state;
 
 long long count(const std::vector<std::string>& texts, const std::string& text) {
   return std::count(texts.begin(), texts.end(), text);
@@ -135,7 +135,7 @@ TEST(PauseStepTest, CountsDownInTheWindow) {
   pause_step(state);
 
   std::vector<std::string> labels;
-  for (const testing::GraphUpdate& u : host.graphs.updates) {
+  for (const fakes::GraphUpdate& u : host.graphs.updates) {
     labels.push_back(u.label);
     EXPECT_EQ(u.spins, state.spins);
     EXPECT_EQ(u.balances, state.balances);

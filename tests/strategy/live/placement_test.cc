@@ -14,9 +14,9 @@
 namespace orvanta::live_internal {
 namespace {
 
-using testing::FakeHost;
-using testing::fold_triples;
-using testing::run_state;
+using fakes::FakeHost;
+using fakes::fold_triples;
+using fakes::run_state;
 
 TEST(UpdateLastTwoTest, MovesTheLatestStreetToPositionOne) {
   struct Case {

@@ -13,9 +13,9 @@
 namespace orvanta::live_internal {
 namespace {
 
-using testing::FakeHost;
-using testing::HostFailure;
-using testing::run_state;
+using fakes::FakeHost;
+using fakes::HostFailure;
+using fakes::run_state;
 
 TEST(RunOutcomeTest, FirstOfWonLostTiedTableLimit) {
   struct Case {
@@ -34,8 +34,8 @@ TEST(RunOutcomeTest, FirstOfWonLostTiedTableLimit) {
       {51, 100, 10, 50, 1.004, kTableLimit},  // the stake is compared rounded
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::num(c.balance) + " " + testing::num(c.goal) + " " +
-                 testing::num(c.max_loss) + " " + testing::num(c.bet_amount));
+    SCOPED_TRACE(fakes::num(c.balance) + " " + fakes::num(c.goal) + " " + fakes::num(c.max_loss) +
+                 " " + fakes::num(c.bet_amount));
     EXPECT_EQ(run_outcome(c.balance, c.initial_balance, c.goal, c.max_loss, c.bet_amount),
               c.outcome);
   }
@@ -54,7 +54,7 @@ TEST(FormatDateTest, DayMonthYear) {
   }
 }
 
-class EndRunTest : public ::testing::Test {
+class EndRunTest : public testing::Test {
  protected:
   // Three settled rounds (x values 0, 1, 2 from the loop), a final balance
   // of 101.2 after 125.9 seconds.
@@ -93,7 +93,7 @@ TEST_F(EndRunTest, HandsTheRecordsToTheHostInOrder) {
   EXPECT_EQ(record.goal, 10);
   EXPECT_EQ(record.balance, 101.2);
   EXPECT_EQ(record.outcome, "Table Limit");
-  EXPECT_EQ(dynamic_cast<const testing::FakeDuration&>(*record.total_time).seconds, 125);
+  EXPECT_EQ(dynamic_cast<const fakes::FakeDuration&>(*record.total_time).seconds, 125);
 
   ASSERT_TRUE(host_.table.report);
   const RunReport& report = *host_.table.report;

@@ -8,7 +8,7 @@
 #include "strategy/live/internal/run_state.h"
 #include "tests/fakes/fake_host.h"
 
-namespace orvanta::testing {
+namespace orvanta::fakes {
 
 // Start balance 100, base unit 0.1, prog 3 "Agressive", no pauses, ten
 // streets chosen (all but 3 and 7), a screen of 1366 x 768.
@@ -32,6 +32,6 @@ inline live_internal::RunState run_state(FakeHost& host,
   return state;
 }
 
-}  // namespace orvanta::testing
+}  // namespace orvanta::fakes
 
 #endif  // ORVANTA_TESTS_STRATEGY_LIVE_RUN_STATE_FOR_TEST_H_

@@ -14,8 +14,8 @@
 namespace orvanta::live_internal {
 namespace {
 
-using testing::FakeHost;
-using testing::run_state;
+using fakes::FakeHost;
+using fakes::run_state;
 
 // Streets 3 and 7 are left out: 10 (street 3) and 0 lose, 1 (street 0) wins.
 constexpr int kLoses = 10;
@@ -175,8 +175,8 @@ TEST(ConservativeRecoveryTest, StakesWhatWinsTheDeficitBack) {
       {1.0, 0.05, 100, 99.98, 0.5},        // 0.01 per street is below one base unit
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::num(c.bet_amount) + " " + testing::num(c.base_unit) + " " +
-                 testing::num(c.balance));
+    SCOPED_TRACE(fakes::num(c.bet_amount) + " " + fakes::num(c.base_unit) + " " +
+                 fakes::num(c.balance));
     EXPECT_EQ(conservative_recovery(c.bet_amount, c.base_unit, c.initial_balance_1, c.balance),
               c.expected);
   }

@@ -17,9 +17,9 @@
 namespace orvanta {
 namespace {
 
+using fakes::HostFailure;
 using simhost::PointerEvent;
 using simhost::RecordingPointer;
-using testing::HostFailure;
 using Kind = PointerEvent::Kind;
 
 std::vector<Kind> kinds(const std::vector<PointerEvent>& events) {

@@ -2,6 +2,7 @@
 
 #include "strategy/rules/bet_sizing.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,9 @@
 
 namespace orvanta {
 namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 TEST(FindBetAmount, WorkedValues) {
   struct Case {
@@ -152,12 +156,9 @@ TEST(WholePowerAndRemainder, AgreesWithTheRepeatedPowerOfTheRule) {
 TEST(WholePowerAndRemainder, RefusesAsTheRuleDoes) {
   for (const auto& [n, base] : {std::pair{-1LL, 2LL}, {10LL, 1LL}, {10LL, 0LL}, {-5LL, -5LL}}) {
     SCOPED_TRACE("n " + std::to_string(n) + " base " + std::to_string(base));
-    try {
-      whole_power_and_remainder(n, base);
-      ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), "Number must be non-negative and base must be greater than 1.");
-    }
+    EXPECT_THAT([&] { whole_power_and_remainder(n, base); },
+                ThrowsMessage<std::invalid_argument>(
+                    StrEq("Number must be non-negative and base must be greater than 1.")));
   }
 }
 
@@ -232,12 +233,9 @@ TEST(PowerAndRemainder, RefusesNegativeNumbersAndSmallBases) {
   constexpr Case kCases[] = {{-1, 2}, {10, 1}, {10, 0.5}, {-0.01, 3}};
   for (const auto& c : kCases) {
     SCOPED_TRACE("n " + std::to_string(c.n) + " base " + std::to_string(c.base));
-    try {
-      power_and_remainder(c.n, c.base);
-      ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), "Number must be non-negative and base must be greater than 1.");
-    }
+    EXPECT_THAT([&] { power_and_remainder(c.n, c.base); },
+                ThrowsMessage<std::invalid_argument>(
+                    StrEq("Number must be non-negative and base must be greater than 1.")));
   }
 }
 

@@ -19,6 +19,9 @@ namespace orvanta {
 namespace {
 
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 TEST(FindStreet, MapsResultsToStreets) {
   struct Case {
@@ -89,12 +92,10 @@ TEST(FindTwoSmallestWithIndices, TiesGoToTheLowerPosition) {
 
 TEST(FindTwoSmallestWithIndices, NeedsTwoNumbers) {
   for (const std::vector<double>& numbers : {std::vector<double>{7}, std::vector<double>{}}) {
-    try {
-      find_two_smallest_with_indices(numbers);
-      ADD_FAILURE() << "no error for " << numbers.size() << " numbers";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), "List must contain at least two numbers");
-    }
+    SCOPED_TRACE(std::to_string(numbers.size()) + " numbers");
+    EXPECT_THAT(
+        [&] { find_two_smallest_with_indices(numbers); },
+        ThrowsMessage<std::invalid_argument>(StrEq("List must contain at least two numbers")));
   }
 }
 
@@ -128,12 +129,8 @@ TEST(FindTwoSmallestWithIndices, ComparesInTheNumbersOwnType) {
 
 TEST(FindTwoSmallestWithIndices, RefusesNaNNamingItsPosition) {
   const std::vector<double> numbers{3, 1, std::nan(""), 0};
-  try {
-    find_two_smallest_with_indices(numbers);
-    ADD_FAILURE() << "no error";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_NE(std::string(error.what()).find("numbers[2]"), std::string::npos) << error.what();
-  }
+  EXPECT_THAT([&] { find_two_smallest_with_indices(numbers); },
+              ThrowsMessage<std::invalid_argument>(HasSubstr("numbers[2]")));
 }
 
 TEST(LeastHitStreets, CountsTheFirstThirteenResults) {

@@ -2,6 +2,7 @@
 
 #include "strategy/settings/settings_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,13 +18,17 @@
 namespace orvanta {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
 namespace fs = std::filesystem;
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public testing::Test {
  protected:
   RunSettings read_in() { return read_in_settings(env_, clock_); }
 
-  testing::TempAppData env_;
+  fakes::TempAppData env_;
   simhost::VirtualClock clock_;
 };
 
@@ -98,12 +103,8 @@ TEST_F(SettingsFileTest, ValuesThatDoNotConvertNameTheFileAndTheKey) {
 
 TEST_F(SettingsFileTest, TextThatIsNotJsonFailsAndKeepsTheFile) {
   env_.write_settings("{\"prog\": ");
-  try {
-    read_in();
-    ADD_FAILURE() << "no error";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_NE(std::string(error.what()).find(kSettingsFileName), std::string::npos);
-  }
+  EXPECT_THAT([&] { read_in(); },
+              ThrowsMessage<std::invalid_argument>(HasSubstr(kSettingsFileName)));
   EXPECT_EQ(env_.settings_text(), "{\"prog\": ");
 }
 
@@ -178,14 +179,8 @@ TEST_F(SettingsFileTest, WholeNumbersBeyondTheSettingsRangeOverflowNamingTheFile
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.content);
     env_.write_settings(c.content);
-    try {
-      read_in();
-      ADD_FAILURE() << "no error";
-    } catch (const std::overflow_error& error) {
-      const std::string message = error.what();
-      EXPECT_NE(message.find(kSettingsFileName), std::string::npos) << message;
-      EXPECT_NE(message.find(c.key), std::string::npos) << message;
-    }
+    EXPECT_THAT([&] { read_in(); }, ThrowsMessage<std::overflow_error>(
+                                        AllOf(HasSubstr(kSettingsFileName), HasSubstr(c.key))));
   }
 }
 
