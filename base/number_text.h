@@ -14,9 +14,11 @@
 
 namespace orvanta::base {
 
-// The shortest text that reads back as the same double (the shorter of the
-// plain and the exponent form, the plain one on a tie), with ".0" on whole
-// values in plain form: 100.0, 99.6, 0.1, 1e+05, -1e-05, inf, -inf, nan.
+// The text that the host's scripting language shows of the double, its
+// str(): the shortest digits that read back as the same double, in plain
+// form with at least one decimal while the exponent is from -4 to 15, else
+// with an exponent of two digits at least: 100.0, 99.6, 100000.0, 0.0001,
+// 1e-05, 1e+16, -0.0, inf, -inf, nan.
 std::string amount_text(double value);
 
 // `value` rounded to `decimals` decimals (0 or more) in plain form, as

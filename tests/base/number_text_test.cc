@@ -21,12 +21,14 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(AmountText, IsTheShortestTextWithADecimalOnWholeValues) {
+TEST(AmountText, IsWhatPythonsStrWritesOfTheDouble) {
   struct Case {
     const char* name;
     double value;
     const char* text;
   };
+  // Each text as Python's str() writes the same double, across the
+  // thresholds of its two forms.
   const Case kCases[] = {
       {"a whole amount", 100, "100.0"},
       {"a decimal", 99.6, "99.6"},
@@ -35,12 +37,25 @@ TEST(AmountText, IsTheShortestTextWithADecimalOnWholeValues) {
       {"zero", 0, "0.0"},
       {"minus zero", -0.0, "-0.0"},
       {"a negative amount", -5.25, "-5.25"},
-      {"ten thousand, plain on the tie", 1e4, "10000.0"},
-      {"a hundred thousand, shorter with an exponent", 1e5, "1e+05"},
+      {"ten thousand", 1e4, "10000.0"},
+      {"a hundred thousand", 1e5, "100000.0"},
+      {"a quarter million", 250000, "250000.0"},
+      {"a million", 1e6, "1000000.0"},
       {"a large decimal", 123456.789, "123456.789"},
+      {"a decimal of sixteen digits", 123456789012345.6, "123456789012345.6"},
+      {"the last exponent in plain form", 1e15, "1000000000000000.0"},
+      {"the largest plain whole value below 1e16", 9999999999999998.0, "9999999999999998.0"},
+      {"the first exponent form above", 1e16, "1e+16"},
+      {"a decimal mantissa above", 1.5e16, "1.5e+16"},
+      {"far above", 1e22, "1e+22"},
+      {"the largest double", std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {"the last plain form below one", 1e-4, "0.0001"},
+      {"digits after the last plain exponent", 0.00012345, "0.00012345"},
+      {"just below it", 9.999e-5, "9.999e-05"},
       {"a small one", 1e-5, "1e-05"},
       {"a negative small one", -1e-05, "-1e-05"},
-      {"the largest double", std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {"smaller", 2.5e-7, "2.5e-07"},
+      {"the smallest double", 5e-324, "5e-324"},
       {"infinity", kInf, "inf"},
       {"minus infinity", -kInf, "-inf"},
       {"not a number", std::numeric_limits<double>::quiet_NaN(), "nan"},
