@@ -5,16 +5,12 @@
 #include <string>
 
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta {
 
 namespace {
-
-void refuse_nan(double value, const char* name) {
-  if (std::isnan(value))
-    throw std::invalid_argument(std::string(name) + " must be a number, not NaN");
-}
 
 long long to_cents(double amount) {
   constexpr double kCap = 1e15;
@@ -24,9 +20,9 @@ long long to_cents(double amount) {
 }  // namespace
 
 void check_run_amounts(double initial_balance, double goal, double max_loss) {
-  refuse_nan(initial_balance, "initial_balance");
-  refuse_nan(goal, "goal");
-  refuse_nan(max_loss, "max_loss");
+  refuse_nan("initial_balance", initial_balance);
+  refuse_nan("goal", goal);
+  refuse_nan("max_loss", max_loss);
   if (std::isinf(initial_balance)) {
     throw std::invalid_argument("initial_balance must be a finite amount");
   }
@@ -39,7 +35,7 @@ void check_run_amounts(double initial_balance, double goal, double max_loss) {
 namespace {
 
 double checked_amounts(double base_unit, double initial_balance, double goal, double max_loss) {
-  refuse_nan(base_unit, "base_unit");
+  refuse_nan("base_unit", base_unit);
   check_run_amounts(initial_balance, goal, max_loss);
   return checked_base_unit(base_unit);
 }

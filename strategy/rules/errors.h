@@ -10,7 +10,10 @@
 #ifndef ORVANTA_STRATEGY_RULES_ERRORS_H_
 #define ORVANTA_STRATEGY_RULES_ERRORS_H_
 
+#include <cmath>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace orvanta {
 
@@ -18,6 +21,13 @@ class TypeMismatch : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };
+
+// Refuses an amount that is NaN, which no comparison of the money rule
+// could judge: std::invalid_argument "<name> must be a number, not NaN".
+inline void refuse_nan(std::string_view name, double value) {
+  if (std::isnan(value))
+    throw std::invalid_argument(std::string(name) + " must be a number, not NaN");
+}
 
 }  // namespace orvanta
 

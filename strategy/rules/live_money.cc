@@ -8,6 +8,7 @@
 #include <string>
 
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta {
@@ -24,11 +25,6 @@ std::string number_text(double value) {
   return std::string(text, end);
 }
 
-void check_not_nan(std::string_view name, double value) {
-  if (std::isnan(value))
-    throw std::invalid_argument(std::string(name) + " must be a number, not NaN");
-}
-
 }  // namespace
 
 LiveMoneyRule live_money_rule(double base_unit, long long prog, bool conservative,
@@ -43,10 +39,10 @@ LiveMoney live_money_start(const LiveMoneyRule& rule) {
 }
 
 void check_live_amounts(double base_unit, double initial_balance, double goal, double max_loss) {
-  check_not_nan("base_unit", base_unit);
-  check_not_nan("initial_balance", initial_balance);
-  check_not_nan("goal", goal);
-  check_not_nan("max_loss", max_loss);
+  refuse_nan("base_unit", base_unit);
+  refuse_nan("initial_balance", initial_balance);
+  refuse_nan("goal", goal);
+  refuse_nan("max_loss", max_loss);
   checked_base_unit(base_unit);
   if (!(round2(base_unit) > 0)) {
     throw std::invalid_argument("base_unit " + number_text(base_unit) +
