@@ -77,7 +77,11 @@ const std::error_category& kind_category() {
 // and then renamed over `file`.
 fs::path temporary_beside(const fs::path& file) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  return file.parent_path() / ("." + file.filename().string() + ".tmp-" + std::to_string(random()));
+  std::string name = ".";
+  name += file.filename().string();
+  name += ".tmp-";
+  name += std::to_string(random());
+  return file.parent_path() / name;
 }
 
 #ifdef _WIN32

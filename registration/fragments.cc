@@ -26,7 +26,10 @@ std::string blanks_around(const Line& line) {
 std::string fragment(std::initializer_list<Line> lines) {
   std::vector<std::string> texts;
   for (const auto& line : lines) texts.push_back(blanks_around(line));
-  return "\n" + base::join(texts, "\n") + "\n";
+  std::string text = "\n";
+  text += base::join(texts, "\n");
+  text += '\n';
+  return text;
 }
 
 }  // namespace

@@ -328,8 +328,9 @@ void draw_stakes(SvgWriter& svg, const GraphWindow& window, const ChartScale& sc
     const double to = i + 1 < window.columns.size()
                           ? scale.to_x(static_cast<double>(window.columns[i + 1].first_spin))
                           : scale.to_x(static_cast<double>(window.spins.back()));
-    steps += (i == 0 ? "M" : "L") + coordinate(from) + "," + coordinate(to_stake_y(column.stake)) +
-             " H" + coordinate(to) + " ";
+    steps += i == 0 ? "M" : "L";
+    steps +=
+        coordinate(from) + "," + coordinate(to_stake_y(column.stake)) + " H" + coordinate(to) + " ";
   }
   if (!steps.empty()) {
     steps += "V" + coordinate(kStakeBottom) + " H" +
