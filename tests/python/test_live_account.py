@@ -8,47 +8,21 @@ import pytest
 import Tavrin
 
 
-class Chip(float):
-    """The host's own chip object."""
+from test_live_run import ScriptedTable
 
 
-class ChipTable:
-    """Bets open and close at once; results come from a script, and
-    find_best_combination answers what `answer(amount, asked)` gives."""
+class ChipTable(ScriptedTable):
+    """The scripted table of the whole-run tests, whose
+    find_best_combination answers what `answer(table, amount)` gives."""
 
     def __init__(self, results, answer):
-        self.results = list(results)
-        self.chips = [Chip(0.1), Chip(1)]
+        super().__init__(results)
         self.answer = answer
         self.asked = 0
-
-    def max_bets(self, casino, table):
-        return [0.1, 1000, 100.0]
-
-    def is_light(self, casino, table):
-        return False
-
-    def can_I_bet(self, casino, table):
-        return True
-
-    def bet_time_closed(self, casino, table):
-        return True
-
-    def result_check(self, casino, table, position):
-        return self.results.pop(0)
-
-    def get_base_units(self, casino, table, currency):
-        return self.chips
 
     def find_best_combination(self, casino, table, currency, amount, version):
         self.asked += 1
         return self.answer(self, amount)
-
-    def format_time(self, seconds):
-        return f"{seconds} s"
-
-    def __getattr__(self, name):  # clicks, records and the e-mail answer nothing
-        return lambda *args, **kwargs: None
 
 
 @pytest.fixture

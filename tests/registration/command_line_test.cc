@@ -21,9 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSample = ORVANTA_SAMPLE_HOST_DIR;
-const fs::path kRegistered = ORVANTA_REGISTERED_SAMPLE_DIR;
-
 // Every file of the folder and its bytes.
 std::map<fs::path, std::string> folder_content(const fs::path& dir) {
   std::map<fs::path, std::string> content;

@@ -41,10 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSample = ORVANTA_SAMPLE_HOST_DIR;
-const fs::path kRegistered = ORVANTA_REGISTERED_SAMPLE_DIR;
-constexpr const char* kHostFiles[] = {"index.html", "scripts.js"};
-
 // Runs `operation` and gives its result. An operation that has not returned
 // after far longer than any of them takes hangs: the test program then ends
 // at once with a failure, rather than hang the suite with it.

@@ -26,9 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSample = ORVANTA_SAMPLE_HOST_DIR;
-const fs::path kRegistered = ORVANTA_REGISTERED_SAMPLE_DIR;
-
 std::string with_crlf(std::string_view lf_text) { return with_line_breaks(lf_text, "\r\n"); }
 
 // A host folder whose name the ANSI code page of Windows cannot show.

@@ -30,10 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSample = ORVANTA_SAMPLE_HOST_DIR;
-const fs::path kRegistered = ORVANTA_REGISTERED_SAMPLE_DIR;
-constexpr const char* kHostFiles[] = {"index.html", "scripts.js"};
-
 // A new file that a run killed before its rename left beside the page.
 const std::string kLeftover = new_file_name("index.html", 0x0badf00d);
 

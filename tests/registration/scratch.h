@@ -1,5 +1,6 @@
-// A private temporary folder per test (the suites' one, tests/fakes), and
-// whole-file byte helpers, for the registration tool's tests.
+// A private temporary folder per test (the suites' one, tests/fakes),
+// whole-file byte helpers and the host folders the tests copy, for the
+// registration tool's tests.
 
 #ifndef ORVANTA_TESTS_REGISTRATION_SCRATCH_H_
 #define ORVANTA_TESTS_REGISTRATION_SCRATCH_H_
@@ -20,6 +21,12 @@ namespace orvanta::registration {
 // A private temporary folder per test, removed with everything in it when
 // the test ends.
 using ScratchDir = orvanta::test_support::TempDir;
+
+// Our sample host folder, and the same folder as a registration run leaves
+// it; and the host files that a run edits.
+inline const std::filesystem::path kSample = ORVANTA_SAMPLE_HOST_DIR;
+inline const std::filesystem::path kRegistered = ORVANTA_REGISTERED_SAMPLE_DIR;
+inline constexpr const char* kHostFiles[] = {"index.html", "scripts.js"};
 
 inline void write_bytes(const std::filesystem::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
