@@ -71,6 +71,7 @@ class Solver {
     std::map<SeriesKey, Mass> series;
     series[{start.balance, 0, start.bet_amount}] = {1, 0, 0};
     LiveOdds odds{};
+    std::map<double, double> finals;
     while (!series.empty()) {
       const auto first = series.begin();
       const SeriesKey key = first->first;
@@ -109,10 +110,12 @@ class Solver {
           odds.table_limit += end.mass;
         }
         odds.expected_final_balance += end.mass * stop.balance;
+        finals[stop.balance] += end.mass;
         odds.expected_rounds += end.rounds;
         odds.expected_staked += end.staked;
       }
     }
+    for (const auto& [balance, chance] : finals) odds.final_balances.push_back({balance, chance});
     odds.expected_loss = rule_.initial_balance - odds.expected_final_balance;
     odds.largest_stake = largest_stake_;
     odds.largest_level = largest_level_;
@@ -198,8 +201,13 @@ LiveMoneyRule live_rule(double base_unit, long long prog, std::string_view mode,
                          max_street);
 }
 
+LiveOdds live_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                   const LiveOddsProgressFn& /*progress*/) {
+  return Solver(rule, options.max_states).solve();
+}
+
 LiveOdds live_odds(const LiveMoneyRule& rule, std::uint64_t max_states) {
-  return Solver(rule, max_states).solve();
+  return live_odds(rule, LiveOddsOptions{max_states, {}});
 }
 
 }  // namespace orvanta

@@ -24,8 +24,11 @@
 #define ORVANTA_STRATEGY_ESTIMATION_LIVE_ODDS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
 
+#include "strategy/estimation/exact_odds.h"
 #include "strategy/rules/live_money.h"
 #include "strategy/rules/ten_street_bet.h"
 
@@ -35,6 +38,12 @@ namespace orvanta {
 inline constexpr double kWheelEdge = 1.0 / kPockets;
 
 inline constexpr std::uint64_t kDefaultLiveMaxStates = 50'000'000;
+
+// One final balance of a run and the chance that a run ends with it.
+struct BalanceChance {
+  double balance;
+  double chance;
+};
 
 struct LiveOdds {
   double won;  // chance of each of the four outcomes
@@ -49,7 +58,27 @@ struct LiveOdds {
   long long largest_level;  // its Level; 0 when no round is played
   std::uint64_t states;     // states from which a round is played
   std::uint64_t series;     // distinct series starts
+  // The distribution of a run's final balance: every balance a run can end
+  // with, once, by rising balance, with its chance.
+  std::vector<BalanceChance> final_balances;
 };
+
+struct LiveOddsOptions {
+  // The most states from which a round is played that the computation may
+  // visit before it refuses.
+  std::uint64_t max_states = kDefaultLiveMaxStates;
+  // Where the work is spread (the command's pool); unset: on the calling
+  // thread. The answer is the same either way, to the last bit.
+  ForEachIndex for_each;
+};
+
+struct LiveOddsProgress {
+  std::uint64_t states;        // states found so far
+  std::uint64_t series_done;   // series solved
+  std::uint64_t series_total;  // series known so far
+};
+
+using LiveOddsProgressFn = std::function<void(const LiveOddsProgress&)>;
 
 // The live rule of a run: rounds and checks the amounts as a live run does
 // (check_live_amounts, check_live_prog; std::invalid_argument), and refuses
@@ -61,6 +90,9 @@ LiveMoneyRule live_rule(double base_unit, long long prog, std::string_view mode,
 // The exact odds of a live run under `rule` (as live_rule makes it).
 // Throws std::length_error, naming the limit, once more than `max_states`
 // states would be visited.
+// `progress`, when set, is called now and then from the calling thread.
+LiveOdds live_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                   const LiveOddsProgressFn& progress = {});
 LiveOdds live_odds(const LiveMoneyRule& rule, std::uint64_t max_states = kDefaultLiveMaxStates);
 
 // The outcome of one live run's money path on pockets drawn from `source`

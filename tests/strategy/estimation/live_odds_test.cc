@@ -160,5 +160,28 @@ TEST(LiveOdds, Refusals) {
                std::length_error);
 }
 
+// The final balances carry the whole chance of a run and its mean, and each
+// balance that wins is at or above the goal.
+TEST(LiveOdds, FinalBalancesAreTheWholeDistribution) {
+  for (const char* mode : {"Agressive", "Conservative"}) {
+    SCOPED_TRACE(mode);
+    const LiveOdds odds = live_odds(live_rule(0.1, 3, mode, 100, 10, 50, 1.0));
+    ASSERT_FALSE(odds.final_balances.empty());
+    double chance = 0, mean = 0, won = 0;
+    for (std::size_t i = 0; i < odds.final_balances.size(); ++i) {
+      const BalanceChance& end = odds.final_balances[i];
+      if (i > 0) {
+        EXPECT_LT(odds.final_balances[i - 1].balance, end.balance);
+      }
+      chance += end.chance;
+      mean += end.chance * end.balance;
+      if (end.balance >= 110) won += end.chance;
+    }
+    EXPECT_NEAR(chance, 1, 1e-12);
+    EXPECT_NEAR(mean, odds.expected_final_balance, 1e-9);
+    EXPECT_NEAR(won, odds.won, 1e-12);
+  }
+}
+
 }  // namespace
 }  // namespace orvanta
