@@ -312,19 +312,23 @@ class PauseLog final : public TableServicesWrapper {
   const long long& rounds_shown_;
 };
 
-// The notice of a goal that a run meets before its first spin: one of
-// zero or less, or one that rounds to nothing at the table's smallest
-// amount, 0.01 (the run rounds its goal to two decimals). Nothing for
-// another goal.
-std::optional<std::string> goal_met_at_start(double goal) {
-  if (std::isnan(goal) || round2(goal) > 0) return std::nullopt;
+// The notice of a goal of zero or less, or below the smallest amount the
+// table settles, 0.01: the run rounds its goal to two decimals, so such a
+// goal is met before the first spin, or (from 0.005) counts as 0.01.
+// Nothing for another goal.
+std::optional<std::string> goal_notice(double goal) {
+  if (std::isnan(goal) || goal >= 0.01) return std::nullopt;
   const std::string shown = base::amount_text(goal);
   if (goal <= 0) {
     return "the goal " + shown + " is zero or less, so it is met before the first spin: the run " +
            "ends Won without a round";
   }
-  return "the goal " + shown + " is below the smallest amount the table settles, 0.01, and " +
-         "rounds to 0.00, so it is met before the first spin: the run ends Won without a round";
+  const std::string below =
+      "the goal " + shown + " is below the smallest amount the table settles, 0.01, and rounds to ";
+  if (round2(goal) <= 0) {
+    return below + "0.00, so it is met before the first spin: the run ends Won without a round";
+  }
+  return below + base::fixed_text(round2(goal), 2) + ": the run plays for that";
 }
 
 // Finishes the files of a run that stopped before its end: its rounds are
@@ -610,7 +614,7 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
                              host_options(options, number, seed, rounds_shown, end));
   for (const auto& repair : host.table().run_records().repairs())
     std::cerr << "orvanta: " << repair << '\n';
-  if (const auto notice = goal_met_at_start(options.amounts.goal))
+  if (const auto notice = goal_notice(options.amounts.goal))
     std::cerr << "orvanta: " << *notice << '\n';
   const int stopped_by = play_run(options, number, host, rounds_shown);
   tell_refusals(host.table(), options.output.full_precision);

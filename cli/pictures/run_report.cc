@@ -85,8 +85,8 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
   const RecordsOptions& options = records.options();
   const auto money = [&](double value) { return report_amount(value, options.currency); };
   const double change = record.balance - record.initial_balance;
-  const std::string result = change < 0   ? "lost " + money(-change)
-                             : change > 0 ? "won " + money(change)
+  const std::string result = change < 0   ? "a loss of " + money(-change)
+                             : change > 0 ? "a profit of " + money(change)
                                           : "neither won nor lost";
   const std::string heading = std::string(kDisplayName) + " live run " + records.run_id() + ": " +
                               record.outcome + ", " + result;
