@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -180,51 +181,78 @@ std::optional<std::string> move_old_layout(const fs::path& file, const char* old
 }
 
 // The rows of a CSV text (RFC 4180: fields in double quotes may hold
-// commas, line breaks and doubled quotes), without their line breaks.
-std::vector<std::vector<std::string>> csv_rows(std::string_view text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false;
-  bool any = false;  // something of the row read
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c != '"') {
-        field += c;
-      } else if (i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else {
-        quoted = false;
+// commas, line breaks and doubled quotes), fed a piece at a time; each
+// whole row, without its line break, goes to `on_row`. A row is bounded:
+// one longer than kLongestRow is refused.
+class CsvRows {
+ public:
+  static constexpr std::size_t kLongestRow = 1 << 20;
+
+  explicit CsvRows(std::function<void(std::vector<std::string>&)> on_row)
+      : on_row_(std::move(on_row)) {}
+
+  void feed(std::string_view text) {
+    for (const char c : text) {
+      if (++row_size_ > kLongestRow) {
+        throw std::runtime_error("a row longer than " + std::to_string(kLongestRow) + " bytes");
       }
-    } else if (c == '"') {
-      quoted = true;
-      any = true;
-    } else if (c == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-      any = true;
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      if (any || !field.empty()) {
-        row.push_back(std::move(field));
-        rows.push_back(std::move(row));
+      if (quote_seen_) {  // in a quoted field, after a quote
+        quote_seen_ = false;
+        if (c == '"') {
+          field_ += c;
+          continue;
+        }
+        quoted_ = false;
       }
-      row.clear();
-      field.clear();
-      any = false;
-    } else {
-      field += c;
-      any = true;
+      if (quoted_) {
+        if (c == '"') {
+          quote_seen_ = true;
+        } else {
+          field_ += c;
+        }
+      } else if (c == '"') {
+        quoted_ = true;
+        any_ = true;
+      } else if (c == ',') {
+        row_.push_back(std::move(field_));
+        field_.clear();
+        any_ = true;
+      } else if (c == '\n') {
+        end_row();
+      } else if (c != '\r') {
+        field_ += c;
+        any_ = true;
+      }
     }
   }
-  if (any || !field.empty()) {
-    row.push_back(std::move(field));
-    rows.push_back(std::move(row));
+
+  // The last row, when the text does not end in a line break.
+  void finish() {
+    quote_seen_ = false;
+    quoted_ = false;
+    end_row();
   }
-  return rows;
-}
+
+ private:
+  void end_row() {
+    if (any_ || !field_.empty()) {
+      row_.push_back(std::move(field_));
+      on_row_(row_);
+    }
+    row_.clear();
+    field_.clear();
+    any_ = false;
+    row_size_ = 0;
+  }
+
+  std::function<void(std::vector<std::string>&)> on_row_;
+  std::vector<std::string> row_;
+  std::string field_;
+  bool quoted_ = false;
+  bool quote_seen_ = false;
+  bool any_ = false;  // something of the row read
+  std::size_t row_size_ = 0;
+};
 
 // A whole number as a runs.csv field: empty when unknown.
 std::string count_text(long long value) { return std::to_string(value); }
@@ -237,29 +265,45 @@ std::vector<std::pair<std::string, std::string>> read_run_row(const fs::path& fi
     throw std::runtime_error(file.string() + " is not there: no runs.csv to repeat a run from");
   }
   const RegularFile in = RegularFile::open(file, FileAccess::kRead);
-  std::string text(static_cast<std::size_t>(in.size()), '\0');
-  text.resize(in.read_at(0, text.data(), text.size()));
-  const auto rows = csv_rows(text);
-  const std::string header = rows.empty() ? std::string() : base::join(rows.front(), ",");
-  if (header != kRunsHeader && header != kOldRunsHeader) {
-    throw std::runtime_error(file.string() +
-                             " is no runs.csv of these records (its first line is \"" +
-                             header.substr(0, 80) + "\")");
+  // Read a chunk at a time: only the header and the run's last row are kept.
+  std::optional<std::vector<std::string>> header;
+  std::optional<std::vector<std::string>> row;
+  CsvRows rows([&](std::vector<std::string>& fields) {
+    if (!header) {
+      header = fields;
+      const std::string names = base::join(*header, ",");
+      if (names != kRunsHeader && names != kOldRunsHeader) {
+        throw std::runtime_error(file.string() + " is no runs.csv of these records (its first " +
+                                 "line is \"" + names.substr(0, 80) + "\")");
+      }
+    } else if (!fields.empty() && fields.front() == run_id) {
+      row = fields;
+    }
+  });
+  std::string chunk(kChunk, '\0');
+  try {
+    for (std::uintmax_t offset = 0;;) {
+      const std::size_t got = in.read_at(offset, chunk.data(), chunk.size());
+      if (got == 0) break;
+      offset += got;
+      rows.feed(std::string_view(chunk.data(), got));
+    }
+    rows.finish();
+  } catch (const std::runtime_error& error) {
+    if (std::string_view(error.what()).rfind(file.string(), 0) == 0) throw;
+    throw std::runtime_error(file.string() + ": " + error.what());
   }
-  const std::vector<std::string>* found = nullptr;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    if (!rows[i].empty() && rows[i].front() == run_id) found = &rows[i];
+  if (!header) {
+    throw std::runtime_error(file.string() + " is no runs.csv of these records (it is empty)");
   }
-  if (found == nullptr) {
-    throw std::runtime_error(file.string() + " holds no run " + std::string(run_id));
-  }
-  if (found->size() != rows.front().size()) {
+  if (!row) throw std::runtime_error(file.string() + " holds no run " + std::string(run_id));
+  if (row->size() != header->size()) {
     throw std::runtime_error(file.string() + ": the row of run " + std::string(run_id) + " has " +
-                             std::to_string(found->size()) + " fields, its header " +
-                             std::to_string(rows.front().size()));
+                             std::to_string(row->size()) + " fields, its header " +
+                             std::to_string(header->size()));
   }
   std::vector<std::pair<std::string, std::string>> fields;
-  for (std::size_t i = 0; i < found->size(); ++i) fields.emplace_back(rows.front()[i], (*found)[i]);
+  for (std::size_t i = 0; i < row->size(); ++i) fields.emplace_back((*header)[i], (*row)[i]);
   return fields;
 }
 

@@ -259,6 +259,8 @@ TEST(RunRecordsTest, AnyLayoutsRowOfARunReadsBack) {
       {"another header", "date,casino\n1,a\n", "1", "is no runs.csv"},
       {"no such run", read(file), "3", "holds no run 3"},
       {"a row of another length", std::string(kRunsHeader) + "\n1,x\n", "1", "has 2 fields"},
+      {"a row without end", std::string(kRunsHeader) + "\n1," + std::string(3 << 20, 'x'), "1",
+       "a row longer than"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
