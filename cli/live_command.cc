@@ -202,9 +202,10 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
                  {"Lost", format_percent(odds.lost) + " %"},
                  {"Tied", format_percent(odds.tied) + " %"},
                  {"Table Limit", format_percent(odds.table_limit) + " %"},
-                 {"expected final balance", base::fixed_text(odds.expected_final_balance, 2)},
+                 {"expected final balance",
+                  report_amount(odds.expected_final_balance, options.choice.currency)},
                  {"expected rounds", base::fixed_text(odds.expected_rounds, 2)},
-                 {"largest stake", base::fixed_text(odds.largest_stake, 2)}};
+                 {"largest stake", report_amount(odds.largest_stake, options.choice.currency)}};
   } catch (const std::exception& refusal) {
     // The run itself is done; its report says why its odds are missing.
     page.odds_refusal = refusal.what();

@@ -147,9 +147,10 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
   text += "</table>\n";
 
   text += "<h2>Rounds</h2>\n<table id=\"rounds\">\n<tr>";
-  for (const char* name : {"round", "result", "stake", "balance", "level"}) {
-    text += std::string("<th>") + name + "</th>";
-  }
+  const std::string in_currency = options.currency.empty() ? "" : " (" + options.currency + ")";
+  const std::vector<std::string> columns = {"round", "result", "stake" + in_currency,
+                                            "balance" + in_currency, "level"};
+  for (const std::string& name : columns) text += "<th>" + html(name) + "</th>";
   text += "</tr>\n";
   for (const RoundRow& row : records.first_rounds()) text += round_row(row);
   const long long shown =
