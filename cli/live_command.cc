@@ -663,13 +663,20 @@ void apply_repeat(LiveOptions& options) {
   }
   const auto fields = simhost::read_run_row(file, run_id);
   const std::string run = "run " + run_id + " of " + file.string();
+  const auto has = [&](const char* name) {
+    return std::any_of(fields.begin(), fields.end(),
+                       [name](const auto& column) { return column.first == name; });
+  };
+  if (!has("max_loss")) {
+    throw std::invalid_argument(run +
+                                " was recorded by an older build, without its loss limit, pause "
+                                "and pause time; it cannot be repeated from its record");
+  }
   const auto field = [&](const char* name) -> std::string {
     for (const auto& [column, value] : fields) {
       if (column == name) return value;
     }
-    throw std::invalid_argument(
-        run + " was recorded by an older build, without its " + name +
-        " (nor its loss limit, pause and pause time); it cannot be repeated from its record");
+    throw std::logic_error(run + " has no column " + name);
   };
   const auto wrong = [&](const char* name, const std::string& why) {
     return std::invalid_argument(run + ": its " + name + " \"" + field(name) + "\" " + why);
