@@ -5,17 +5,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/number_text.h"
@@ -43,6 +46,7 @@
 #include "strategy/estimation/live_odds.h"
 #include "strategy/live/live_run.h"
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/live_money.h"
 #include "strategy/rules/mail_address.h"
 #include "strategy/rules/money.h"
 #include "strategy/settings/settings_file.h"
@@ -66,6 +70,7 @@ struct LiveOptions {
   long long light = 0;
   std::string to_addr = "player@example.com";
   std::string out = "orvanta-live";
+  std::string repeat;  // a recorded run to repeat: FILE:ID, or ID in --out
   WheelOptions wheel;
   OutputOptions output;
 };
@@ -159,6 +164,7 @@ Json live_inputs(const LiveOptions& options) {
   inputs["light"] = options.light;
   inputs["to_addr"] = options.to_addr;
   inputs["out"] = options.out;
+  if (!options.repeat.empty()) inputs["repeat"] = options.repeat;
   if (!options.wheel.spins.empty()) inputs["spins"] = options.wheel.spins;
   return inputs;
 }
@@ -196,9 +202,10 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
                  {"Lost", format_percent(odds.lost) + " %"},
                  {"Tied", format_percent(odds.tied) + " %"},
                  {"Table Limit", format_percent(odds.table_limit) + " %"},
-                 {"expected final balance", base::fixed_text(odds.expected_final_balance, 2)},
+                 {"expected final balance",
+                  report_amount(odds.expected_final_balance, options.choice.currency)},
                  {"expected rounds", base::fixed_text(odds.expected_rounds, 2)},
-                 {"largest stake", format_amount(odds.largest_stake)}};
+                 {"largest stake", report_amount(odds.largest_stake, options.choice.currency)}};
   } catch (const std::exception& refusal) {
     // The run itself is done; its report says why its odds are missing.
     page.odds_refusal = refusal.what();
@@ -208,6 +215,122 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
 // The outcomes of a run that did not reach its end, as runs.csv has them.
 constexpr char kInterrupted[] = "Interrupted";  // stopped by a signal
 constexpr char kFailed[] = "Failed";            // stopped by an error
+
+// The run's money as the table settles it, on the live money rule of its
+// settings, so that its end can be told in words with the next stake: the
+// same path the run itself takes. Empty when the settings came from the
+// settings file.
+class EndTracker {
+ public:
+  EndTracker(const LiveOptions& options, const std::optional<RunSettings>& number) {
+    if (!number) return;
+    const Amounts& amounts = options.amounts;
+    rule_ = live_money_rule(amounts.base_unit, number->prog, number->option == kConservative,
+                            amounts.initial_balance, amounts.goal, amounts.max_loss,
+                            catalogue_street_limit(options.choice));
+    money_ = live_money_start(*rule_);
+  }
+
+  void settle(const simhost::SpinOutcome& spin) {
+    if (!rule_ || spin.staked == 0) return;
+    LiveMoney debited = money_;
+    debited.balance = live_debit(money_.balance, spin.staked);
+    money_ = spin.returned > 0 ? live_won_round(*rule_, debited, spin.staked).money
+                               : live_lost_round(*rule_, debited);
+  }
+
+  // Why a run with `outcome` and `balance` ended, with its figures in
+  // `currency`; a shorter sentence when the rule is not known or the
+  // money seen differs from the record's.
+  std::string reason(const std::string& outcome, double balance, long long rounds,
+                     const std::string& currency) const {
+    const auto money = [&](double value) { return report_amount(value, currency); };
+    if (outcome == kInterrupted) return outcome + ": the run was stopped by a signal";
+    if (outcome == kFailed) return outcome + ": the run was stopped by an error";
+    if (!rule_ || money_.balance != balance) return outcome + ": the run ended";
+    const LiveMoneyRule& rule = *rule_;
+    const double stake = round2(money_.bet_amount);
+    const double floor = rule.initial_balance - rule.max_loss;
+    const double per_street = round2(money_.bet_amount / 10);
+    const std::string floor_passed =
+        "the next stake " + money(stake) + " would pass the floor of " + money(floor) +
+        " (the loss limit " + money(rule.max_loss) + " below the start)";
+    const std::string limit_passed = "the next stake per street " + money(per_street) +
+                                     " would pass the table's limit of " + money(rule.max_street) +
+                                     " per street";
+    const bool below_floor = balance < floor + stake;
+    if (outcome == kWon) {
+      return outcome + ": the balance " + money(balance) + " reached the goal of " +
+             money(rule.initial_balance + rule.goal) + " (the start " +
+             money(rule.initial_balance) + " and the goal " + money(rule.goal) + ")";
+    }
+    if (outcome == kLost) return outcome + ": " + floor_passed;
+    if (outcome == kTied) {
+      return outcome + ": the run ended at its start balance of " + money(balance) +
+             (rounds == 0 ? ", without a round" : ", neither up nor down") + "; " +
+             (below_floor ? floor_passed : limit_passed);
+    }
+    if (outcome == kTableLimit) {
+      return outcome + ": " + limit_passed + "; the run ended at " + money(balance) +
+             ", above the floor of " + money(floor);
+    }
+    return outcome + ": the run ended";
+  }
+
+ private:
+  std::optional<LiveMoneyRule> rule_;
+  LiveMoney money_{};
+};
+
+// The table as the run sees it, with each pause told on stderr as a line
+// of the run's log: in a live run the table's chips are asked for only as
+// a pause begins.
+class PauseLog final : public TableServicesWrapper {
+ public:
+  PauseLog(TableServices& table, const LiveOptions& options,
+           const std::optional<RunSettings>& number, const long long& rounds_shown)
+      : TableServicesWrapper(table),
+        options_(options),
+        number_(number),
+        rounds_shown_(rounds_shown) {}
+
+  std::vector<double> get_base_units() override {
+    std::cerr << "pause after round " << rounds_shown_;
+    if (!number_) {
+      std::cerr << ": as long as the settings file says";
+    } else if (options_.live_stats) {
+      std::cerr << ": " << number_->pause_time * 60 << " s";
+    } else {
+      std::cerr << ": 0 s (a pause is counted down only in the live statistics, --live-stats)";
+    }
+    std::cerr << std::endl;
+    return TableServicesWrapper::get_base_units();
+  }
+
+ private:
+  const LiveOptions& options_;
+  const std::optional<RunSettings>& number_;
+  const long long& rounds_shown_;
+};
+
+// The notice of a goal of zero or less, or below the smallest amount the
+// table settles, 0.01: the run rounds its goal to two decimals, so such a
+// goal is met before the first spin, or (from 0.005) counts as 0.01.
+// Nothing for another goal.
+std::optional<std::string> goal_notice(double goal) {
+  if (std::isnan(goal) || goal >= 0.01) return std::nullopt;
+  const std::string shown = base::amount_text(goal);
+  if (goal <= 0) {
+    return "the goal " + shown + " is zero or less, so it is met before the first spin: the run " +
+           "ends Won without a round";
+  }
+  const std::string below =
+      "the goal " + shown + " is below the smallest amount the table settles, 0.01, and rounds to ";
+  if (round2(goal) <= 0) {
+    return below + "0.00, so it is met before the first spin: the run ends Won without a round";
+  }
+  return below + base::fixed_text(round2(goal), 2) + ": the run plays for that";
+}
 
 // Finishes the files of a run that stopped before its end: its rounds are
 // in rounds.csv already, row by row; runs.csv gets its record with
@@ -275,7 +398,7 @@ void check_before_start(const LiveOptions& options) {
 simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
                                           const std::optional<RunSettings>& number,
                                           std::optional<std::uint64_t> seed,
-                                          long long& rounds_shown) {
+                                          long long& rounds_shown, EndTracker& end) {
   simhost::EmbeddedHostOptions host;
   simhost::SimulatedTableOptions& table = host.table;
   table.casino = options.choice.casino;
@@ -291,9 +414,16 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
   if (number) {
     table.prog = std::to_string(number->prog);
     table.mode = number->option;
+    table.pause = std::to_string(number->pause);
+    table.pause_time = std::to_string(number->pause_time);
   }
+  table.max_loss = base::amount_text(options.amounts.max_loss);
+  table.live_stats = options.live_stats ? "yes" : "no";
+  table.light_asks = std::to_string(options.light);
+  table.clock = options.real_time ? "real" : "virtual";
   const bool full = options.output.full_precision;
-  table.on_spin = [&rounds_shown, full](const simhost::SpinOutcome& spin) {
+  table.on_spin = [&rounds_shown, &end, full](const simhost::SpinOutcome& spin) {
+    end.settle(spin);
     if (spin.staked == 0) return;  // a spin that the run watched without a bet
     std::cerr << "round " << ++rounds_shown << ": result " << spin.result << ", "
               << (spin.returned > 0 ? "won" : "lost") << ", stake "
@@ -319,10 +449,13 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
 // written ends the command, and an error is thrown on once the run's
 // files are finished.
 int play_run(const LiveOptions& options, const std::optional<RunSettings>& number,
-             simhost::EmbeddedHost& host) {
+             simhost::EmbeddedHost& host, const long long& rounds_shown) {
   simhost::SimulatedTable& table = host.table();
   Clock& clock = host.clock();
-  LiveServices services = host.services();
+  const LiveServices host_services = host.services();
+  PauseLog pause_log(host_services.table, options, number, rounds_shown);
+  LiveServices services{pause_log, host_services.graphs, host_services.pointer, host_services.clock,
+                        host_services.env};
   const double start = clock.now();
   try {
     Orvanta_Strategy(services, options.choice.casino, options.choice.table,
@@ -375,7 +508,8 @@ RunAnswer run_answer(const simhost::SimulatedTable& table, int stopped_by) {
 
 // The answer as one JSON object.
 void print_json_answer(const LiveOptions& options, std::optional<std::uint64_t> seed,
-                       simhost::EmbeddedHost& host, const RunAnswer& answer) {
+                       simhost::EmbeddedHost& host, const RunAnswer& answer,
+                       const std::string& end_reason) {
   Json files = Json::array();
   for (const auto& file : answer.records.record_files()) {
     files.push_back({{"kind", file_word(file.kind)}, {"path", file.path.string()}});
@@ -384,11 +518,14 @@ void print_json_answer(const LiveOptions& options, std::optional<std::uint64_t> 
     if (!window->file.empty())
       files.push_back({{"kind", "chart"}, {"path", window->file.string()}});
   }
-  print_json({{"command", "live"},
+  print_json({{"version", 1},
+              {"command", "live"},
               {"inputs", live_inputs(options)},
               {"seed", WheelOptions::seed_json(seed)},
               {"answer", answer.record.outcome},
               {"final_balance", json_number(answer.record.balance)},
+              {"profit", json_number(answer.record.balance - answer.record.initial_balance)},
+              {"end_reason", end_reason},
               {"table_balance", json_number(host.table().balance())},
               {"rounds", answer.rounds},
               {"duration", answer.duration},
@@ -398,8 +535,9 @@ void print_json_answer(const LiveOptions& options, std::optional<std::uint64_t> 
 
 // The answer in lines: the final balance, the rounds and the files.
 void print_plain_answer(const LiveOptions& options, simhost::EmbeddedHost& host,
-                        const RunAnswer& answer) {
+                        const RunAnswer& answer, const std::string& end_reason) {
   const bool full = options.output.full_precision;
+  std::cout << end_reason << '\n';
   std::cout << "final balance " << format_amount(answer.record.balance, full) << " (the table's "
             << format_amount(host.table().balance(), full) << ")\n";
   std::cout << "rounds " << answer.rounds << ", " << (options.real_time ? "" : "virtual ")
@@ -418,15 +556,16 @@ std::vector<ReportEntry> report_settings(const LiveOptions& options,
                                          const simhost::SimulatedTable& table) {
   const std::string& seed = table.options().seed;
   constexpr char kFromFile[] = "from the settings file";
+  const auto money = [&](double value) { return report_amount(value, options.choice.currency); };
   return {{"run id", table.run_records().run_id()},
           {"seed", seed.empty() ? "none: the spins were given" : seed},
           {"casino", options.choice.casino},
           {"table", options.choice.table},
           {"currency", options.choice.currency},
-          {"base unit", format_amount(options.amounts.base_unit)},
-          {"initial balance", format_amount(options.amounts.initial_balance)},
-          {"goal", format_amount(options.amounts.goal)},
-          {"loss limit", format_amount(options.amounts.max_loss)},
+          {"base unit", money(options.amounts.base_unit)},
+          {"initial balance", money(options.amounts.initial_balance)},
+          {"goal", money(options.amounts.goal)},
+          {"loss limit", money(options.amounts.max_loss)},
           {"prog", number ? std::to_string(number->prog) : kFromFile},
           {"mode", number ? number->option : kFromFile},
           {"pause", number ? std::to_string(number->pause) : kFromFile},
@@ -438,9 +577,12 @@ std::vector<ReportEntry> report_settings(const LiveOptions& options,
 // Writes the run's report page and names it. Under the run's id, made new:
 // report-N.html, or report-N-2.html when a file of that name was left there.
 void write_report(const LiveOptions& options, const std::optional<RunSettings>& number,
-                  simhost::EmbeddedHost& host) {
+                  simhost::EmbeddedHost& host, const std::string& end_reason) {
   const simhost::RunRecords& records = host.table().run_records();
   RunReportPage page;
+  page.end_reason = end_reason;
+  page.max_loss = options.amounts.max_loss;
+  page.virtual_clock = !options.real_time;
   page.settings = report_settings(options, number, host.table());
   add_odds(options, number, page);
   const auto& windows = host.graphs().windows();
@@ -468,21 +610,134 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   // are finished.
   const StopSignals stop_signals;
   long long rounds_shown = 0;
+  EndTracker end(options, number);
   simhost::EmbeddedHost host(simhost::Catalogue::builtin(), wheel, system_env(),
-                             host_options(options, number, seed, rounds_shown));
+                             host_options(options, number, seed, rounds_shown, end));
   for (const auto& repair : host.table().run_records().repairs())
     std::cerr << "orvanta: " << repair << '\n';
-  const int stopped_by = play_run(options, number, host);
+  if (const auto notice = goal_notice(options.amounts.goal))
+    std::cerr << "orvanta: " << *notice << '\n';
+  const int stopped_by = play_run(options, number, host, rounds_shown);
   tell_refusals(host.table(), options.output.full_precision);
   const RunAnswer answer = run_answer(host.table(), stopped_by);
+  const std::string end_reason = end.reason(answer.record.outcome, answer.record.balance,
+                                            answer.rounds, options.choice.currency);
   if (options.output.json) {
-    print_json_answer(options, seed, host, answer);
+    print_json_answer(options, seed, host, answer, end_reason);
   } else {
-    print_plain_answer(options, host, answer);
-    if (options.report) write_report(options, number, host);
+    print_plain_answer(options, host, answer, end_reason);
+    if (options.report) write_report(options, number, host, end_reason);
     std::cout << answer.record.outcome << '\n';
   }
   end_as_stopped(stopped_by);
+}
+
+// The options that a recorded run's row gives when --repeat repeats it.
+constexpr const char* kRepeatedOptions[] = {"--seed",          "--casino",    "--table",
+                                            "--currency",      "--base-unit", "--initial-balance",
+                                            "--goal",          "--max-loss",  "--prog",
+                                            "--mode",          "--pause",     "--pause-time",
+                                            "--live-stats",    "--light",     "--real-time",
+                                            "--settings-file", "--number"};
+// The options a run needs unless --repeat gives them.
+constexpr const char* kNeededOptions[] = {"--base-unit", "--initial-balance", "--goal",
+                                          "--max-loss"};
+
+// The runs.csv and run id that --repeat names: FILE:ID, or ID of the
+// runs.csv in `out`.
+std::pair<std::filesystem::path, std::string> repeat_target(const std::string& repeat,
+                                                            const std::string& out) {
+  const auto colon = repeat.rfind(':');
+  if (colon == std::string::npos) return {std::filesystem::path(out) / simhost::kRunsFile, repeat};
+  return {std::filesystem::path(repeat.substr(0, colon)), repeat.substr(colon + 1)};
+}
+
+// Sets the settings of `options` from the recorded run that --repeat names,
+// refusing a row that cannot repeat its run (std::invalid_argument naming
+// what is missing or wrong).
+void apply_repeat(LiveOptions& options) {
+  const auto [file, run_id] = repeat_target(options.repeat, options.out);
+  if (run_id.empty() || run_id.find_first_not_of("0123456789") != std::string::npos) {
+    throw std::invalid_argument("--repeat " + options.repeat +
+                                ": name a run as FILE:ID or as the ID of a run in --out");
+  }
+  const auto fields = simhost::read_run_row(file, run_id);
+  const std::string run = "run " + run_id + " of " + file.string();
+  const auto has = [&](const char* name) {
+    return std::any_of(fields.begin(), fields.end(),
+                       [name](const auto& column) { return column.first == name; });
+  };
+  if (!has("max_loss")) {
+    throw std::invalid_argument(run +
+                                " was recorded by an older build, without its loss limit, pause "
+                                "and pause time; it cannot be repeated from its record");
+  }
+  const auto field = [&](const char* name) -> std::string {
+    for (const auto& [column, value] : fields) {
+      if (column == name) return value;
+    }
+    throw std::logic_error(run + " has no column " + name);
+  };
+  const auto wrong = [&](const char* name, const std::string& why) {
+    return std::invalid_argument(run + ": its " + name + " \"" + field(name) + "\" " + why);
+  };
+  const auto amount = [&](const char* name) {
+    std::string text = field(name);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !kAmount(text).empty()) {
+      throw wrong(name, "is no amount");
+    }
+    return value;
+  };
+  const auto whole = [&](const char* name, const CLI::Validator& check) {
+    std::string text = field(name);
+    if (text.empty() || !check(text).empty()) throw wrong(name, check(text));
+    return std::stoll(text);
+  };
+  if (field("prog").empty()) {
+    throw std::invalid_argument(run +
+                                " took its settings from the settings file, which it "
+                                "emptied; they are not in its record, so it cannot be repeated");
+  }
+  const std::string seed = field("seed");
+  if (seed.empty() && options.wheel.spins.empty()) {
+    throw std::invalid_argument(run +
+                                " played given pockets, which its record does not hold; "
+                                "give them again with --spins");
+  }
+  if (!seed.empty() && !options.wheel.spins.empty()) {
+    throw std::invalid_argument(run + " drew its pockets from the seed " + seed +
+                                "; --spins would play others");
+  }
+  if (!seed.empty()) {
+    std::string text = seed;
+    const CLI::Validator check = whole_number(0, std::numeric_limits<std::uint64_t>::max());
+    if (!check(text).empty()) throw wrong("seed", check(text));
+    options.wheel.seed = std::stoull(seed);
+  }
+  options.choice.casino = field("casino");
+  options.choice.table = field("table");
+  options.choice.currency = field("currency");
+  options.amounts.base_unit = amount("base_unit");
+  options.amounts.initial_balance = amount("initial_balance");
+  options.amounts.goal = amount("goal");
+  options.amounts.max_loss = amount("max_loss");
+  options.prog = whole("prog", prog_number());
+  options.pause = whole("pause", whole_count());
+  options.pause_time = whole("pause_time", whole_count());
+  options.light = whole("light", whole_count());
+  options.mode = field("mode");
+  if (options.mode != kAgressive && options.mode != kConservative) {
+    throw wrong("mode", "is not a mode of the strategy");
+  }
+  const std::string live_stats = field("live_stats");
+  const std::string clock = field("clock");
+  if (live_stats != "yes" && live_stats != "no") throw wrong("live_stats", "is not yes or no");
+  if (clock != "virtual" && clock != "real") throw wrong("clock", "is not virtual or real");
+  options.live_stats = live_stats == "yes";
+  options.real_time = clock == "real";
+  options.settings_file = false;
 }
 
 // The settings of the run: from the settings file, or --pause,
@@ -527,6 +782,8 @@ void add_live_command(CLI::App& app, Action& run) {
       "error and prints the final balance, the records and, last, the outcome");
   auto options = std::make_shared<LiveOptions>();
   options->amounts.add_to(*command);
+  // Given by --repeat otherwise, so asked for once the command line is read.
+  for (const char* name : kNeededOptions) command->get_option(name)->required(false);
   options->choice.add_to(*command);
   add_settings_options(*command, options);
   options->wheel.add_to(*command);
@@ -551,10 +808,27 @@ void add_live_command(CLI::App& app, Action& run) {
                    std::string("Folder for ") + simhost::kRunsFile + ", " + simhost::kRoundsFile +
                        ", " + simhost::kBalancesFile + ", the e-mail, the chart and the report")
       ->capture_default_str();
+  auto* repeat =
+      command->add_option("--repeat", options->repeat,
+                          "Repeat a recorded run, with the same rounds: FILE:ID names a run of "
+                          "a runs.csv, ID one of the runs.csv in --out; the run is recorded anew "
+                          "in --out under the next id");
+  for (const char* name : kRepeatedOptions) repeat->excludes(name);
   options->output.add_to(*command);
   command->footer("\nThe first 13 pockets of --spins fill the table's history." +
                   command->get_footer());
-  command->callback([options, &run] {
+  command->callback([options, &run, command] {
+    if (!options->repeat.empty()) {
+      try {
+        apply_repeat(*options);
+      } catch (const std::exception& error) {
+        throw CLI::ValidationError("--repeat", error.what());
+      }
+    } else {
+      for (const char* name : kNeededOptions) {
+        if (command->get_option(name)->count() == 0) throw CLI::RequiredError(name);
+      }
+    }
     options->amounts.check_balance_range();
     if (options->out.empty()) {
       throw CLI::ValidationError("--out", "the output folder must be named; it cannot be empty");

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 #include "base/csv_field.h"
 #include "base/join.h"
@@ -161,7 +163,149 @@ std::string claim_text(long long id) {
   return text + "\n";
 }
 
+// Moves `file`, when its first line is `old_header`, to the first free
+// STEM-old-layout.csv (then -2, -3 ...) beside it, untouched. Returns what
+// was done, or nothing. The folder must be locked.
+std::optional<std::string> move_old_layout(const fs::path& file, const char* old_header,
+                                           std::optional<fs::path>& moved_to) {
+  if (first_line(file) != old_header) return std::nullopt;
+  const std::string stem = file.stem().string() + "-old-layout";
+  fs::path target = file.parent_path() / (stem + ".csv");
+  for (int n = 2; exists_here(target); ++n) {
+    target = file.parent_path() / (stem + "-" + std::to_string(n) + ".csv");
+  }
+  fs::rename(file, target);
+  moved_to = target;
+  return file.string() + " had the layout of an older build; it was moved, as it was, to " +
+         target.string() + " and a new " + file.filename().string() + " is started";
+}
+
+// The rows of a CSV text (RFC 4180: fields in double quotes may hold
+// commas, line breaks and doubled quotes), fed a piece at a time; each
+// whole row, without its line break, goes to `on_row`. A row is bounded:
+// one longer than kLongestRow is refused.
+class CsvRows {
+ public:
+  static constexpr std::size_t kLongestRow = 1 << 20;
+
+  explicit CsvRows(std::function<void(std::vector<std::string>&)> on_row)
+      : on_row_(std::move(on_row)) {}
+
+  void feed(std::string_view text) {
+    for (const char c : text) {
+      if (++row_size_ > kLongestRow) {
+        throw std::runtime_error("a row longer than " + std::to_string(kLongestRow) + " bytes");
+      }
+      if (quote_seen_) {  // in a quoted field, after a quote
+        quote_seen_ = false;
+        if (c == '"') {
+          field_ += c;
+          continue;
+        }
+        quoted_ = false;
+      }
+      if (quoted_) {
+        if (c == '"') {
+          quote_seen_ = true;
+        } else {
+          field_ += c;
+        }
+      } else if (c == '"') {
+        quoted_ = true;
+        any_ = true;
+      } else if (c == ',') {
+        row_.push_back(std::move(field_));
+        field_.clear();
+        any_ = true;
+      } else if (c == '\n') {
+        end_row();
+      } else if (c != '\r') {
+        field_ += c;
+        any_ = true;
+      }
+    }
+  }
+
+  // The last row, when the text does not end in a line break.
+  void finish() {
+    quote_seen_ = false;
+    quoted_ = false;
+    end_row();
+  }
+
+ private:
+  void end_row() {
+    if (any_ || !field_.empty()) {
+      row_.push_back(std::move(field_));
+      on_row_(row_);
+    }
+    row_.clear();
+    field_.clear();
+    any_ = false;
+    row_size_ = 0;
+  }
+
+  std::function<void(std::vector<std::string>&)> on_row_;
+  std::vector<std::string> row_;
+  std::string field_;
+  bool quoted_ = false;
+  bool quote_seen_ = false;
+  bool any_ = false;  // something of the row read
+  std::size_t row_size_ = 0;
+};
+
+// A whole number as a runs.csv field: empty when unknown.
+std::string count_text(long long value) { return std::to_string(value); }
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> read_run_row(const fs::path& file,
+                                                              std::string_view run_id) {
+  if (!exists_here(file)) {
+    throw std::runtime_error(file.string() + " is not there: no runs.csv to repeat a run from");
+  }
+  const RegularFile in = RegularFile::open(file, FileAccess::kRead);
+  // Read a chunk at a time: only the header and the run's last row are kept.
+  std::optional<std::vector<std::string>> header;
+  std::optional<std::vector<std::string>> row;
+  CsvRows rows([&](std::vector<std::string>& fields) {
+    if (!header) {
+      header = fields;
+      const std::string names = base::join(*header, ",");
+      if (names != kRunsHeader && names != kOldRunsHeader) {
+        throw std::runtime_error(file.string() + " is no runs.csv of these records (its first " +
+                                 "line is \"" + names.substr(0, 80) + "\")");
+      }
+    } else if (!fields.empty() && fields.front() == run_id) {
+      row = fields;
+    }
+  });
+  std::string chunk(kChunk, '\0');
+  try {
+    for (std::uintmax_t offset = 0;;) {
+      const std::size_t got = in.read_at(offset, chunk.data(), chunk.size());
+      if (got == 0) break;
+      offset += got;
+      rows.feed(std::string_view(chunk.data(), got));
+    }
+    rows.finish();
+  } catch (const std::runtime_error& error) {
+    if (std::string_view(error.what()).rfind(file.string(), 0) == 0) throw;
+    throw std::runtime_error(file.string() + ": " + error.what());
+  }
+  if (!header) {
+    throw std::runtime_error(file.string() + " is no runs.csv of these records (it is empty)");
+  }
+  if (!row) throw std::runtime_error(file.string() + " holds no run " + std::string(run_id));
+  if (row->size() != header->size()) {
+    throw std::runtime_error(file.string() + ": the row of run " + std::string(run_id) + " has " +
+                             std::to_string(row->size()) + " fields, its header " +
+                             std::to_string(header->size()));
+  }
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (std::size_t i = 0; i < row->size(); ++i) fields.emplace_back((*header)[i], (*row)[i]);
+  return fields;
+}
 
 std::string mail_date(const LocalDate& date, long long seconds_of_day) {
   static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -193,6 +337,15 @@ RunRecords::RunRecords(RecordsOptions options)
   RegularFile::open(lock_file, FileAccess::kAppend).close();  // made when missing
   lock_.emplace(RegularFile::open(lock_file, FileAccess::kReadWrite));
   const FileLock held(*lock_);
+  std::optional<fs::path> old_runs;
+  std::optional<fs::path> old_balances;
+  for (const auto& [name, header, moved] :
+       {std::tuple{kRunsFile, kOldRunsHeader, &old_runs},
+        std::tuple{kBalancesFile, kOldBalancesHeader, &old_balances}}) {
+    if (auto notice = move_old_layout(options_.out_dir / name, header, *moved)) {
+      repairs_.push_back(std::move(*notice));
+    }
+  }
   for (const auto& [name, header] :
        {std::pair{kRunsFile, kRunsHeader}, std::pair{kRoundsFile, kRoundsHeader},
         std::pair{kBalancesFile, kBalancesHeader}}) {
@@ -209,6 +362,7 @@ RunRecords::RunRecords(RecordsOptions options)
   const auto digits = claimed.find_first_not_of("0123456789");
   claimed = claimed.substr(0, digits);
   long long largest = largest_run_id(options_.out_dir / kRunsFile);
+  if (old_runs) largest = std::max(largest, largest_run_id(*old_runs));
   if (claimed.empty() || claimed.size() > 15) {
     // A folder written before ids were claimed: its rounds may name runs
     // that left no record.
@@ -218,6 +372,14 @@ RunRecords::RunRecords(RecordsOptions options)
   }
   options_.run_id = std::to_string(largest + 1);
   lock_->write_at(0, claim_text(largest + 1));
+}
+
+RunRecords::~RunRecords() {
+  try {
+    flush_pending_spins();
+  } catch (const std::exception&) {
+    // Closing: nothing can be told from here, and the rows so far are whole.
+  }
 }
 
 std::string duration_text(long long seconds) {
@@ -263,16 +425,19 @@ std::vector<std::string> RunRecords::row_fields(const RunRecord& record) const {
           options_.table,
           options_.currency,
           base::amount_text(record.base_unit),
-          options_.prog,
-          options_.mode,
-          std::to_string(round_count_),
-          record.outcome,
-          record.formatted_date,
-          options_.casino,
-          std::string(kDisplayName),
-          base::amount_text(record.base_unit),
           base::amount_text(record.initial_balance),
           base::amount_text(record.goal),
+          options_.max_loss,
+          options_.prog,
+          options_.mode,
+          options_.pause,
+          options_.pause_time,
+          options_.live_stats,
+          options_.light,
+          options_.clock,
+          count_text(round_count_),
+          record.formatted_date,
+          std::string(kDisplayName),
           base::amount_text(record.balance),
           record.outcome,
           duration.text()};
@@ -354,20 +519,21 @@ void RunRecords::add_round(int result, double staked, double returned, double ba
   rounds_out_->write(line);
 }
 
-template <class T>
-void RunRecords::save_series(const std::vector<T>& values, const char* name,
-                             std::string (*text_of)(T)) {
+void RunRecords::write_points(const std::vector<long long>& spins,
+                              const std::vector<double>& balances) {
   if (options_.out_dir.empty()) return;
   // Written in pieces of whole rows: a long run's series is not built up
   // as text. The folder stays locked, so the series is not mixed with
   // another run's.
   const FileLock held(*lock_);
   RegularFile out = open_table(kBalancesFile, kBalancesHeader, RecordFile::Kind::kBalances);
-  const std::string prefix = base::csv_field(options_.run_id) + "," + name + ",";
+  const std::string prefix = base::csv_field(options_.run_id) + ",";
   std::string rows;
-  std::size_t position = 0;
-  for (const T value : values) {
-    rows.append(prefix).append(std::to_string(position++)).append(",").append(text_of(value));
+  for (std::size_t i = 0; i < std::max(spins.size(), balances.size()); ++i) {
+    rows.append(prefix).append(std::to_string(i)).append(",");
+    if (i < spins.size()) rows.append(spin_text(spins[i]));
+    rows.append(",");
+    if (i < balances.size()) rows.append(balance_text(balances[i]));
     rows.append("\n");
     if (rows.size() >= kChunk) {
       out.write(rows);
@@ -377,18 +543,30 @@ void RunRecords::save_series(const std::vector<T>& values, const char* name,
   out.write(rows);
 }
 
+void RunRecords::flush_pending_spins() {
+  if (!pending_spins_) return;
+  const std::vector<long long> spins = std::move(*pending_spins_);
+  pending_spins_.reset();
+  write_points(spins, {});
+}
+
 void RunRecords::save_spins(const std::vector<long long>& values) {
-  save_series<long long>(values, "spins", spin_text);
+  flush_pending_spins();
+  if (!options_.out_dir.empty()) pending_spins_ = values;
   if (!values.empty()) last_saved_spin_ = values.back();
   if (options_.keep_saved_series) saved_spins_.push_back(values);
 }
 
 void RunRecords::save_balances(const std::vector<double>& values) {
-  save_series<double>(values, "balances", balance_text);
+  std::vector<long long> spins;
+  if (pending_spins_) spins = std::move(*pending_spins_);
+  pending_spins_.reset();
+  write_points(spins, values);
   if (options_.keep_saved_series) saved_balances_.push_back(values);
 }
 
 void RunRecords::save_data(const RunRecord& record, const std::string& row) {
+  flush_pending_spins();
   if (!options_.out_dir.empty()) {
     const FileLock held(*lock_);
     open_table(kRunsFile, kRunsHeader, RecordFile::Kind::kRuns).write(row + "\n");

@@ -4,9 +4,12 @@
 //   rounds.csv    a row per round the table settled with a stake on it: run
 //                 id, round, result, stake, balance and level;
 //   runs.csv      a row per run record (save_data): the run's id, seed,
-//                 table, settings and rounds, then the record's nine values;
-//   balances.csv  a row per value of a saved series (save_balance): run id,
-//                 series ("spins" or "balances"), position, value;
+//                 table and every setting that repeats it, its rounds, then
+//                 the rest of the record's nine values (its casino, base
+//                 unit, initial balance and goal are among the settings);
+//   balances.csv  a row per point of the saved series (save_balance, the
+//                 spins and then the balances): run id, position, spin and
+//                 the balance at that spin;
 // and the report e-mails as email-N.eml (the first free N, claimed by
 // creating the file), written by simhost/report_email.h, which refuses an
 // address that is not one address (std::invalid_argument).
@@ -27,7 +30,11 @@
 // Level.
 //
 // A folder whose files have another header (another layout) is refused at
-// construction, so that rows of two layouts never share a file. The run id,
+// construction, so that rows of two layouts never share a file. A runs.csv
+// or balances.csv of the layout before this one is moved aside, untouched,
+// to runs-old-layout.csv (balances-old-layout.csv; -2, -3 ... when taken),
+// said in repairs(), and a new file is started; read_run_row still reads
+// its rows. The run id,
 // unless given, is claimed at construction with the folder locked: one more
 // than the largest claimed in the folder or found in its runs.csv (and, in a
 // folder of an older build that claimed none, its rounds.csv), so that runs
@@ -82,11 +89,23 @@ inline constexpr char kRunsFile[] = "runs.csv";
 inline constexpr char kRoundsFile[] = "rounds.csv";
 inline constexpr char kBalancesFile[] = "balances.csv";
 inline constexpr char kRunsHeader[] =
+    "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,pause,"
+    "pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,duration";
+inline constexpr char kRoundsHeader[] = "run_id,round,result,stake,balance,level";
+inline constexpr char kBalancesHeader[] = "run_id,position,spin,balance";
+// The layouts before these, which still read.
+inline constexpr char kOldRunsHeader[] =
     "run_id,seed,casino,table,currency,base_unit,prog,mode,rounds,outcome,"
     "date,record_casino,strategy,record_base_unit,initial_balance,goal,balance,record_outcome,"
     "duration";
-inline constexpr char kRoundsHeader[] = "run_id,round,result,stake,balance,level";
-inline constexpr char kBalancesHeader[] = "run_id,series,position,value";
+inline constexpr char kOldBalancesHeader[] = "run_id,series,position,value";
+
+// The fields of the row of run `run_id` in the runs.csv `file` (of this
+// layout or the one before), by column name; the last such row when there
+// are more. std::runtime_error when the file cannot be read, has another
+// header or holds no row of that run.
+std::vector<std::pair<std::string, std::string>> read_run_row(const std::filesystem::path& file,
+                                                              std::string_view run_id);
 
 // The rounds kept in memory for a report: the first and the latest.
 inline constexpr std::size_t kKeptRounds = 100;
@@ -121,6 +140,12 @@ struct RecordsOptions {
   std::string seed;
   std::string prog;
   std::string mode;
+  std::string max_loss;
+  std::string pause;
+  std::string pause_time;
+  std::string live_stats;  // "yes" or "no"
+  std::string light;       // is_light answers true to this many questions
+  std::string clock;       // "virtual" or "real"
   // The Date of an e-mail; without it, the day of `today` at midnight.
   std::function<std::string()> mail_date;
 };
@@ -129,6 +154,11 @@ class RunRecords {
  public:
   // std::runtime_error when a file in the folder has another header.
   explicit RunRecords(RecordsOptions options);
+  // Writes spins still waiting for their balances, as flush_pending_spins
+  // does; a failure then is let go (the records are being closed).
+  ~RunRecords();
+  RunRecords(const RunRecords&) = delete;
+  RunRecords& operator=(const RunRecords&) = delete;
 
   // A saved series as a call record shows it: the values while few, else
   // their count.
@@ -143,8 +173,10 @@ class RunRecords {
   // A spin the table settled; one with nothing staked is no round.
   void add_round(int result, double staked, double returned, double balance);
 
-  // Each adds rows to balances.csv and keeps the series (while
-  // keep_saved_series). std::runtime_error when a file cannot be written.
+  // Each keeps the series (while keep_saved_series). The balances go to
+  // balances.csv beside the spins saved before them, a point a row; spins
+  // with no balances after them go there alone when the next spins or the
+  // record are saved, or the records are closed. std::runtime_error when a file cannot be written.
   void save_spins(const std::vector<long long>& values);
   void save_balances(const std::vector<double>& values);
   // `row` is row_of(record); `text` is email_of(report, ...).
@@ -175,8 +207,10 @@ class RunRecords {
   const std::vector<std::string>& repairs() const { return repairs_; }
 
  private:
-  template <class T>
-  void save_series(const std::vector<T>& values, const char* name, std::string (*text_of)(T));
+  // Writes the points of `spins` and `balances` side by side (either may be
+  // shorter, its fields then empty) to balances.csv.
+  void write_points(const std::vector<long long>& spins, const std::vector<double>& balances);
+  void flush_pending_spins();
   // Opens `file_name` to append, with its header first when it is new.
   // The folder must be locked.
   platform::RegularFile open_table(const char* file_name, const char* header,
@@ -194,6 +228,8 @@ class RunRecords {
   std::vector<RoundRow> first_rounds_;
   std::deque<RoundRow> latest_rounds_;
   std::optional<long long> last_saved_spin_;
+  // Spins saved whose balances are still to come.
+  std::optional<std::vector<long long>> pending_spins_;
   std::vector<std::vector<long long>> saved_spins_;
   std::vector<std::vector<double>> saved_balances_;
   std::vector<RunRecord> records_;

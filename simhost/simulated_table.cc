@@ -29,6 +29,12 @@ RecordsOptions records_options(const SimulatedTableOptions& options, Clock& cloc
   records.seed = options.seed;
   records.prog = options.prog;
   records.mode = options.mode;
+  records.max_loss = options.max_loss;
+  records.pause = options.pause;
+  records.pause_time = options.pause_time;
+  records.live_stats = options.live_stats;
+  records.light = options.light_asks;
+  records.clock = options.clock;
   records.mail_date = options.mail_date;
   if (!records.mail_date) records.mail_date = [&clock] { return mail_date(clock.today(), 0); };
   return records;

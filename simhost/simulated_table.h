@@ -83,6 +83,12 @@ struct SimulatedTableOptions {
   std::string seed;
   std::string prog;
   std::string mode;
+  std::string max_loss;
+  std::string pause;
+  std::string pause_time;
+  std::string live_stats;
+  std::string light_asks;
+  std::string clock;
   std::function<std::string()> mail_date;
 };
 

@@ -141,6 +141,9 @@ void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& 
     label += " - spins " + std::to_string(window.spins.front()) + " to " +
              std::to_string(window.spins.back());
   }
+  // Each point after the first is the balance after a round.
+  const std::size_t rounds = window.curve_length > 0 ? window.curve_length - 1 : 0;
+  label += ", " + std::to_string(rounds) + (rounds == 1 ? " round" : " rounds");
   label += ", " + std::to_string(window.pauses) + (window.pauses == 1 ? " pause" : " pauses");
 
   svg.declaration()

@@ -4,7 +4,9 @@
 //
 // The chart has a balance panel and, under it, a stake panel. Its title
 // names the run's outcome (when the factory can learn it) and the final
-// balance; its axes name the currency. The balance range follows the curve:
+// balance; the line under it the latest label, the spins drawn, the rounds
+// they hold (each point after the first) and the pauses; its axes name the
+// currency. The balance range follows the curve:
 // the start balance is always drawn, the goal balance and the loss floor as
 // lines while they lie near the curve (within half its height), else as a
 // note at the panel's edge saying where they are. Marks show where pauses

@@ -9,7 +9,7 @@
 
 namespace orvanta::cli {
 
-using base::amount_text;
+using base::fixed_text;
 using base::xml_attribute;
 using base::xml_text;
 using simhost::duration_of;
@@ -22,10 +22,14 @@ using simhost::RoundRow;
 namespace {
 
 constexpr char kStyle[] = R"(
-body { font-family: sans-serif; margin: 2em auto; max-width: 1000px; color: #222; }
+body { font-family: sans-serif; margin: 2em auto; padding: 0 0.5em; max-width: 1000px; color: #222; }
+svg { max-width: 100%; height: auto; }
+.result { font-size: 1.3em; }
+.profit { color: #161; }
+.loss { color: #a11; }
 h1 { font-size: 1.5em; }
 h2 { font-size: 1.15em; margin-top: 1.6em; border-bottom: 1px solid #ccc; }
-table { border-collapse: collapse; font-size: 0.9em; }
+table { border-collapse: collapse; font-size: 0.9em; max-width: 100%; overflow-x: auto; display: block; }
 th, td { border: 1px solid #ddd; padding: 2px 8px; text-align: left; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; }
 tr.gap td { text-align: center; font-style: italic; color: #666; }
@@ -57,8 +61,8 @@ std::string entries_table(const char* id, const std::vector<ReportEntry>& entrie
 
 std::string round_row(const RoundRow& row) {
   return "<tr><td class=\"number\">" + std::to_string(row.round) + "</td><td class=\"number\">" +
-         std::to_string(row.result) + "</td><td class=\"number\">" + amount_text(row.stake) +
-         "</td><td class=\"number\">" + amount_text(row.balance) + "</td><td class=\"number\">" +
+         std::to_string(row.result) + "</td><td class=\"number\">" + fixed_text(row.stake, 2) +
+         "</td><td class=\"number\">" + fixed_text(row.balance, 2) + "</td><td class=\"number\">" +
          std::to_string(row.level) + "</td></tr>\n";
 }
 
@@ -71,28 +75,50 @@ std::string inline_svg(const std::string& svg) {
 
 }  // namespace
 
+std::string report_amount(double value, const std::string& currency) {
+  return fixed_text(value, 2) + (currency.empty() ? "" : " " + currency);
+}
+
 std::string run_report_html(const simhost::RunRecords& records, const RunReportPage& page) {
   if (records.records().empty()) throw std::logic_error("the run report needs the run's record");
   const RunRecord& record = records.records().back();
   const RecordsOptions& options = records.options();
-  const std::string currency = options.currency.empty() ? "" : " " + options.currency;
+  const auto money = [&](double value) { return report_amount(value, options.currency); };
+  const double change = record.balance - record.initial_balance;
+  const std::string result = change < 0   ? "a loss of " + money(-change)
+                             : change > 0 ? "a profit of " + money(change)
+                                          : "neither won nor lost";
   const std::string heading = std::string(kDisplayName) + " live run " + records.run_id() + ": " +
-                              record.outcome + ", final balance " + amount_text(record.balance) +
-                              currency;
+                              record.outcome + ", " + result;
 
   std::string text = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  text += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   text += "<title>" + html(heading) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   text += "<h1 id=\"heading\">" + html(heading) + "</h1>\n";
+  text += std::string("<p class=\"result ") + (change < 0 ? "loss" : "profit") +
+          "\" id=\"result\">The run " + (change < 0 ? "lost " : "made ") +
+          html(money(change < 0 ? -change : change)) + ", from " +
+          html(money(record.initial_balance)) + " to " + html(money(record.balance)) + ".</p>\n";
+  if (!page.end_reason.empty()) {
+    text += "<p id=\"end-reason\">" + html(page.end_reason) + "</p>\n";
+  }
 
-  const std::vector<ReportEntry> summary = {
+  std::string duration = duration_of(record.total_time, "the run report").text();
+  if (page.virtual_clock) duration += " on the virtual clock";
+  std::vector<ReportEntry> summary = {
+      {change < 0 ? "Loss" : "Profit", money(change < 0 ? -change : change)},
       {"Outcome", record.outcome},
-      {"Final balance", amount_text(record.balance) + currency},
-      {"Initial balance", amount_text(record.initial_balance) + currency},
-      {"Goal", amount_text(record.goal) + currency},
-      {"Rounds", std::to_string(records.round_count())},
-      {"Duration", duration_of(record.total_time, "the run report").text()},
-      {"Date", record.formatted_date},
+      {"Final balance", money(record.balance)},
+      {"Initial balance", money(record.initial_balance)},
+      {"Goal", money(record.goal)},
   };
+  if (page.max_loss) {
+    summary.emplace_back("Loss limit", money(*page.max_loss) + ", a floor of " +
+                                           money(record.initial_balance - *page.max_loss));
+  }
+  summary.insert(summary.end(), {{"Rounds", std::to_string(records.round_count())},
+                                 {"Duration", duration},
+                                 {"Date", record.formatted_date}});
   text += entries_table("summary", summary);
 
   text += "<h2>Chance of the goal at the start</h2>\n";
@@ -121,9 +147,10 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
   text += "</table>\n";
 
   text += "<h2>Rounds</h2>\n<table id=\"rounds\">\n<tr>";
-  for (const char* name : {"round", "result", "stake", "balance", "level"}) {
-    text += std::string("<th>") + name + "</th>";
-  }
+  const std::string in_currency = options.currency.empty() ? "" : " (" + options.currency + ")";
+  const std::vector<std::string> columns = {"round", "result", "stake" + in_currency,
+                                            "balance" + in_currency, "level"};
+  for (const std::string& name : columns) text += "<th>" + html(name) + "</th>";
   text += "</tr>\n";
   for (const RoundRow& row : records.first_rounds()) text += round_row(row);
   const long long shown =

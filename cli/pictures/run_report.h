@@ -1,13 +1,19 @@
 // The report of one live run on the embedded host: a single HTML page that
-// needs nothing beside it, with the run's outcome, its chart, its settings
+// needs nothing beside it, led by the money result (the profit or loss in
+// the currency, the loss limit and why the run ended, in words), then its
+// outcome, its chart, its settings
 // and seed, the chance of the goal that it had at its start, its records
 // (the run record, the rounds, the e-mail) and the names of the record
 // files. A long run's rounds are shown as its first and latest kKeptRounds,
-// with the count of those left out; all are in rounds.csv.
+// with the count of those left out; all are in rounds.csv. Amounts are
+// shown with two decimals and the currency, the figures of the records
+// themselves (the run record, the e-mail) as the files hold them. The page
+// fits a narrow window: the chart scales down to its width.
 
 #ifndef ORVANTA_CLI_PICTURES_RUN_REPORT_H_
 #define ORVANTA_CLI_PICTURES_RUN_REPORT_H_
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +32,16 @@ struct RunReportPage {
   std::vector<ReportEntry> odds;
   std::string odds_refusal;
   std::string chart_svg;  // empty: the run showed no chart
+  // Why the run ended, in words with the run's figures ("Lost: the next
+  // stake 48.00 USD would pass the floor of 50.00 USD"); empty: not known.
+  std::string end_reason;
+  std::optional<double> max_loss;  // the loss limit; none: not known
+  bool virtual_clock = true;       // the duration is on the virtual clock
 };
+
+// An amount as the page shows it: two decimals, then the currency when
+// there is one ("48.00 USD"); inf, -inf and nan as they are.
+std::string report_amount(double value, const std::string& currency);
 
 // The page of the latest run whose record `records` holds. REQUIRES: a
 // record saved, else std::logic_error.

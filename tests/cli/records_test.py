@@ -21,12 +21,12 @@ PROGRAM = os.environ["ORVANTA_PROGRAM"]
 TIMEOUT = 20  # seconds for one run; the runs here take milliseconds
 
 RUNS_HEADER = (
-    "run_id,seed,casino,table,currency,base_unit,prog,mode,rounds,outcome,"
-    "date,record_casino,strategy,record_base_unit,initial_balance,goal,balance,record_outcome,"
-    "duration"
+    "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,pause,"
+    "pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,duration"
 ).split(",")
+RUN = {name: at for at, name in enumerate(RUNS_HEADER)}  # a column's place in a runs.csv row
 ROUNDS_HEADER = "run_id,round,result,stake,balance,level".split(",")
-BALANCES_HEADER = "run_id,series,position,value".split(",")
+BALANCES_HEADER = "run_id,position,spin,balance".split(",")
 OUTCOMES = {"Won", "Lost", "Tied", "Table Limit"}
 
 # A short run (a dozen rounds or so) and a long one (about two thousand).
@@ -79,10 +79,11 @@ def check_folder(out, killed=False):
         float(row[3]), float(row[4]), int(row[2]), int(row[5])
         played.append(row)
     for run_id, row in runs.items():
-        assert int(row[8]) == len(rounds.get(run_id, [])), f"run {run_id}: {row[8]} rounds"
+        assert int(row[RUN["rounds"]]) == len(rounds.get(run_id, [])), \
+            f"run {run_id}: {row[RUN['rounds']]} rounds"
     if (out / "balances.csv").exists():
         for row in table(out / "balances.csv", BALANCES_HEADER, killed):
-            assert row[1] in ("spins", "balances"), row
+            int(row[1]), int(row[2]), float(row[3])
     return runs, rounds
 
 
@@ -122,14 +123,13 @@ def test_runs_stopped_at_random_rounds_leave_whole_files(tmp_path):
         if killed and run_id not in runs:
             stopped[sig] += 1
         elif killed:  # the kill came once the run had written its record
-            assert runs[run_id][9] in OUTCOMES, err
-        elif runs[run_id][9] == "Interrupted":
-            assert runs[run_id][17] == "Interrupted"
+            assert runs[run_id][RUN["outcome"]] in OUTCOMES, err
+        elif runs[run_id][RUN["outcome"]] == "Interrupted":
             assert status == 128 + sig, err
             assert f"stopped by {sig.name}" in err
             stopped[sig] += 1
         else:  # ended before the signal was sent, or before it was seen
-            assert runs[run_id][9] in OUTCOMES, err
+            assert runs[run_id][RUN["outcome"]] in OUTCOMES, err
             # A signal as the command exits, its handlers gone, ends it as
             # the signal does; its files are complete by then.
             assert status in (0, -sig) or (
@@ -156,15 +156,16 @@ def test_a_stopped_run_answers_with_its_interrupted_record(tmp_path, sig, json_a
         process.wait()
     assert process.returncode == 128 + sig
     (record,) = check_folder(out)[0].values()
-    assert record[9] == "Interrupted"
+    assert record[RUN["outcome"]] == "Interrupted"
     if json_answer:
         parsed = json.loads(answer)
         assert parsed["answer"] == "Interrupted"
-        assert parsed["rounds"] == int(record[8]) >= 30
-        assert parsed["final_balance"] == float(record[16])
+        assert parsed["rounds"] == int(record[RUN["rounds"]]) >= 30
+        assert parsed["final_balance"] == float(record[RUN["balance"]])
     else:
         assert answer.splitlines()[-1] == "Interrupted"
-        assert f"rounds {record[8]}, virtual duration {record[18]}" in answer
+        assert (f"rounds {record[RUN['rounds']]}, virtual duration {record[RUN['duration']]}"
+                in answer)
 
 
 def test_runs_started_at_once_keep_every_file_under_their_own_id(tmp_path):
@@ -226,7 +227,7 @@ def test_a_run_that_fails_records_that_it_failed(tmp_path):
     assert result.returncode == 1
     assert "orvanta: error:" in result.stderr
     runs, rounds = check_folder(out)
-    assert runs["1"][9] == "Failed" == runs["1"][17]
+    assert runs["1"][RUN["outcome"]] == "Failed"
     assert len(rounds["1"]) >= 1
 
 

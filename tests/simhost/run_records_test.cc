@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -131,6 +132,144 @@ TEST(RunRecordsTest, RunsAtOnceKeepTheirRowsWholeAndApart) {
   }
   EXPECT_EQ(last_round.size(), static_cast<std::size_t>(kRuns));
   for (const auto& [id, count] : last_round) EXPECT_EQ(count, kRounds) << id;
+}
+
+// A runs.csv or balances.csv of the layout before this one is moved aside
+// as it was, and a new file started; the run ids go on after its runs.
+TEST(RunRecordsTest, AFileOfTheLayoutBeforeIsMovedAsideAndANewOneStarted) {
+  struct Case {
+    const char* file;
+    const char* old_text;
+    const char* moved_to;
+  };
+  const Case cases[] = {
+      {kRunsFile,
+       "run_id,seed,casino,table,currency,base_unit,prog,mode,rounds,outcome,date,"
+       "record_casino,strategy,record_base_unit,initial_balance,goal,balance,"
+       "record_outcome,duration\n"
+       "4,1,a,b,c,0.1,2,x,0,Won,05/03/2026,a,Orvanta,0.1,100.0,10.0,110.0,Won,00:00:01\n",
+       "runs-old-layout.csv"},
+      {kBalancesFile, "run_id,series,position,value\n4,spins,0,0\n4,balances,0,100.0\n",
+       "balances-old-layout.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const test_support::TempDir dir;
+    for (const char* taken : {"", "-2"}) {
+      SCOPED_TRACE(taken);
+      write(dir.path() / c.file, c.old_text);
+      RunRecords records(in(dir.path()));
+      const std::string moved =
+          std::string(c.moved_to).insert(std::string(c.moved_to).size() - 4, taken);
+      EXPECT_EQ(read(dir.path() / moved), c.old_text);
+      EXPECT_FALSE(fs::exists(dir.path() / c.file));
+      ASSERT_EQ(records.repairs().size(), 1u);
+      EXPECT_THAT(records.repairs()[0], HasSubstr(moved));
+      if (std::string(c.file) == kRunsFile && *taken == '\0') {
+        EXPECT_EQ(records.run_id(), "5");
+      }
+      records.save_spins({0, 2});
+      records.save_balances({100, 101.2});
+      const RunRecord record{
+          "05/03/2026", 0.1, 100, 10, 101.2, "Won", std::make_shared<DurationText>("00:00:02")};
+      records.save_data(record, records.row_of(record));
+      EXPECT_EQ(read(dir.path() / c.file).substr(0, read(dir.path() / c.file).find('\n')),
+                std::string(c.file) == kRunsFile ? kRunsHeader : kBalancesHeader);
+      fs::remove(dir.path() / c.file);
+    }
+  }
+}
+
+// The saved series go to balances.csv a point a row, the spin beside the
+// balance at it; a series without the other leaves its fields empty.
+TEST(RunRecordsTest, TheSavedSeriesArePointsOfOneKind) {
+  struct Case {
+    const char* name;
+    std::vector<long long> spins;  // empty: none saved
+    std::vector<double> balances;  // empty: none saved
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"both", {0, 1, 4}, {100, 99, 101.2}, "1,0,0,100.0\n1,1,1,99.0\n1,2,4,101.2\n"},
+      {"fewer balances", {0, 1, 4}, {100}, "1,0,0,100.0\n1,1,1,\n1,2,4,\n"},
+      {"spins alone", {0, 3}, {}, "1,0,0,\n1,1,3,\n"},
+      {"balances alone", {}, {100, 120.0}, "1,0,,100.0\n1,1,,120.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test_support::TempDir dir;
+    {
+      RunRecords records(in(dir.path()));
+      if (!c.spins.empty()) records.save_spins(c.spins);
+      if (!c.balances.empty()) records.save_balances(c.balances);
+    }  // spins waiting for their balances are written as the records close
+    EXPECT_EQ(read(dir.path() / kBalancesFile), std::string(kBalancesHeader) + "\n" + c.rows);
+  }
+}
+
+TEST(RunRecordsTest, AnyLayoutsRowOfARunReadsBack) {
+  const test_support::TempDir dir;
+  const auto file = dir.path() / kRunsFile;
+  write(file, std::string(kOldRunsHeader) +
+                  "\n1,7,\"a, \"\"b\"\"\",t,USD,0.1,3,Conservative,2,Won,05/03/2026,x,Orvanta,"
+                  "0.1,100.0,10.0,110.0,Won,00:00:01\r\n"
+                  "2,8,c,t,USD,0.1,3,Agressive,2,Lost,05/03/2026,c,Orvanta,0.1,100.0,10.0,50.0,"
+                  "Lost,00:00:01\n"
+                  "1,9,d,t,USD,0.1,3,Agressive,2,Lost,05/03/2026,d,Orvanta,0.1,100.0,10.0,50.0,"
+                  "Lost,00:00:01\n");
+  const auto value = [](const auto& fields, const std::string& name) {
+    for (const auto& [column, text] : fields) {
+      if (column == name) return text;
+    }
+    return std::string("missing");
+  };
+  // The last row of a run id is its record.
+  EXPECT_EQ(value(read_run_row(file, "1"), "seed"), "9");
+  EXPECT_EQ(value(read_run_row(file, "2"), "mode"), "Agressive");
+  EXPECT_EQ(value(read_run_row(file, "2"), "max_loss"), "missing");
+  write(file, std::string(kOldRunsHeader) +
+                  "\n1,7,\"a, \"\"b\"\"\",t,USD,0.1,3,Conservative,2,Won,05/03/2026,x,Orvanta,"
+                  "0.1,100.0,10.0,110.0,Won,00:00:01\r\n");
+  EXPECT_EQ(value(read_run_row(file, "1"), "casino"), "a, \"b\"");
+
+  RecordsOptions options = in(dir.path());
+  options.max_loss = "inf";
+  options.pause = "2";
+  fs::remove(file);
+  {
+    RunRecords records(options);
+    const RunRecord record{
+        "05/03/2026", 0.1, 100, 10, 50, "Lost", std::make_shared<DurationText>("00:00:03")};
+    records.save_data(record, records.row_of(record));
+  }
+  const auto fields = read_run_row(file, "1");
+  EXPECT_EQ(value(fields, "max_loss"), "inf");
+  EXPECT_EQ(value(fields, "pause"), "2");
+  EXPECT_EQ(value(fields, "outcome"), "Lost");
+  EXPECT_EQ(fields.size(), 22u);
+
+  struct Refusal {
+    const char* name;
+    std::string text;  // of the file; empty: no file
+    const char* run_id;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"no file", "", "1", "is not there"},
+      {"another header", "date,casino\n1,a\n", "1", "is no runs.csv"},
+      {"no such run", read(file), "3", "holds no run 3"},
+      {"a row of another length", std::string(kRunsHeader) + "\n1,x\n", "1", "has 2 fields"},
+      {"a row without end", std::string(kRunsHeader) + "\n1," + std::string(3 << 20, 'x'), "1",
+       "a row longer than"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    const auto other = dir.path() / "other.csv";
+    fs::remove(other);
+    if (!r.text.empty()) write(other, r.text);
+    EXPECT_THAT([&] { read_run_row(other, r.run_id); },
+                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr(r.message)));
+  }
 }
 
 }  // namespace

@@ -491,16 +491,16 @@ TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
   f.table->send_email({"Lost", 0.1, 100, 50.5, 10, duration}, "support@example.net");
 
   EXPECT_EQ(read(dir_ / "runs.csv"),
-            "run_id,seed,casino,table,currency,base_unit,prog,mode,rounds,outcome,date,"
-            "record_casino,strategy,record_base_unit,initial_balance,goal,balance,record_outcome,"
+            "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,"
+            "pause,pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,"
             "duration\n"
-            "1,,Stake_com,Instant Roulette,USD,0.1,,,0,Table Limit,05/03/2026,Stake_com,Orvanta,"
-            "0.1,100.0,10.0,100.2,Table Limit,00:02:05\n"
-            "1,,Stake_com,Instant Roulette,USD,0.1,,,0,Won,06/03/2026,Stake_com,Orvanta,0.1,100.0,"
-            "10.0,110.4,Won,00:02:05\n");
+            "1,,Stake_com,Instant Roulette,USD,0.1,100.0,10.0,,,,,,,,,0,05/03/2026,Orvanta,100.2,"
+            "Table Limit,00:02:05\n"
+            "1,,Stake_com,Instant Roulette,USD,0.1,100.0,10.0,,,,,,,,,0,06/03/2026,Orvanta,110.4,"
+            "Won,00:02:05\n");
+  // A point a row: the spin and the balance at it.
   EXPECT_EQ(read(dir_ / "balances.csv"),
-            "run_id,series,position,value\n1,spins,0,0\n1,spins,1,1\n1,spins,2,3\n"
-            "1,balances,0,100.0\n1,balances,1,99.0\n1,balances,2,100.2\n");
+            "run_id,position,spin,balance\n1,0,0,100.0\n1,1,1,99.0\n1,2,3,100.2\n");
   const std::string email = read(dir_ / "email-1.eml");
   EXPECT_THAT(email, HasSubstr("From: support@example.net\r\nTo: user@example.org\r\n"));
   EXPECT_THAT(email, HasSubstr("Subject: Orvanta on Stake_com / Instant Roulette: Won\r\n"));
@@ -534,10 +534,9 @@ TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
 TEST_F(TableRecords, KeepsRecordsInMemoryWithoutAFolder) {
   Fixture f({});
   f.table->save_data({"05/03/2026", 0.1, 100, 10, 100, "Tied", f.table->format_time(1)});
-  EXPECT_THAT(
-      f.table->record_rows(),
-      ElementsAre(",,Simulated Casino,Simulated Roulette,USD,0.1,,,0,Tied,"
-                  "05/03/2026,Simulated Casino,Orvanta,0.1,100.0,10.0,100.0,Tied,00:00:01"));
+  EXPECT_THAT(f.table->record_rows(),
+              ElementsAre(",,Simulated Casino,Simulated Roulette,USD,0.1,100.0,10.0,,,,,,,,,0,"
+                          "05/03/2026,Orvanta,100.0,Tied,00:00:01"));
   EXPECT_TRUE(f.table->files().empty());
   EXPECT_EQ(f.table->run_records().rounds_saved(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_));

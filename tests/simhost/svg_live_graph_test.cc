@@ -313,7 +313,7 @@ TEST(SvgLiveGraph, MarksPausesTheStakeAndTheEndOfARun) {
             "Live Stats: Orvanta - Won, final balance 110.0 USD");
   EXPECT_EQ(with_class(elements, "y-label")->text, "balance (USD)");
   EXPECT_EQ(with_class(elements, "stake-label")->text, "stake (USD)");
-  EXPECT_THAT(with_class(elements, "label")->text, HasSubstr("2 pauses"));
+  EXPECT_THAT(with_class(elements, "label")->text, HasSubstr("spins 0 to 5, 4 rounds, 2 pauses"));
 
   std::vector<std::string> pause_titles;
   for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
@@ -432,6 +432,36 @@ TEST(SvgLiveGraph, SequencesOfDifferentLengthsAreRefused) {
   auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);
   EXPECT_THROW(graph->update_graph("Orvanta", {0, 1}, {100}, 1), std::invalid_argument);
   EXPECT_TRUE(factory.windows()[0]->updates.empty());
+}
+
+// The line under the title counts the rounds drawn, each point after the
+// first, however far the curve was thinned.
+TEST(SvgLiveGraph, CountsTheRoundsItDrew) {
+  struct Case {
+    const char* name;
+    long long points;
+    const char* counted;
+  };
+  constexpr Case kCases[] = {
+      {"the start alone", 1, ", 0 rounds,"},
+      {"one round", 2, ", 1 round,"},
+      {"a thinned curve", 5001, ", 5000 rounds,"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SvgLiveGraphFactory factory({}, {}, {});
+    auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);
+    std::vector<long long> spins;
+    std::vector<double> balances;
+    for (long long n = 0; n < c.points; ++n) {
+      spins.push_back(n);
+      balances.push_back(100.0 + static_cast<double>(n % 7));
+    }
+    graph->update_graph("Orvanta", spins, balances, 1);
+    graph->run();
+    EXPECT_THAT(with_class(parse_xml(factory.windows()[0]->svg), "label")->text,
+                HasSubstr(c.counted));
+  }
 }
 
 }  // namespace

@@ -298,7 +298,7 @@ def test_a_record_field_reads_back_as_one_field(tmp_path, name):
         header, row = list(csv.reader(file))
     field = dict(zip(header, row))
     assert len(row) == len(header)
-    for column in ("seed", "casino", "table", "currency", "mode", "record_casino"):
+    for column in ("seed", "casino", "table", "currency", "mode"):
         assert field[column] == csv_text(raw), column
     run_id = csv_text(raw) or "1"  # none given: the folder's next
     assert field["run_id"] == run_id

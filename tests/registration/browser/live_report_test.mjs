@@ -74,8 +74,17 @@ try {
     page.locator(`#${table} tr`, { has: page.locator('th', { hasText: new RegExp(`^${name}$`) }) })
       .locator('td').textContent();
   check((await cell('summary', 'Outcome')) === run.outcome, 'the outcome is the record\'s');
-  check((await cell('summary', 'Final balance')) === `${run.balance} USD`,
+  // Amounts on the page: two decimals and the currency.
+  const amount = (text) => (/^-?\d+\.\d{2} USD$/.test(text) ? Number(text.slice(0, -4)) : NaN);
+  check(amount(await cell('summary', 'Final balance')) === Number(run.balance),
     'the final balance is the record\'s');
+  const change = Number(run.balance) - Number(run.initial_balance);
+  check(amount(await cell('summary', change < 0 ? 'Loss' : 'Profit')) ===
+    Math.round(Math.abs(change) * 100) / 100, 'the page leads with the profit or loss');
+  check((await page.locator('#end-reason').textContent()).startsWith(`${run.outcome}: `),
+    'the page says why the run ended');
+  check((await cell('summary', 'Duration')) === `${run.duration} on the virtual clock`,
+    'the duration is on the virtual clock');
   check(Number(await cell('summary', 'Rounds')) === rounds.length &&
     Number(run.rounds) === rounds.length, 'the rounds are those of rounds.csv');
   check((await cell('settings', 'seed')) === run.seed && run.seed === '1', 'the seed is the run\'s');
@@ -86,7 +95,8 @@ try {
   const first = rounds.slice(0, 100);
   const latest = rounds.length > 200 ? rounds.slice(-100) : rounds.slice(100);
   check(shown.join('\n') === [...first, ...latest].map((r) =>
-    [r.round, r.result, r.stake, r.balance, r.level].join(',')).join('\n'),
+    [r.round, r.result, Number(r.stake).toFixed(2), Number(r.balance).toFixed(2), r.level]
+      .join(',')).join('\n'),
   'the rounds shown are those of rounds.csv');
   check(/^\d+\.\d{2} %$/.test(await page.locator('#goal-chance').textContent()),
     'the chance of the goal at the start is shown');
@@ -94,6 +104,12 @@ try {
   check(emailShown.replace(/\r/g, '') === email.replace(/\r/g, ''), 'the e-mail is the one sent');
   check((await page.locator('#chart svg polyline.balance-curve').count()) === 1,
     'the page holds the chart');
+  // In a narrow window the chart scales down to fit.
+  await page.setViewportSize({ width: 360, height: 640 });
+  const narrow = await box('#chart svg');
+  check(narrow.width <= 360 && narrow.width > 200, `the chart fits a narrow window (${narrow.width})`);
+  check(await page.evaluate(() => document.documentElement.scrollWidth <= 360 + 1),
+    'the page does not scroll sideways in a narrow window');
   check(errors.length === 0, `no error on the page (${errors.join('; ')})`);
 } finally {
   await browser.close();
