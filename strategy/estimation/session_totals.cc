@@ -49,9 +49,17 @@ void check_points(std::uint64_t points) {
   }
 }
 
-// out[j] += a * in[j] for j below n.
+// out[j] += a * in[j] for j below n. Four at a time, which the compiler
+// turns into vector instructions at the build's optimisation level.
 void add_scaled(double* __restrict out, const double* __restrict in, double a, std::size_t n) {
-  for (std::size_t j = 0; j < n; ++j) out[j] += a * in[j];
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    out[j] += a * in[j];
+    out[j + 1] += a * in[j + 1];
+    out[j + 2] += a * in[j + 2];
+    out[j + 3] += a * in[j + 3];
+  }
+  for (; j < n; ++j) out[j] += a * in[j];
 }
 
 // Drops the lowest and the highest chances that add up to at most
