@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "cli/table_choice.h"
 #include "cli/wheel_options.h"
 #include "cli/whole_number.h"
+#include "parallel/thread_pool.h"
 #include "simhost/catalogue.h"
+#include "strategy/estimation/session_totals.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
 
@@ -80,31 +83,88 @@ Json live_rule_inputs(const LiveRuleOptions& options, const Amounts& amounts,
   return inputs;
 }
 
+namespace {
+
+// The total result of the sessions for a JSON answer, chances in percent,
+// amounts in the currency.
+Json session_totals_json(const SessionTotals& totals) {
+  Json distribution = Json::array();
+  for (const TotalChance& total : totals.totals) {
+    distribution.push_back(
+        {json_number(static_cast<double>(total.cents) / 100), 100 * total.chance});
+  }
+  const auto percentile = [&](double q) {
+    return json_number(static_cast<double>(total_percentile(totals, q)) / 100);
+  };
+  return {{"sessions", totals.sessions},
+          {"ahead", 100 * totals.ahead},
+          {"behind", 100 * totals.behind},
+          {"even", 100 * totals.even},
+          {"expected_total", json_number(totals.expected_total)},
+          {"percentile_5", percentile(0.05)},
+          {"percentile_50", percentile(0.5)},
+          {"percentile_95", percentile(0.95)},
+          {"left_out", 100 * totals.left_out},
+          {"distribution", distribution}};
+}
+
+void print_session_totals(const SessionTotals& totals, bool full) {
+  const auto percentile = [&](double q) {
+    return format_amount(static_cast<double>(total_percentile(totals, q)) / 100, full);
+  };
+  std::cout << "sessions:                  " << totals.sessions << '\n'
+            << "ahead:                     " << format_percent(totals.ahead, full) << " %\n"
+            << "behind:                    " << format_percent(totals.behind, full) << " %\n"
+            << "even:                      " << format_percent(totals.even, full) << " %\n"
+            << "expected total:            " << format_amount(totals.expected_total, full) << '\n'
+            << "5th percentile:            " << percentile(0.05) << '\n'
+            << "median:                    " << percentile(0.5) << '\n'
+            << "95th percentile:           " << percentile(0.95) << '\n';
+  if (totals.left_out > 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", 100 * totals.left_out);
+    std::cout << "left out in the far tails: " << text << " %\n";
+  }
+}
+
+}  // namespace
+
 void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
-                     std::uint64_t max_states, const OutputOptions& output) {
+                     std::uint64_t max_states, long long sessions, const OutputOptions& output,
+                     parallel::ThreadPool& pool) {
   check_table_chip(options.choice, amounts.base_unit);
   const LiveMoneyRule rule = chosen_live_rule(options, amounts, amounts.base_unit);
-  const LiveOdds odds = live_odds(rule, max_states);
+  const LiveOdds odds = live_odds_with_progress(rule, max_states, pool);
+  std::optional<SessionTotals> totals;
+  if (sessions > 0) {
+    SessionTotalsOptions totals_options;
+    totals_options.for_each = pool_for_each(pool);
+    totals = session_totals(odds.final_balances, rule.initial_balance, sessions, totals_options);
+  }
   if (output.json) {
     Json inputs = live_rule_inputs(options, amounts, rule);
     inputs["max_states"] = max_states;
-    print_json({{"command", "odds"},
-                {"inputs", inputs},
-                {"seed", nullptr},
-                {"answer", 100 * odds.won},
-                {"exact",
-                 {{"won", 100 * odds.won},
-                  {"lost", 100 * odds.lost},
-                  {"tied", 100 * odds.tied},
-                  {"table_limit", 100 * odds.table_limit},
-                  {"expected_final_balance", json_number(odds.expected_final_balance)},
-                  {"expected_loss", json_number(odds.expected_loss)},
-                  {"expected_rounds", json_number(odds.expected_rounds)},
-                  {"expected_staked", json_number(odds.expected_staked)},
-                  {"largest_stake", json_number(odds.largest_stake)},
-                  {"largest_level", odds.largest_level},
-                  {"states", odds.states},
-                  {"series", odds.series}}}});
+    if (totals) inputs["sessions"] = sessions;
+    Json answer = {{"version", 1},
+                   {"command", "odds"},
+                   {"inputs", inputs},
+                   {"seed", nullptr},
+                   {"answer", 100 * (totals ? totals->ahead : odds.won)},
+                   {"exact",
+                    {{"won", 100 * odds.won},
+                     {"lost", 100 * odds.lost},
+                     {"tied", 100 * odds.tied},
+                     {"table_limit", 100 * odds.table_limit},
+                     {"expected_final_balance", json_number(odds.expected_final_balance)},
+                     {"expected_loss", json_number(odds.expected_loss)},
+                     {"expected_rounds", json_number(odds.expected_rounds)},
+                     {"expected_staked", json_number(odds.expected_staked)},
+                     {"largest_stake", json_number(odds.largest_stake)},
+                     {"largest_level", odds.largest_level},
+                     {"states", odds.states},
+                     {"series", odds.series}}}};
+    if (totals) answer["sessions"] = session_totals_json(*totals);
+    print_json(answer);
     return;
   }
   const bool full = output.full_precision;
@@ -122,8 +182,13 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
             << "largest stake:             " << format_amount(odds.largest_stake, full);
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'
-            << "states:                    " << odds.states << " in " << odds.series << " series\n"
-            << format_percent(odds.won, full) << '\n';
+            << "states:                    " << odds.states << " in " << odds.series << " series\n";
+  if (totals) {
+    print_session_totals(*totals, full);
+    std::cout << format_percent(totals->ahead, full) << '\n';
+  } else {
+    std::cout << format_percent(odds.won, full) << '\n';
+  }
 }
 
 void print_live_percentage(const LiveRuleOptions& options, const Amounts& amounts,

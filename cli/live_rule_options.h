@@ -16,6 +16,7 @@
 #include "cli/output_options.h"
 #include "cli/table_choice.h"
 #include "cli/wheel_options.h"
+#include "parallel/thread_pool.h"
 #include "strategy/estimation/live_odds.h"
 
 namespace orvanta::cli {
@@ -47,10 +48,13 @@ LiveMoneyRule chosen_live_rule(const LiveRuleOptions& options, const Amounts& am
 Json live_rule_inputs(const LiveRuleOptions& options, const Amounts& amounts,
                       const LiveMoneyRule& rule);
 
-// `orvanta odds --prog`: the exact odds of the live rule; prints the chance
-// of "Won" in percent last, or the JSON answer.
+// `orvanta odds --prog`: the exact odds of the live rule, worked out on
+// `pool`; prints the chance of "Won" in percent last, or the JSON answer.
+// With `sessions` above 0, also the total result of that many runs, and the
+// chance of ending ahead last instead.
 void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
-                     std::uint64_t max_states, const OutputOptions& output);
+                     std::uint64_t max_states, long long sessions, const OutputOptions& output,
+                     parallel::ThreadPool& pool);
 
 // `orvanta percentage --prog`: kRepetitions live runs of the money path on
 // the chosen wheel; prints the percentage of "Won" alone, or the JSON

@@ -20,6 +20,7 @@
 #include "cli/output_options.h"
 #include "cli/threads_option.h"
 #include "cli/whole_number.h"
+#include "strategy/estimation/session_totals.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
 
@@ -33,10 +34,48 @@ constexpr std::chrono::milliseconds kQuietFor{700};
 constexpr std::chrono::milliseconds kEveryOnTerminal{250};
 constexpr std::chrono::milliseconds kEveryInLog{5000};
 
+// The progress report on stderr: nothing for the first moment, then on a
+// terminal one line redrawn in place, ended on the way out (a refusal
+// included), and in a log a plain line now and then.
+class ProgressLine {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ProgressLine() : redraw_(notices_on_terminal()), next_(Clock::now() + kQuietFor) {}
+  ~ProgressLine() {
+    if (shown_) std::cerr << '\n';
+  }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // Whether a report is due now; if so, the next one is due later.
+  bool due() {
+    const auto now = Clock::now();
+    if (now < next_) return false;
+    next_ = now + (redraw_ ? kEveryOnTerminal : kEveryInLog);
+    return true;
+  }
+
+  void show(const std::string& report) {
+    if (redraw_) {
+      shown_ = true;
+      std::cerr << '\r' << report << "\x1b[K" << std::flush;
+    } else {
+      std::cerr << report << std::endl;
+    }
+  }
+
+ private:
+  bool redraw_;
+  Clock::time_point next_;
+  bool shown_ = false;
+};
+
 struct OddsOptions {
   Amounts amounts;
   ThreadsOption threads;
   std::uint64_t max_states = kDefaultMaxStates;
+  long long sessions = 0;  // 0: one run
   OutputOptions output;
 };
 
@@ -60,48 +99,48 @@ void print_odds(const ExactOdds& odds, bool full) {
 
 }  // namespace
 
+ForEachIndex pool_for_each(parallel::ThreadPool& pool) {
+  return [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
+    pool.for_each(count, task);
+  };
+}
+
 ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
                                    const std::string& what, parallel::ThreadPool& pool) {
-  using Clock = std::chrono::steady_clock;
-  const bool redraw = notices_on_terminal();
-  const auto start = Clock::now();
-  auto next = start + kQuietFor;
-  bool shown = false;
+  ProgressLine line;
   const auto show = [&](const ExactOddsProgress& progress) {
-    const auto now = Clock::now();
-    if (now < next) return;
-    next = now + (redraw ? kEveryOnTerminal : kEveryInLog);
-    shown = redraw;
-    std::string line;
+    if (!line.due()) return;
+    std::string text;
     if (progress.phase == ExactOddsProgress::Phase::kExploring) {
-      line = "exploring: " + std::to_string(progress.states) + " states, " +
+      text = "exploring: " + std::to_string(progress.states) + " states, " +
              std::to_string(std::lround(100 * progress.covered)) + "% of the way to the target";
     } else {
-      line = "solving: " + std::to_string(progress.series_done) + " of " +
+      text = "solving: " + std::to_string(progress.series_done) + " of " +
              std::to_string(progress.series_total) + " series, " + std::to_string(progress.states) +
              " states";
     }
-    const std::string report =
-        "orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + line;
-    if (redraw) {
-      std::cerr << '\r' << report << "\x1b[K" << std::flush;
-    } else {
-      std::cerr << report << std::endl;
-    }
+    line.show("orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + text);
   };
   ExactOddsOptions options;
   options.max_states = max_states;
-  options.for_each = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
-    pool.for_each(count, task);
-  };
-  // A redrawn line is ended on the way out, a refusal included.
-  struct EndLine {
-    const bool& shown;
-    ~EndLine() {
-      if (shown) std::cerr << '\n';
-    }
-  } end_line{shown};
+  options.for_each = pool_for_each(pool);
   return exact_odds(limits, options, show);
+}
+
+LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_states,
+                                 parallel::ThreadPool& pool) {
+  ProgressLine line;
+  const auto show = [&](const LiveOddsProgress& progress) {
+    if (!line.due()) return;
+    line.show(
+        "orvanta: exact odds of the live rule: solving: " + std::to_string(progress.series_done) +
+        " of " + std::to_string(progress.series_total) + " series, " +
+        std::to_string(progress.states) + " states");
+  };
+  LiveOddsOptions options;
+  options.max_states = max_states;
+  options.for_each = pool_for_each(pool);
+  return live_odds(rule, options, show);
 }
 
 std::string format_percent(double chance, bool full_precision) {
@@ -133,11 +172,11 @@ Json interval_json(double percentage) {
 }
 
 Json exact_odds_json(const ExactOdds& odds) {
-  return {{"goal_reached", 100 * odds.goal_probability},
+  return {{"won", 100 * odds.goal_probability},
           {"stopped_by_the_loss_floor", 100 * odds.floor_probability},
           {"expected_final_balance", json_number(odds.expected_final_balance)},
           {"expected_loss", json_number(odds.expected_loss)},
-          {"expected_spins", json_number(odds.expected_spins)},
+          {"expected_rounds", json_number(odds.expected_spins)},
           {"largest_stake", json_number(odds.largest_stake)},
           {"largest_level", odds.largest_level},
           {"states", odds.states},
@@ -162,23 +201,35 @@ void add_odds_command(CLI::App& app, Action& run) {
   live->add_to(*command);
   add_max_states_option(*command, options->max_states,
                         "Refuse runs with more states (balance, high-water mark, level) than this");
+  // The described rule's exact odds give the chance of each end of a run,
+  // not the distribution of its final balance, which the total of several
+  // sessions is convolved from: only the live rule's do.
+  command
+      ->add_option("--sessions", options->sessions,
+                   "The total result of this many runs with the same settings, a session a day: "
+                   "the chance of ending ahead, the expected total and its percentiles, exactly "
+                   "(needs --prog)")
+      ->check(whole_number(1, static_cast<std::uint64_t>(kMaxSessions)))
+      ->needs(command->get_option("--prog"));
   options->threads.add_to(*command);
   options->output.add_to(*command);
   command->callback([=, &run] {
     options->amounts.check_balance_range();
     run = [=] {
+      parallel::ThreadPool pool(options->threads.threads);
       if (live->prog) {
-        return print_live_odds(*live, options->amounts, options->max_states, options->output);
+        return print_live_odds(*live, options->amounts, options->max_states, options->sessions,
+                               options->output, pool);
       }
       const Amounts& amounts = options->amounts;
       const RunLimits limits(amounts.base_unit, amounts.initial_balance, amounts.goal,
                              amounts.max_loss);
-      parallel::ThreadPool pool(options->threads.threads);
       const ExactOdds odds = exact_odds_with_progress(limits, options->max_states, "", pool);
       if (!options->output.json) return print_odds(odds, options->output.full_precision);
       Json inputs = amounts.to_json();
       inputs["max_states"] = options->max_states;
-      print_json({{"command", "odds"},
+      print_json({{"version", 1},
+                  {"command", "odds"},
                   {"inputs", inputs},
                   {"seed", nullptr},
                   {"answer", 100 * odds.goal_probability},

@@ -12,6 +12,7 @@
 #include "cli/json_answer.h"
 #include "parallel/thread_pool.h"
 #include "strategy/estimation/exact_odds.h"
+#include "strategy/estimation/live_odds.h"
 #include "strategy/estimation/simulated_run.h"
 #include "strategy/estimation/wilson.h"
 
@@ -23,6 +24,14 @@ namespace orvanta::cli {
 // escape codes.
 ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
                                    const std::string& what, parallel::ThreadPool& pool);
+
+// The live rule's exact odds, its series on `pool`, with the same progress
+// report.
+LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_states,
+                                 parallel::ThreadPool& pool);
+
+// The pool's for_each, for the computations that take one.
+ForEachIndex pool_for_each(parallel::ThreadPool& pool);
 
 // A chance from 0 to 1 as a percentage, the way format_percentage prints
 // one: "62.65", or "62.64583..." with `full_precision`.
@@ -42,7 +51,9 @@ std::string interval_line(double percentage, const std::string& runs = "runs");
 // "runs": 10000, "low": ..., "high": ...}, low and high in percent.
 Json interval_json(double percentage);
 
-// The exact odds of a run for a JSON answer, chances in percent.
+// The exact odds of a run for a JSON answer, chances in percent: "won",
+// "stopped_by_the_loss_floor", "expected_final_balance", "expected_loss",
+// "expected_rounds", "largest_stake", "largest_level", "states", "series".
 Json exact_odds_json(const ExactOdds& odds);
 
 // --max-states, the limit of the exact odds' work, into `max_states`;

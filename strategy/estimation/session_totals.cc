@@ -1,0 +1,259 @@
+#include "strategy/estimation/session_totals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvanta {
+
+namespace {
+
+// Amounts up to 2^53 cents are whole in a double.
+constexpr double kMaxCents = 9007199254740992.0;
+
+// A run's result is at most this many cents either way, so that a thousand
+// of them add up without overflow.
+constexpr std::int64_t kMaxRunResult = std::numeric_limits<std::int64_t>::max() / 4 / kMaxSessions;
+
+// The outputs of one product that a task of for_each works out.
+constexpr std::size_t kChunk = 1024;
+
+// Below this many multiply-adds a product stays on the calling thread.
+constexpr std::uint64_t kSpreadFrom = 1'000'000;
+
+// The chances of the totals of `runs` runs: chance[k] is that of the total
+// runs * low + (start + k) * step.
+struct Grid {
+  long long runs;
+  std::int64_t start;
+  std::vector<double> chance;
+  double left_out;  // chance that the kept totals lack for trimmed tails
+};
+
+double mass(const std::vector<double>& chance) {
+  return std::accumulate(chance.begin(), chance.end(), 0.0);
+}
+
+void check_points(std::uint64_t points) {
+  if (points > kMaxSessionGridPoints) {
+    throw std::length_error("the session totals would span " + std::to_string(points) +
+                            " grid points, more than " + std::to_string(kMaxSessionGridPoints) +
+                            ": fewer sessions would fit");
+  }
+}
+
+// out[j] += a * in[j] for j below n. Four at a time, which the compiler
+// turns into vector instructions at the build's optimisation level.
+void add_scaled(double* __restrict out, const double* __restrict in, double a, std::size_t n) {
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    out[j] += a * in[j];
+    out[j + 1] += a * in[j + 1];
+    out[j + 2] += a * in[j + 2];
+    out[j + 3] += a * in[j + 3];
+  }
+  for (; j < n; ++j) out[j] += a * in[j];
+}
+
+// Drops the lowest and the highest chances that add up to at most
+// kSessionTailTrim at each end, at least one chance kept; returns the
+// chance dropped.
+double trim_tails(Grid& grid) {
+  std::vector<double>& chance = grid.chance;
+  std::size_t low = 0;
+  double dropped_low = 0;
+  while (low + 1 < chance.size() && dropped_low + chance[low] <= kSessionTailTrim) {
+    dropped_low += chance[low++];
+  }
+  std::size_t high = chance.size();
+  double dropped_high = 0;
+  while (high > low + 1 && dropped_high + chance[high - 1] <= kSessionTailTrim) {
+    dropped_high += chance[--high];
+  }
+  chance.erase(chance.begin() + static_cast<std::ptrdiff_t>(high), chance.end());
+  chance.erase(chance.begin(), chance.begin() + static_cast<std::ptrdiff_t>(low));
+  grid.start += static_cast<std::int64_t>(low);
+  return dropped_low + dropped_high;
+}
+
+// The distribution of the sum of the totals of `x` and of `y`, its tails
+// trimmed.
+Grid product(const Grid& x, const Grid& y, std::uint64_t& work,
+             const SessionTotalsOptions& options) {
+  // The chances of `a` are walked one by one, each adding a scaled copy of
+  // `b`: the one with fewer chances above zero is `a`.
+  const auto nonzero = [](const Grid& g) {
+    return static_cast<std::uint64_t>(
+        std::count_if(g.chance.begin(), g.chance.end(), [](double p) { return p != 0; }));
+  };
+  const std::uint64_t x_nonzero = nonzero(x);
+  const std::uint64_t y_nonzero = nonzero(y);
+  const bool x_first = x_nonzero * y.chance.size() <= y_nonzero * x.chance.size();
+  const Grid& a = x_first ? x : y;
+  const Grid& b = x_first ? y : x;
+  const std::uint64_t this_work = (x_first ? x_nonzero : y_nonzero) * b.chance.size();
+  if (this_work > options.max_work - std::min(work, options.max_work)) {
+    throw std::length_error("the session totals would take more than " +
+                            std::to_string(options.max_work) +
+                            " multiply-adds of convolution: fewer sessions would fit");
+  }
+  work += this_work;
+  const std::size_t la = a.chance.size();
+  const std::size_t lb = b.chance.size();
+  check_points(static_cast<std::uint64_t>(la) + lb - 1);
+
+  Grid out{x.runs + y.runs, x.start + y.start, std::vector<double>(la + lb - 1, 0.0), 0};
+  // Each output is summed over the chances of `a` in rising order whatever
+  // the chunks, so the answer does not depend on the threads.
+  const std::size_t chunks = (out.chance.size() + kChunk - 1) / kChunk;
+  const auto chunk = [&](std::size_t c) {
+    const std::size_t first = c * kChunk;
+    const std::size_t last = std::min(out.chance.size(), first + kChunk);
+    const std::size_t i_first = first >= lb ? first - lb + 1 : 0;
+    const std::size_t i_last = std::min(la, last);
+    for (std::size_t i = i_first; i < i_last; ++i) {
+      const double p = a.chance[i];
+      if (p == 0) continue;
+      const std::size_t j_first = first > i ? first - i : 0;
+      const std::size_t j_last = std::min(lb, last - i);
+      add_scaled(out.chance.data() + i + j_first, b.chance.data() + j_first, p, j_last - j_first);
+    }
+  };
+  if (options.for_each && this_work >= kSpreadFrom) {
+    options.for_each(chunks, chunk);
+  } else {
+    for (std::size_t c = 0; c < chunks; ++c) chunk(c);
+  }
+  // What the factors lacked, the product lacks in proportion.
+  const double x_mass = mass(x.chance);
+  const double y_mass = mass(y.chance);
+  out.left_out = x.left_out * y_mass + x_mass * y.left_out + x.left_out * y.left_out;
+  out.left_out += trim_tails(out);
+  return out;
+}
+
+}  // namespace
+
+std::int64_t amount_in_cents(double amount, const char* what) {
+  if (!std::isfinite(amount)) {
+    throw std::invalid_argument(std::string(what) + " must be a finite amount, got " +
+                                std::to_string(amount));
+  }
+  const double scaled = amount * 100;
+  if (std::fabs(scaled) > kMaxCents) {
+    throw std::invalid_argument(std::string(what) + " " + std::to_string(amount) +
+                                " is too large to count in cents");
+  }
+  const double cents = std::round(scaled);
+  // A whole-cents amount times 100 is off a whole number by rounding only.
+  const double slack = 1e-6 + 4 * std::numeric_limits<double>::epsilon() * std::fabs(scaled);
+  if (std::fabs(scaled - cents) > slack) {
+    throw std::invalid_argument(std::string(what) + " " + std::to_string(amount) +
+                                " is not a whole number of cents");
+  }
+  return static_cast<std::int64_t>(cents);
+}
+
+SessionTotals session_totals(const std::vector<BalanceChance>& one_run, double initial_balance,
+                             long long sessions, const SessionTotalsOptions& options) {
+  if (sessions < 1 || sessions > kMaxSessions) {
+    throw std::invalid_argument("sessions must be from 1 to " + std::to_string(kMaxSessions) +
+                                ", got " + std::to_string(sessions));
+  }
+  if (one_run.empty()) {
+    throw std::invalid_argument("the session totals need at least one final balance of a run");
+  }
+  const std::int64_t initial = amount_in_cents(initial_balance, "initial_balance");
+  std::vector<std::int64_t> results;
+  results.reserve(one_run.size());
+  for (const BalanceChance& end : one_run) {
+    if (!std::isfinite(end.chance) || end.chance < 0) {
+      throw std::invalid_argument("the chance of final balance " + std::to_string(end.balance) +
+                                  " must be a finite number from 0 up, got " +
+                                  std::to_string(end.chance));
+    }
+    const std::int64_t result = amount_in_cents(end.balance, "final balance") - initial;
+    if (result > kMaxRunResult || result < -kMaxRunResult) {
+      throw std::invalid_argument("final balance " + std::to_string(end.balance) +
+                                  " is too far from the initial balance to add up over sessions");
+    }
+    if (!results.empty() && result <= results.back()) {
+      throw std::invalid_argument("the final balances must rise, but " +
+                                  std::to_string(end.balance) +
+                                  " follows a balance at least as high");
+    }
+    results.push_back(result);
+  }
+  const std::int64_t low = results.front();
+  std::int64_t step = 0;
+  for (const std::int64_t result : results) step = std::gcd(step, result - low);
+  if (step == 0) step = 1;
+
+  Grid run{1, 0, {}, 0};
+  check_points(static_cast<std::uint64_t>((results.back() - low) / step) + 1);
+  run.chance.assign(static_cast<std::size_t>((results.back() - low) / step) + 1, 0.0);
+  double mean = 0;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    run.chance[static_cast<std::size_t>((results[i] - low) / step)] = one_run[i].chance;
+    mean += one_run[i].chance * static_cast<double>(results[i]);
+  }
+
+  // Repeated squaring: `power` is the total of 2^bit runs, `sum` that of
+  // the bits of `sessions` below it.
+  std::uint64_t work = 0;
+  Grid power = run;
+  Grid sum{};
+  bool have_sum = false;
+  for (long long left = sessions;;) {
+    if (left & 1) {
+      sum = have_sum ? product(sum, power, work, options) : power;
+      have_sum = true;
+    }
+    left >>= 1;
+    if (left == 0) break;
+    power = product(power, power, work, options);
+  }
+
+  SessionTotals answer{};
+  answer.sessions = sessions;
+  answer.expected_total = static_cast<double>(sessions) * mean / 100;
+  answer.left_out = sum.left_out;
+  for (std::size_t k = 0; k < sum.chance.size(); ++k) {
+    const double chance = sum.chance[k];
+    if (chance == 0) continue;
+    const std::int64_t total = sessions * low + (sum.start + static_cast<std::int64_t>(k)) * step;
+    answer.totals.push_back({total, chance});
+    if (total > 0) {
+      answer.ahead += chance;
+    } else if (total < 0) {
+      answer.behind += chance;
+    } else {
+      answer.even += chance;
+    }
+  }
+  return answer;
+}
+
+std::int64_t total_percentile(const SessionTotals& totals, double q) {
+  if (!(q > 0 && q <= 1)) {
+    throw std::invalid_argument("a percentile needs 0 < q <= 1, got " + std::to_string(q));
+  }
+  if (totals.totals.empty()) {
+    throw std::invalid_argument("a percentile needs at least one total");
+  }
+  double below = 0;
+  for (const TotalChance& total : totals.totals) {
+    below += total.chance;
+    if (below >= q) return total.cents;
+  }
+  return totals.totals.back().cents;
+}
+
+}  // namespace orvanta
