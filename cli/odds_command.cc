@@ -3,7 +3,6 @@
 
 #include "cli/odds_command.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -18,6 +17,7 @@
 #include "cli/live_rule_options.h"
 #include "cli/notices.h"
 #include "cli/output_options.h"
+#include "cli/progress_line.h"
 #include "cli/threads_option.h"
 #include "cli/whole_number.h"
 #include "strategy/estimation/success_percentage.h"
@@ -26,12 +26,6 @@
 namespace orvanta::cli {
 
 namespace {
-
-// Progress appears only once the work has taken this long; a line redrawn
-// in place is refreshed often, a log gets a line now and then.
-constexpr std::chrono::milliseconds kQuietFor{700};
-constexpr std::chrono::milliseconds kEveryOnTerminal{250};
-constexpr std::chrono::milliseconds kEveryInLog{5000};
 
 struct OddsOptions {
   Amounts amounts;
@@ -62,45 +56,27 @@ void print_odds(const ExactOdds& odds, bool full) {
 
 ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
                                    const std::string& what, parallel::ThreadPool& pool) {
-  using Clock = std::chrono::steady_clock;
-  const bool redraw = notices_on_terminal();
-  const auto start = Clock::now();
-  auto next = start + kQuietFor;
-  bool shown = false;
+  // A redrawn line is ended on the way out, a refusal included.
+  ProgressLine line(std::cerr, notices_on_terminal());
   const auto show = [&](const ExactOddsProgress& progress) {
-    const auto now = Clock::now();
-    if (now < next) return;
-    next = now + (redraw ? kEveryOnTerminal : kEveryInLog);
-    shown = redraw;
-    std::string line;
-    if (progress.phase == ExactOddsProgress::Phase::kExploring) {
-      line = "exploring: " + std::to_string(progress.states) + " states, " +
-             std::to_string(std::lround(100 * progress.covered)) + "% of the way to the target";
-    } else {
-      line = "solving: " + std::to_string(progress.series_done) + " of " +
-             std::to_string(progress.series_total) + " series, " + std::to_string(progress.states) +
-             " states";
-    }
-    const std::string report =
-        "orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + line;
-    if (redraw) {
-      std::cerr << '\r' << report << "\x1b[K" << std::flush;
-    } else {
-      std::cerr << report << std::endl;
-    }
+    line.show([&] {
+      std::string text;
+      if (progress.phase == ExactOddsProgress::Phase::kExploring) {
+        text = "exploring: " + std::to_string(progress.states) + " states, " +
+               std::to_string(std::lround(100 * progress.covered)) + "% of the way to the target";
+      } else {
+        text = "solving: " + std::to_string(progress.series_done) + " of " +
+               std::to_string(progress.series_total) + " series, " +
+               std::to_string(progress.states) + " states";
+      }
+      return "orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + text;
+    });
   };
   ExactOddsOptions options;
   options.max_states = max_states;
   options.for_each = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
     pool.for_each(count, task);
   };
-  // A redrawn line is ended on the way out, a refusal included.
-  struct EndLine {
-    const bool& shown;
-    ~EndLine() {
-      if (shown) std::cerr << '\n';
-    }
-  } end_line{shown};
   return exact_odds(limits, options, show);
 }
 
