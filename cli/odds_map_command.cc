@@ -136,7 +136,8 @@ void draw(const OddsMapOptions& options) {
   if (listed) map.listing = std::filesystem::path(listing).filename().string();
   notice_goal_met(map.goals.front());
   // One cell a task, each into its own slot: the map is the same on any
-  // number of threads.
+  // number of threads. The largest cells (the largest goal and loss limit)
+  // are handed out first, so that none of them is left alone at the end.
   const std::size_t columns = map.goals.size();
   const std::size_t count = columns * map.max_losses.size();
   std::vector<std::optional<LiveOdds>> odds(count);
@@ -146,7 +147,8 @@ void draw(const OddsMapOptions& options) {
   {
     parallel::ThreadPool pool(options.threads.threads);
     ProgressLine progress(std::cerr, notices_on_terminal());
-    pool.for_each(count, [&](std::size_t i) {
+    pool.for_each(count, [&](std::size_t task) {
+      const std::size_t i = count - 1 - task;
       const LiveMoneyRule rule =
           live_rule(options.base_unit, options.prog, options.mode, options.initial_balance,
                     map.goals[i % columns], map.max_losses[i / columns], max_street);

@@ -372,3 +372,22 @@ def test_a_map_too_large_for_figures_in_its_cells_lists_every_cell(tmp_path, ste
         assert (float(row["max_loss"]), float(row["goal"])) == (loss, goal)
         assert (float(row["won"]), float(row["expected_loss"]), row["refused"]) == (
             cell["won"], cell["expected_loss"], "no")
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_the_listing_beside_a_large_map_replaces_only_a_regular_file(tmp_path, kind):
+    skip_unavailable(kind)
+    place, elsewhere = tmp_path / "map.csv", tmp_path / "elsewhere.csv"
+    plant(place, kind, elsewhere)
+    result = subprocess.run([PROGRAM, *MAP[:-4], "--prog", "2", "--steps", "13", "--out",
+                             str(tmp_path / "map.svg")], capture_output=True, text=True,
+                            timeout=TIMEOUT)
+    untouched(place, kind, elsewhere)
+    if kind in ("huge", "read-only"):
+        assert result.returncode == 0, result.stderr
+    else:
+        assert result.returncode == 1
+        assert re.search(r"--out .*map\.csv: cannot write the listing: .*not a regular file",
+                         result.stderr), result.stderr
+        # Refused before any work: the map was not written either.
+        assert not (tmp_path / "map.svg").exists()
