@@ -384,7 +384,8 @@ void add_advise_command(CLI::App& app, Action& run) {
   auto* command = app.add_subcommand(
       "advise",
       "Rank every chip of the table with prog 2 to 8 in both modes by the exact chance that a "
-      "live run reaches its goal, with the expected loss of each");
+      "live run reaches its goal, with the expected loss of each; choices with the same figures "
+      "share a line, and the last line is the best choice");
   auto options = std::make_shared<AdviseOptions>();
   options->amounts.add_to(*command, false);
   options->choice.add_to(*command);
