@@ -3,7 +3,6 @@
 
 #include "cli/odds_command.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -18,6 +17,7 @@
 #include "cli/live_rule_options.h"
 #include "cli/notices.h"
 #include "cli/output_options.h"
+#include "cli/progress_line.h"
 #include "cli/threads_option.h"
 #include "cli/whole_number.h"
 #include "strategy/estimation/session_totals.h"
@@ -27,49 +27,6 @@
 namespace orvanta::cli {
 
 namespace {
-
-// Progress appears only once the work has taken this long; a line redrawn
-// in place is refreshed often, a log gets a line now and then.
-constexpr std::chrono::milliseconds kQuietFor{700};
-constexpr std::chrono::milliseconds kEveryOnTerminal{250};
-constexpr std::chrono::milliseconds kEveryInLog{5000};
-
-// The progress report on stderr: nothing for the first moment, then on a
-// terminal one line redrawn in place, ended on the way out (a refusal
-// included), and in a log a plain line now and then.
-class ProgressLine {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  ProgressLine() : redraw_(notices_on_terminal()), next_(Clock::now() + kQuietFor) {}
-  ~ProgressLine() {
-    if (shown_) std::cerr << '\n';
-  }
-  ProgressLine(const ProgressLine&) = delete;
-  ProgressLine& operator=(const ProgressLine&) = delete;
-
-  // Whether a report is due now; if so, the next one is due later.
-  bool due() {
-    const auto now = Clock::now();
-    if (now < next_) return false;
-    next_ = now + (redraw_ ? kEveryOnTerminal : kEveryInLog);
-    return true;
-  }
-
-  void show(const std::string& report) {
-    if (redraw_) {
-      shown_ = true;
-      std::cerr << '\r' << report << "\x1b[K" << std::flush;
-    } else {
-      std::cerr << report << std::endl;
-    }
-  }
-
- private:
-  bool redraw_;
-  Clock::time_point next_;
-  bool shown_ = false;
-};
 
 struct OddsOptions {
   Amounts amounts;
@@ -107,19 +64,21 @@ ForEachIndex pool_for_each(parallel::ThreadPool& pool) {
 
 ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
                                    const std::string& what, parallel::ThreadPool& pool) {
-  ProgressLine line;
+  // A redrawn line is ended on the way out, a refusal included.
+  ProgressLine line(std::cerr, notices_on_terminal());
   const auto show = [&](const ExactOddsProgress& progress) {
-    if (!line.due()) return;
-    std::string text;
-    if (progress.phase == ExactOddsProgress::Phase::kExploring) {
-      text = "exploring: " + std::to_string(progress.states) + " states, " +
-             std::to_string(std::lround(100 * progress.covered)) + "% of the way to the target";
-    } else {
-      text = "solving: " + std::to_string(progress.series_done) + " of " +
-             std::to_string(progress.series_total) + " series, " + std::to_string(progress.states) +
-             " states";
-    }
-    line.show("orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + text);
+    line.show([&] {
+      std::string text;
+      if (progress.phase == ExactOddsProgress::Phase::kExploring) {
+        text = "exploring: " + std::to_string(progress.states) + " states, " +
+               std::to_string(std::lround(100 * progress.covered)) + "% of the way to the target";
+      } else {
+        text = "solving: " + std::to_string(progress.series_done) + " of " +
+               std::to_string(progress.series_total) + " series, " +
+               std::to_string(progress.states) + " states";
+      }
+      return "orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + text;
+    });
   };
   ExactOddsOptions options;
   options.max_states = max_states;
@@ -129,13 +88,14 @@ ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_st
 
 LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_states,
                                  parallel::ThreadPool& pool) {
-  ProgressLine line;
+  ProgressLine line(std::cerr, notices_on_terminal());
   const auto show = [&](const LiveOddsProgress& progress) {
-    if (!line.due()) return;
-    line.show(
-        "orvanta: exact odds of the live rule: solving: " + std::to_string(progress.series_done) +
-        " of " + std::to_string(progress.series_total) + " series, " +
-        std::to_string(progress.states) + " states");
+    line.show([&] {
+      return "orvanta: exact odds of the live rule: solving: " +
+             std::to_string(progress.series_done) + " of " +
+             std::to_string(progress.series_total) + " series, " +
+             std::to_string(progress.states) + " states";
+    });
   };
   LiveOddsOptions options;
   options.max_states = max_states;

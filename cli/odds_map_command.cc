@@ -1,7 +1,11 @@
 // orvanta odds-map: the exact chance that a live run reaches its goal over
 // a grid of goals and loss limits, for one chip, prog and mode, drawn as an
-// SVG heatmap with contour lines and each cell's expected loss on hover.
+// SVG heatmap with contour lines and each cell's figures. The cells are
+// spread over the command's threads; a cell whose run has more states than
+// --max-states is marked, and the others answered. A grid too large for
+// figures in its cells gets a CSV listing of every cell beside the map.
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,12 +22,17 @@
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
 #include "cli/commands.h"
+#include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
+#include "cli/notices.h"
 #include "cli/output_options.h"
 #include "cli/pictures/odds_map_svg.h"
+#include "cli/progress_line.h"
 #include "cli/table_choice.h"
+#include "cli/threads_option.h"
 #include "cli/whole_number.h"
+#include "parallel/thread_pool.h"
 #include "platform/regular_file.h"
 #include "strategy/estimation/live_odds.h"
 
@@ -41,17 +51,54 @@ struct OddsMapOptions {
   TableChoice choice;
   std::string out = "orvanta-odds-map.svg";
   std::uint64_t max_states = kDefaultLiveMaxStates;
+  ThreadsOption threads;
   OutputOptions output;
 };
+
+// The listing beside the map: its name with ".csv" for ".svg" (or added).
+std::string listing_file(const std::string& out) {
+  const std::filesystem::path path(out);
+  if (path.extension() == ".svg")
+    return std::filesystem::path(path).replace_extension(".csv").string();
+  return out + ".csv";
+}
+
+// Every cell of the map as a CSV row, by loss limit and then goal: the
+// chance in percent and the expected loss in full precision, nothing for a
+// refused cell.
+std::string listing_csv(const OddsMap& map) {
+  std::string text = "max_loss,goal,won,expected_loss,refused\n";
+  for (std::size_t r = 0; r < map.max_losses.size(); ++r) {
+    for (std::size_t c = 0; c < map.goals.size(); ++c) {
+      const OddsMapCell& cell = map.cells[r][c];
+      text +=
+          format_amount(map.max_losses[r], true) + ',' + format_amount(map.goals[c], true) + ',';
+      text += cell.refused ? std::string(",,yes")
+                           : format_percentage(100 * cell.chance, true) + ',' +
+                                 format_amount(cell.expected_loss, true) + ",no";
+      text += '\n';
+    }
+  }
+  return text;
+}
+
+void write_file(const std::string& path, const std::string& text, const std::string& what) {
+  // Whole or not at all: a new file renamed over the old one.
+  try {
+    platform::replace_whole_file(path, text);
+  } catch (const std::exception& error) {
+    throw std::runtime_error("--out " + path + ": cannot write the " + what + ": " + error.what());
+  }
+}
 
 // Proves before the work that the map can be written where --out says,
 // without touching a map that is already there: only a regular file (or a
 // new one) is replaced, never a link, a FIFO or a folder.
-void check_map_file(const std::string& out) {
+void check_map_file(const std::string& out, const std::string& what = "map") {
   try {
     platform::check_replaceable(out);
   } catch (const std::exception& error) {
-    throw std::runtime_error("--out " + out + ": cannot write the map: " + error.what());
+    throw std::runtime_error("--out " + out + ": cannot write the " + what + ": " + error.what());
   }
 }
 
@@ -76,30 +123,67 @@ void draw(const OddsMapOptions& options) {
             options.most_goal, options.most_loss, max_street);
   check_map_file(options.out);
   OddsMap map;
+  map.goals = grid(options.most_goal, options.steps);
+  map.max_losses = grid(options.most_loss, options.steps);
+  map.currency = options.choice.currency;
+  const bool listed = !odds_map_shows_figures(map);
+  const std::string listing = listed ? listing_file(options.out) : "";
+  if (listed) check_map_file(listing, "listing");
   map.title = "Goal reached, live rule: base unit " + format_amount(options.base_unit) + ", prog " +
               std::to_string(options.prog) + ", " + options.mode + ", balance " +
               format_amount(options.initial_balance) + ", at most " + format_amount(max_street) +
               " per street";
-  map.goals = grid(options.most_goal, options.steps);
-  map.max_losses = grid(options.most_loss, options.steps);
-  for (const double max_loss : map.max_losses) {
+  if (listed) map.listing = std::filesystem::path(listing).filename().string();
+  notice_goal_met(map.goals.front());
+  // One cell a task, each into its own slot: the map is the same on any
+  // number of threads. The largest cells (the largest goal and loss limit)
+  // are handed out first, so that none of them is left alone at the end.
+  const std::size_t columns = map.goals.size();
+  const std::size_t count = columns * map.max_losses.size();
+  std::vector<std::optional<LiveOdds>> odds(count);
+  std::string refusal;  // the reason of the refused cell of the lowest index
+  std::vector<std::string> refusals(count);
+  std::atomic<std::size_t> done{0};
+  {
+    parallel::ThreadPool pool(options.threads.threads);
+    ProgressLine progress(std::cerr, notices_on_terminal());
+    pool.for_each(count, [&](std::size_t task) {
+      const std::size_t i = count - 1 - task;
+      const LiveMoneyRule rule =
+          live_rule(options.base_unit, options.prog, options.mode, options.initial_balance,
+                    map.goals[i % columns], map.max_losses[i / columns], max_street);
+      try {
+        odds[i] = live_odds(rule, options.max_states);
+      } catch (const std::length_error& error) {
+        refusals[i] = error.what();
+      }
+      const std::size_t now_done = ++done;
+      progress.show([&] { return "orvanta: odds map: " + count_text("cells", now_done, count); });
+    });
+  }
+  std::size_t refused = 0;
+  for (std::size_t r = 0; r < map.max_losses.size(); ++r) {
     std::vector<OddsMapCell> row;
-    for (const double goal : map.goals) {
-      const LiveOdds odds =
-          live_odds(live_rule(options.base_unit, options.prog, options.mode,
-                              options.initial_balance, goal, max_loss, max_street),
-                    options.max_states);
-      row.push_back({odds.won, odds.expected_loss});
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::optional<LiveOdds>& cell = odds[r * columns + c];
+      if (cell) {
+        row.push_back({cell->won, cell->expected_loss});
+      } else {
+        if (refused++ == 0) refusal = refusals[r * columns + c];
+        row.push_back({0, 0, true});
+      }
     }
     map.cells.push_back(std::move(row));
   }
-  // Whole or not at all: a new file renamed over the old map.
-  try {
-    platform::replace_whole_file(options.out, odds_map_svg(map));
-  } catch (const std::exception& error) {
-    throw std::runtime_error("--out " + options.out + ": cannot write the map: " + error.what());
+  write_file(options.out, odds_map_svg(map), "map");
+  if (listed) write_file(listing, listing_csv(map), "listing");
+  if (refused > 0) {
+    std::cerr << "orvanta: " << refused << " of " << count
+              << " cells refused: each run has more than " << options.max_states
+              << " states (--max-states); they are hatched grey on the map\n";
   }
   if (!options.output.json) {
+    if (listed) std::cout << "cells: " << listing << '\n';
     std::cout << "map: " << options.out << '\n';
     return;
   }
@@ -107,8 +191,13 @@ void draw(const OddsMapOptions& options) {
   for (const auto& row : map.cells) {
     Json cells_of_row = Json::array();
     for (const OddsMapCell& cell : row) {
-      cells_of_row.push_back(
-          {{"won", 100 * cell.chance}, {"expected_loss", json_number(cell.expected_loss)}});
+      if (cell.refused) {
+        cells_of_row.push_back({{"won", nullptr}, {"expected_loss", nullptr}, {"refused", true}});
+      } else {
+        cells_of_row.push_back({{"won", 100 * cell.chance},
+                                {"expected_loss", json_number(cell.expected_loss)},
+                                {"refused", false}});
+      }
     }
     cells.push_back(cells_of_row);
   }
@@ -123,12 +212,16 @@ void draw(const OddsMapOptions& options) {
                  {"out", options.out},
                  {"max_states", options.max_states}};
   options.choice.add_json(inputs);
-  print_json({{"command", "odds-map"},
+  print_json({{"version", 1},
+              {"command", "odds-map"},
               {"inputs", inputs},
               {"seed", nullptr},
               {"answer", options.out},
+              {"listing", listed ? Json(listing) : Json()},
               {"goals", map.goals},
               {"max_losses", map.max_losses},
+              {"refused_cells", refused},
+              {"refusal", refused > 0 ? Json(refusal) : Json()},
               {"exact", {{"rows_are", "max_losses"}, {"cells", cells}}}});
 }
 
@@ -138,7 +231,8 @@ void add_odds_map_command(CLI::App& app, Action& run) {
   auto* command = app.add_subcommand(
       "odds-map",
       "Draw the exact chance that a live run reaches its goal over a grid of goals and loss "
-      "limits as an SVG heatmap, with contour lines and the expected loss on hover");
+      "limits as an SVG heatmap, with labelled contour lines and each cell's chance and expected "
+      "loss (in the cells of a grid up to 12 x 12, in a CSV listing beside a larger map)");
   auto options = std::make_shared<OddsMapOptions>();
   command->add_option("--base-unit", options->base_unit, "Chip value staked per street at level 1")
       ->required()
@@ -168,6 +262,7 @@ void add_odds_map_command(CLI::App& app, Action& run) {
                    "Refuse a cell whose run has more states than this")
       ->capture_default_str()
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  options->threads.add_to(*command);
   options->output.add_to(*command);
   command->callback([options, &run] {
     check_balance_range(options->initial_balance, options->most_goal, options->most_loss);

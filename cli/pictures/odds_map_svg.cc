@@ -1,10 +1,12 @@
 #include "cli/pictures/odds_map_svg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/number_text.h"
 #include "simhost/svg_writer.h"
@@ -16,13 +18,18 @@ using base::fixed_text;
 
 namespace {
 
-constexpr double kCell = 12;
-constexpr double kLeft = 90;
-constexpr double kTop = 50;
-constexpr double kBottom = 60;
-constexpr double kRight = 30;
+constexpr double kLeft = 100;         // room for the loss limits and their name
+constexpr double kLegendWidth = 150;  // the colour legend right of the grid
+constexpr double kBottom = 76;        // the goals, their name and the note
+constexpr double kLeastWidth = 560;
+constexpr double kTitleSize = 14;
+constexpr double kTitleLine = 18;
+// A generous width of a character of the title's font, in its size: a
+// wrapped title never runs past the picture.
+constexpr double kCharWidth = 0.6;
 
-// From dark red (no chance) through yellow to green (certain).
+// From dark red (no chance) through yellow to green (certain), linear in
+// each half: a gradient with stops at 0, 0.5 and 1 draws it exactly.
 std::string colour(double chance) {
   const double t = std::fmin(1, std::fmax(0, chance));
   const auto channel = [](double v) { return static_cast<int>(std::lround(255 * v)); };
@@ -33,17 +40,77 @@ std::string colour(double chance) {
          std::to_string(channel(b)) + ")";
 }
 
-// The contour at `level` through the cell centres, by marching squares:
-// in each square of four neighbouring centres, the edges where the chance
-// crosses the level are joined.
-std::string contour_path(const OddsMap& map, double level) {
-  std::ostringstream d;
-  const auto x_of = [](double column) { return kLeft + (column + 0.5) * kCell; };
-  const auto y_of = [](double row) { return kTop + (row + 0.5) * kCell; };
+std::string px(double value) { return fixed_text(value, 1); }
+
+// Where everything goes, from the size of the grid and the title.
+struct Layout {
+  double cell;
+  double top;
+  double width;
+  double height;
+  double grid_width;
+  double grid_height;
+  double bar_height;  // the legend's colour bar
+  std::vector<std::string> title_lines;
+
+  double x_of(double column) const { return kLeft + (column + 0.5) * cell; }
+  double y_of(double row) const { return top + (row + 0.5) * cell; }
+};
+
+// The title in lines of at most `room` characters, broken at spaces.
+std::vector<std::string> wrap(const std::string& title, std::size_t room) {
+  std::vector<std::string> lines;
+  std::istringstream words(title);
+  std::string word;
+  std::string line;
+  while (words >> word) {
+    if (!line.empty() && line.size() + 1 + word.size() > room) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+Layout layout_of(const OddsMap& map) {
+  Layout l{};
+  const std::size_t most = std::max(map.goals.size(), map.max_losses.size());
+  l.cell = odds_map_shows_figures(map)
+               ? 52
+               : std::clamp(std::floor(600 / static_cast<double>(most)), 6.0, 24.0);
+  l.grid_width = static_cast<double>(map.goals.size()) * l.cell;
+  l.grid_height = static_cast<double>(map.max_losses.size()) * l.cell;
+  l.width = std::max(kLeastWidth, kLeft + l.grid_width + kLegendWidth);
+  const auto room = static_cast<std::size_t>((l.width - 20) / (kCharWidth * kTitleSize));
+  l.title_lines = wrap(map.title, std::max<std::size_t>(room, 10));
+  l.top = 14 + kTitleLine * static_cast<double>(l.title_lines.size()) + 14;
+  l.bar_height = std::clamp(l.grid_height, 120.0, 320.0);
+  const double legend_height = l.bar_height + 70;
+  l.height = l.top + std::max(l.grid_height, legend_height) + kBottom;
+  return l;
+}
+
+// One piece of a contour line, in cell centres.
+struct Segment {
+  double x0, y0, x1, y1;
+};
+
+// The contour at `level` through the cell centres, by marching squares: in
+// each square of four neighbouring centres, the edges where the chance
+// crosses the level are joined. A square with a refused corner has none.
+std::vector<Segment> contour(const OddsMap& map, double level) {
+  std::vector<Segment> segments;
   for (std::size_t r = 0; r + 1 < map.max_losses.size(); ++r) {
     for (std::size_t c = 0; c + 1 < map.goals.size(); ++c) {
-      const double v[4] = {map.cells[r][c].chance, map.cells[r][c + 1].chance,
-                           map.cells[r + 1][c + 1].chance, map.cells[r + 1][c].chance};
+      const OddsMapCell* corner[4] = {&map.cells[r][c], &map.cells[r][c + 1],
+                                      &map.cells[r + 1][c + 1], &map.cells[r + 1][c]};
+      if (std::any_of(corner, corner + 4, [](const OddsMapCell* k) { return k->refused; })) {
+        continue;
+      }
+      const double v[4] = {corner[0]->chance, corner[1]->chance, corner[2]->chance,
+                           corner[3]->chance};
       const double corner_x[4] = {0, 1, 1, 0};
       const double corner_y[4] = {0, 0, 1, 1};
       double points[4][2];
@@ -53,81 +120,322 @@ std::string contour_path(const OddsMap& map, double level) {
         const int b = (e + 1) % 4;
         if ((v[a] < level) == (v[b] < level)) continue;
         const double t = (level - v[a]) / (v[b] - v[a]);
-        points[found][0] = corner_x[a] + t * (corner_x[b] - corner_x[a]);
-        points[found][1] = corner_y[a] + t * (corner_y[b] - corner_y[a]);
+        points[found][0] = static_cast<double>(c) + corner_x[a] + t * (corner_x[b] - corner_x[a]);
+        points[found][1] = static_cast<double>(r) + corner_y[a] + t * (corner_y[b] - corner_y[a]);
         ++found;
       }
       for (int s = 0; s + 1 < found; s += 2) {
-        d << 'M' << fixed_text(x_of(static_cast<double>(c) + points[s][0]), 1) << ','
-          << fixed_text(y_of(static_cast<double>(r) + points[s][1]), 1) << 'L'
-          << fixed_text(x_of(static_cast<double>(c) + points[s + 1][0]), 1) << ','
-          << fixed_text(y_of(static_cast<double>(r) + points[s + 1][1]), 1);
+        segments.push_back({points[s][0], points[s][1], points[s + 1][0], points[s + 1][1]});
       }
     }
   }
-  return d.str();
+  return segments;
 }
 
-// One cell per goal and loss limit, its chance and expected loss on hover.
-void draw_cells(simhost::SvgWriter& svg, const OddsMap& map) {
+std::string path_of(const Layout& l, const std::vector<Segment>& segments) {
+  std::string d;
+  for (const Segment& s : segments) {
+    d += 'M' + px(l.x_of(s.x0)) + ',' + px(l.y_of(s.y0)) + 'L' + px(l.x_of(s.x1)) + ',' +
+         px(l.y_of(s.y1));
+  }
+  return d;
+}
+
+// The chance in a short form: "61.2 %".
+std::string chance_text(double chance, int decimals) {
+  return fixed_text(100 * chance, decimals) + " %";
+}
+
+std::string with_unit(const std::string& name, const std::string& currency) {
+  return currency.empty() ? name : name + " (" + currency + ")";
+}
+
+// The fill patterns: the legend's scale and the hatching of a refused cell.
+void draw_defs(simhost::SvgWriter& svg) {
+  svg.open("defs").line_end();
+  svg.open("linearGradient",
+           {{"id", "chance-scale"}, {"x1", "0"}, {"y1", "1"}, {"x2", "0"}, {"y2", "0"}});
+  for (const double at : {0.0, 0.5, 1.0}) {
+    svg.empty("stop", {{"offset", fixed_text(at, 1)}, {"stop-color", colour(at)}});
+  }
+  svg.close("linearGradient").line_end();
+  svg.open("pattern", {{"id", "refused-hatch"},
+                       {"width", "6"},
+                       {"height", "6"},
+                       {"patternUnits", "userSpaceOnUse"}})
+      .empty("rect", {{"width", "6"}, {"height", "6"}, {"fill", "rgb(215,215,215)"}})
+      .empty("path", {{"d", "M0,6L6,0M-1,1L1,-1M5,7L7,5"},
+                      {"stroke", "rgb(120,120,120)"},
+                      {"stroke-width", "1"}})
+      .close("pattern")
+      .line_end();
+  svg.close("defs").line_end();
+}
+
+// One cell per goal and loss limit, its figures on hover and, on a small
+// grid, written in it.
+void draw_cells(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
+  const bool figures = odds_map_shows_figures(map);
   svg.open("g", {{"class", "cells"}}).line_end();
   for (std::size_t r = 0; r < map.max_losses.size(); ++r) {
     for (std::size_t c = 0; c < map.goals.size(); ++c) {
       const OddsMapCell& cell = map.cells[r][c];
+      const std::string where =
+          "goal " + amount_text(map.goals[c]) + ", loss limit " + amount_text(map.max_losses[r]);
+      const std::string x = px(kLeft + static_cast<double>(c) * l.cell);
+      const std::string y = px(l.top + static_cast<double>(r) * l.cell);
+      const std::string side = px(l.cell);
+      if (cell.refused) {
+        svg.open("rect", {{"class", "cell refused"},
+                          {"x", x},
+                          {"y", y},
+                          {"width", side},
+                          {"height", side},
+                          {"fill", "url(#refused-hatch)"}})
+            .element("title", {}, where + ": refused, its run has too many states")
+            .close("rect")
+            .line_end();
+        continue;
+      }
       svg.open("rect", {{"class", "cell"},
-                        {"x", fixed_text(kLeft + static_cast<double>(c) * kCell, 1)},
-                        {"y", fixed_text(kTop + static_cast<double>(r) * kCell, 1)},
-                        {"width", fixed_text(kCell, 0)},
-                        {"height", fixed_text(kCell, 0)},
+                        {"x", x},
+                        {"y", y},
+                        {"width", side},
+                        {"height", side},
                         {"fill", colour(cell.chance)},
                         {"data-chance", fixed_text(cell.chance, 6)}})
           .element("title", {},
-                   "goal " + amount_text(map.goals[c]) + ", loss limit " +
-                       amount_text(map.max_losses[r]) + ": goal reached " +
-                       fixed_text(100 * cell.chance, 2) + " %, expected loss " +
-                       fixed_text(cell.expected_loss, 2))
+                   where + ": goal reached " + fixed_text(100 * cell.chance, 2) +
+                       " %, expected loss " + fixed_text(cell.expected_loss, 2))
           .close("rect")
+          .line_end();
+    }
+  }
+  svg.close("g").line_end();
+  if (!figures) return;
+  // The figures let the pointer through to their cell, whose title shows
+  // on hover.
+  svg.open("g", {{"class", "cell-figures"},
+                 {"text-anchor", "middle"},
+                 {"font-size", "11"},
+                 {"pointer-events", "none"}})
+      .line_end();
+  for (std::size_t r = 0; r < map.max_losses.size(); ++r) {
+    for (std::size_t c = 0; c < map.goals.size(); ++c) {
+      const OddsMapCell& cell = map.cells[r][c];
+      const std::string x = px(l.x_of(static_cast<double>(c)));
+      const double y = l.y_of(static_cast<double>(r));
+      if (cell.refused) {
+        svg.element("text", {{"x", x}, {"y", px(y + 4)}}, "refused").line_end();
+        continue;
+      }
+      const std::string ink = cell.chance < 0.3 ? "white" : "black";
+      svg.element("text", {{"x", x}, {"y", px(y - 2)}, {"fill", ink}, {"font-weight", "bold"}},
+                  chance_text(cell.chance, 1))
+          .element("text", {{"x", x}, {"y", px(y + 12)}, {"fill", ink}},
+                   fixed_text(cell.expected_loss, 2))
           .line_end();
     }
   }
   svg.close("g").line_end();
 }
 
-// The names of the axes and the goals and loss limits at their ends.
-void draw_axis_names(simhost::SvgWriter& svg, const OddsMap& map) {
-  const double grid_bottom = kTop + static_cast<double>(map.max_losses.size()) * kCell;
-  const double grid_right = kLeft + static_cast<double>(map.goals.size()) * kCell;
+// The contour lines, each with its chance written where it passes nearest
+// the middle of the grid, on a white halo.
+void draw_contours(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
+  const double middle_x = (static_cast<double>(map.goals.size()) - 1) / 2;
+  const double middle_y = (static_cast<double>(map.max_losses.size()) - 1) / 2;
+  for (const double level : kContourChances) {
+    const std::vector<Segment> segments = contour(map, level);
+    if (segments.empty()) continue;
+    const std::string name = "goal reached " + fixed_text(100 * level, 0) + " %";
+    svg.open("path", {{"class", "contour"},
+                      {"fill", "none"},
+                      {"stroke", "black"},
+                      {"stroke-width", "1"},
+                      {"d", path_of(l, segments)}})
+        .element("title", {}, name)
+        .close("path")
+        .line_end();
+    const auto distance = [&](const Segment& s) {
+      return std::hypot((s.x0 + s.x1) / 2 - middle_x, (s.y0 + s.y1) / 2 - middle_y);
+    };
+    const Segment& at = *std::min_element(
+        segments.begin(), segments.end(),
+        [&](const Segment& a, const Segment& b) { return distance(a) < distance(b); });
+    svg.element("text",
+                {{"class", "contour-label"},
+                 {"x", px(l.x_of((at.x0 + at.x1) / 2))},
+                 {"y", px(l.y_of((at.y0 + at.y1) / 2) + 3.5)},
+                 {"text-anchor", "middle"},
+                 {"font-size", "10"},
+                 {"stroke", "white"},
+                 {"stroke-width", "3"},
+                 {"paint-order", "stroke"},
+                 {"pointer-events", "none"}},
+                fixed_text(100 * level, 0) + " %")
+        .line_end();
+  }
+}
+
+// Tick amounts of an axis and where they sit (in cells): every amount of a
+// small grid, round amounts (1, 2 or 5 times a power of ten) on a large one.
+struct Tick {
+  double at;  // in cells, from the first cell's centre
+  std::string text;
+};
+
+std::vector<Tick> ticks(const std::vector<double>& amounts, std::size_t most_ticks) {
+  std::vector<Tick> found;
+  if (amounts.size() <= kFiguresUpTo) {
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      found.push_back({static_cast<double>(i), fixed_text(amounts[i], 2)});
+    }
+    return found;
+  }
+  const double first = amounts.front();
+  const double last = amounts.back();
+  const double raw = (last - first) / static_cast<double>(most_ticks);
+  const double power = std::pow(10, std::floor(std::log10(raw)));
+  double step = 10 * power;
+  for (const double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= raw) {
+      step = m * power;
+      break;
+    }
+  }
+  const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  const double span = static_cast<double>(amounts.size() - 1);
+  for (auto k = static_cast<long long>(std::ceil(first / step - 1e-9));
+       static_cast<double>(k) * step <= last + 1e-9 * step; ++k) {
+    const double value = static_cast<double>(k) * step;
+    found.push_back({(value - first) / (last - first) * span, fixed_text(value, decimals)});
+  }
+  return found;
+}
+
+void draw_axes(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
+  const double bottom = l.top + l.grid_height;
+  const double right = kLeft + l.grid_width;
+  svg.open("g", {{"class", "axes"}, {"stroke", "black"}, {"stroke-width", "1"}}).line_end();
+  for (const Tick& t : ticks(map.goals, 8)) {
+    const std::string x = px(l.x_of(t.at));
+    svg.empty("line", {{"x1", x}, {"y1", px(bottom)}, {"x2", x}, {"y2", px(bottom + 5)}});
+  }
+  for (const Tick& t : ticks(map.max_losses, 10)) {
+    const std::string y = px(l.y_of(t.at));
+    svg.empty("line", {{"x1", px(kLeft - 5)}, {"y1", y}, {"x2", px(kLeft)}, {"y2", y}});
+  }
+  svg.line_end().close("g").line_end();
+  svg.open("g", {{"class", "tick-labels"}}).line_end();
+  for (const Tick& t : ticks(map.goals, 8)) {
+    svg.element("text",
+                {{"x", px(l.x_of(t.at))}, {"y", px(bottom + 18)}, {"text-anchor", "middle"}},
+                t.text);
+  }
+  for (const Tick& t : ticks(map.max_losses, 10)) {
+    svg.element("text", {{"x", px(kLeft - 8)}, {"y", px(l.y_of(t.at) + 4)}, {"text-anchor", "end"}},
+                t.text);
+  }
+  svg.line_end().close("g").line_end();
   svg.element("text",
-              {{"x", fixed_text((kLeft + grid_right) / 2, 0)},
-               {"y", fixed_text(grid_bottom + 40, 0)},
-               {"text-anchor", "middle"}},
-              "goal")
+              {{"class", "axis-name"},
+               {"x", px((kLeft + right) / 2)},
+               {"y", px(bottom + 38)},
+               {"text-anchor", "middle"},
+               {"font-weight", "bold"}},
+              with_unit("goal", map.currency))
       .line_end();
-  svg.element("text", {{"x", fixed_text(kLeft, 0)}, {"y", fixed_text(grid_bottom + 16, 0)}},
-              amount_text(map.goals.front()))
-      .line_end();
+  const double name_y = l.top + l.grid_height / 2;
   svg.element("text",
-              {{"x", fixed_text(grid_right, 0)},
-               {"y", fixed_text(grid_bottom + 16, 0)},
-               {"text-anchor", "end"}},
-              amount_text(map.goals.back()))
+              {{"class", "axis-name"},
+               {"x", "18"},
+               {"y", px(name_y)},
+               {"text-anchor", "middle"},
+               {"font-weight", "bold"},
+               {"transform", "rotate(-90 18 " + px(name_y) + ")"}},
+              with_unit("loss limit", map.currency))
       .line_end();
-  svg.element("text", {{"x", "10"}, {"y", fixed_text((kTop + grid_bottom) / 2, 0)}}, "loss limit")
+  const std::string note =
+      odds_map_shows_figures(map)
+          ? "In each cell: the chance of reaching the goal, and the expected loss."
+          : "Hover a cell for its chance of reaching the goal and expected loss.";
+  svg.open("text", {{"class", "note"}})
+      .element("tspan", {{"x", "10"}, {"y", px(bottom + 58)}}, note);
+  if (!map.listing.empty()) {
+    svg.element("tspan", {{"x", "10"}, {"y", px(bottom + 72)}},
+                "Every cell's figures: " + map.listing);
+  }
+  svg.close("text").line_end();
+}
+
+// The colour scale from 0 % to 100 % with the contour chances marked on it,
+// and the refused cells' hatching when there are any.
+void draw_legend(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
+  const double x = kLeft + l.grid_width + 24;
+  const double top = l.top + 18;
+  const double bar = l.bar_height;
+  svg.open("g", {{"class", "legend"}}).line_end();
+  svg.element("text", {{"x", px(x)}, {"y", px(l.top + 6)}, {"font-weight", "bold"}}, "goal reached")
       .line_end();
-  svg.element(
-         "text",
-         {{"x", fixed_text(kLeft - 6, 0)}, {"y", fixed_text(kTop + 10, 0)}, {"text-anchor", "end"}},
-         amount_text(map.max_losses.front()))
+  svg.empty("rect", {{"x", px(x)},
+                     {"y", px(top)},
+                     {"width", "16"},
+                     {"height", px(bar)},
+                     {"fill", "url(#chance-scale)"},
+                     {"stroke", "black"},
+                     {"stroke-width", "0.5"}})
       .line_end();
-  svg.element("text",
-              {{"x", fixed_text(kLeft - 6, 0)},
-               {"y", fixed_text(grid_bottom, 0)},
-               {"text-anchor", "end"}},
-              amount_text(map.max_losses.back()))
+  for (const double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    const double y = top + (1 - at) * bar;
+    svg.empty("line", {{"x1", px(x + 16)},
+                       {"y1", px(y)},
+                       {"x2", px(x + 21)},
+                       {"y2", px(y)},
+                       {"stroke", "black"}})
+        .element("text", {{"x", px(x + 24)}, {"y", px(y + 4)}}, chance_text(at, 0))
+        .line_end();
+  }
+  for (const double level : kContourChances) {
+    const double y = top + (1 - level) * bar;
+    svg.empty("line", {{"class", "legend-contour"},
+                       {"x1", px(x)},
+                       {"y1", px(y)},
+                       {"x2", px(x + 16)},
+                       {"y2", px(y)},
+                       {"stroke", "black"}});
+  }
+  svg.line_end()
+      .element("text", {{"x", px(x)}, {"y", px(top + bar + 16)}, {"font-size", "10"}},
+               "lines: contours")
       .line_end();
+  const bool refused = std::any_of(map.cells.begin(), map.cells.end(), [](const auto& row) {
+    return std::any_of(row.begin(), row.end(), [](const OddsMapCell& c) { return c.refused; });
+  });
+  if (refused) {
+    const double y = top + bar + 28;
+    svg.empty("rect", {{"class", "legend-refused"},
+                       {"x", px(x)},
+                       {"y", px(y)},
+                       {"width", "16"},
+                       {"height", "16"},
+                       {"fill", "url(#refused-hatch)"},
+                       {"stroke", "black"},
+                       {"stroke-width", "0.5"}})
+        .element("text", {{"x", px(x + 22)}, {"y", px(y + 12)}, {"font-size", "10"}},
+                 "refused: too many")
+        .element("text", {{"x", px(x + 22)}, {"y", px(y + 24)}, {"font-size", "10"}},
+                 "states (--max-states)")
+        .line_end();
+  }
+  svg.close("g").line_end();
 }
 
 }  // namespace
+
+bool odds_map_shows_figures(const OddsMap& map) {
+  return map.goals.size() <= kFiguresUpTo && map.max_losses.size() <= kFiguresUpTo;
+}
 
 std::string odds_map_svg(const OddsMap& map) {
   const std::size_t columns = map.goals.size();
@@ -142,8 +450,9 @@ std::string odds_map_svg(const OddsMap& map) {
       throw std::invalid_argument("an odds map needs one cell per goal in every row");
     }
   }
-  const std::string width = fixed_text(kLeft + static_cast<double>(columns) * kCell + kRight, 0);
-  const std::string height = fixed_text(kTop + static_cast<double>(rows) * kCell + kBottom, 0);
+  const Layout l = layout_of(map);
+  const std::string width = fixed_text(l.width, 0);
+  const std::string height = fixed_text(l.height, 0);
   simhost::SvgWriter svg;
   svg.open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
                    {"width", width},
@@ -153,23 +462,18 @@ std::string odds_map_svg(const OddsMap& map) {
                    {"font-size", "11"}})
       .line_end();
   svg.element("title", {}, map.title).line_end();
+  draw_defs(svg);
   svg.empty("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "white"}}).line_end();
-  svg.element("text", {{"x", fixed_text(kLeft, 0)}, {"y", "20"}, {"font-size", "14"}}, map.title)
-      .line_end();
-  draw_cells(svg, map);
-  for (const double level : kContourChances) {
-    const std::string d = contour_path(map, level);
-    if (d.empty()) continue;
-    svg.open("path", {{"class", "contour"},
-                      {"fill", "none"},
-                      {"stroke", "black"},
-                      {"stroke-width", "1"},
-                      {"d", d}})
-        .element("title", {}, "goal reached " + fixed_text(100 * level, 0) + " %")
-        .close("path")
-        .line_end();
+  svg.open("text", {{"class", "title"}, {"font-size", fixed_text(kTitleSize, 0)}});
+  for (std::size_t i = 0; i < l.title_lines.size(); ++i) {
+    svg.element("tspan", {{"x", "10"}, {"y", px(14 + kTitleLine * static_cast<double>(i + 1))}},
+                l.title_lines[i]);
   }
-  draw_axis_names(svg, map);
+  svg.close("text").line_end();
+  draw_cells(svg, map, l);
+  draw_contours(svg, map, l);
+  draw_axes(svg, map, l);
+  draw_legend(svg, map, l);
   svg.close("svg").line_end();
   return std::move(svg).svg();
 }

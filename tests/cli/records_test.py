@@ -348,3 +348,47 @@ def test_the_settings_file_is_only_a_regular_file(tmp_path, kind):
         assert place.is_symlink()
     else:
         untouched(place, kind, elsewhere)
+
+
+@pytest.mark.parametrize("steps, listed", [(12, False), (13, True)])
+def test_a_map_too_large_for_figures_in_its_cells_lists_every_cell(tmp_path, steps, listed):
+    place = tmp_path / "map.svg"
+    args = [PROGRAM, *MAP[:-4], "--prog", "2", "--steps", str(steps), "--out", str(place), "--json"]
+    result = subprocess.run(args, capture_output=True, text=True, timeout=TIMEOUT)
+    assert result.returncode == 0, result.stderr
+    answer = json.loads(result.stdout)
+    listing = tmp_path / "map.csv"
+    assert listing.exists() == listed
+    assert answer["listing"] == (str(listing) if listed else None)
+    plain = subprocess.run(args[:-1], capture_output=True, text=True, timeout=TIMEOUT)
+    assert plain.stdout.splitlines() == ([f"cells: {listing}"] if listed else []) + [f"map: {place}"]
+    if not listed:
+        return
+    assert "figures: map.csv</tspan>" in place.read_text()
+    rows = list(csv.DictReader(io.StringIO(listing.read_text())))
+    cells = [(loss, goal, cell) for loss, row in zip(answer["max_losses"], answer["exact"]["cells"])
+             for goal, cell in zip(answer["goals"], row)]
+    assert len(rows) == len(cells) == steps * steps
+    for row, (loss, goal, cell) in zip(rows, cells):
+        assert (float(row["max_loss"]), float(row["goal"])) == (loss, goal)
+        assert (float(row["won"]), float(row["expected_loss"]), row["refused"]) == (
+            cell["won"], cell["expected_loss"], "no")
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_the_listing_beside_a_large_map_replaces_only_a_regular_file(tmp_path, kind):
+    skip_unavailable(kind)
+    place, elsewhere = tmp_path / "map.csv", tmp_path / "elsewhere.csv"
+    plant(place, kind, elsewhere)
+    result = subprocess.run([PROGRAM, *MAP[:-4], "--prog", "2", "--steps", "13", "--out",
+                             str(tmp_path / "map.svg")], capture_output=True, text=True,
+                            timeout=TIMEOUT)
+    untouched(place, kind, elsewhere)
+    if kind in ("huge", "read-only"):
+        assert result.returncode == 0, result.stderr
+    else:
+        assert result.returncode == 1
+        assert re.search(r"--out .*map\.csv: cannot write the listing: .*not a regular file",
+                         result.stderr), result.stderr
+        # Refused before any work: the map was not written either.
+        assert not (tmp_path / "map.svg").exists()

@@ -1,6 +1,8 @@
 // The odds map's picture: one cell per goal and loss limit with its chance
-// and expected loss on hover, contour lines only at chances the grid
-// crosses, and refusal of a grid that is not whole.
+// and expected loss on hover (and written in it on a small grid), contour
+// lines only at chances the grid crosses, each with its label, refused
+// cells hatched and left out of the contours, axes with their unit, a title
+// wrapped to the picture, and refusal of a grid that is not whole.
 
 #include "cli/pictures/odds_map_svg.h"
 
@@ -8,6 +10,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orvanta::cli {
 namespace {
@@ -35,6 +38,121 @@ TEST(OddsMapSvg, CellsTitlesAndContours) {
   EXPECT_NE(svg.find("goal reached 25 %</title></path>"), std::string::npos);
   EXPECT_NE(svg.find("goal reached 50 %</title></path>"), std::string::npos);
   EXPECT_EQ(svg.find("goal reached 75 %</title></path>"), std::string::npos);
+}
+
+// A grid of `n` x `n` cells whose chance falls from 0.95 to 0.05 across.
+OddsMap falling_map(std::size_t n) {
+  OddsMap map;
+  for (std::size_t i = 1; i <= n; ++i) {
+    map.goals.push_back(static_cast<double>(i));
+    map.max_losses.push_back(10 * static_cast<double>(i));
+  }
+  for (std::size_t r = 0; r < n; ++r) {
+    std::vector<OddsMapCell> row;
+    for (std::size_t c = 0; c < n; ++c) {
+      row.push_back({0.95 - 0.9 * static_cast<double>(c) / static_cast<double>(n - 1), 1.25});
+    }
+    map.cells.push_back(row);
+  }
+  return map;
+}
+
+TEST(OddsMapSvg, ContoursAreLabelled) {
+  const std::string svg = odds_map_svg(falling_map(5));
+  EXPECT_EQ(count(svg, "class=\"contour\""), 5u);
+  EXPECT_EQ(count(svg, "class=\"contour-label\""), 5u);
+  for (const char* label : {">10 %<", ">25 %<", ">50 %<", ">75 %<", ">90 %<"}) {
+    SCOPED_TRACE(label);
+    EXPECT_NE(svg.find(std::string("paint-order=\"stroke\" pointer-events=\"none\"") + label),
+              std::string::npos);
+  }
+}
+
+TEST(OddsMapSvg, FiguresInTheCellsOfASmallGridOnly) {
+  struct Case {
+    std::size_t side;
+    bool figures;
+  };
+  constexpr Case kCases[] = {{2, true}, {12, true}, {13, false}, {50, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.side);
+    const OddsMap map = falling_map(c.side);
+    EXPECT_EQ(odds_map_shows_figures(map), c.figures);
+    const std::string svg = odds_map_svg(map);
+    EXPECT_EQ(count(svg, "class=\"cell\""), c.side * c.side);
+    // Each cell's chance and expected loss, in writing, and the note that
+    // says so.
+    EXPECT_EQ(count(svg, ">1.25</text>"), c.figures ? c.side * c.side : 0u);
+    EXPECT_EQ(svg.find(">95.0 %</text>") != std::string::npos, c.figures);
+    EXPECT_EQ(svg.find("In each cell: the chance") != std::string::npos, c.figures);
+  }
+}
+
+TEST(OddsMapSvg, RefusedCellsAreHatchedAndLeftOutOfTheContours) {
+  OddsMap map = falling_map(4);
+  const std::size_t contour_pieces = count(odds_map_svg(map), "M");
+  map.cells[0][1].refused = true;
+  map.cells[3][3].refused = true;
+  const std::string svg = odds_map_svg(map);
+  EXPECT_EQ(count(svg, "class=\"cell refused\""), 2u);
+  EXPECT_EQ(count(svg, "class=\"cell\""), 14u);
+  EXPECT_EQ(count(svg, "fill=\"url(#refused-hatch)\""), 3u);  // two cells, the legend
+  EXPECT_NE(svg.find("class=\"legend-refused\""), std::string::npos);
+  EXPECT_NE(svg.find("goal 2.0, loss limit 10.0: refused, its run has too many states"),
+            std::string::npos);
+  // The squares around the refused cells draw no contour.
+  EXPECT_LT(count(svg, "M"), contour_pieces);
+  EXPECT_EQ(odds_map_svg(falling_map(4)).find("legend-refused"), std::string::npos);
+}
+
+TEST(OddsMapSvg, AxesCarryTicksAndTheirUnit) {
+  struct Case {
+    const char* name;
+    std::size_t side;
+    const char* currency;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"every amount of a small grid",
+       3,
+       "EUR",
+       {">goal (EUR)<", ">loss limit (EUR)<", ">1.00<", ">3.00<", ">30.00<"}},
+      {"round amounts of a large one",
+       50,
+       "",
+       {">goal<", ">loss limit<", ">20<", ">40<", ">150<", ">500<"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OddsMap map = falling_map(c.side);
+    map.currency = c.currency;
+    const std::string svg = odds_map_svg(map);
+    for (const std::string& text : c.texts) {
+      SCOPED_TRACE(text);
+      EXPECT_NE(svg.find(text), std::string::npos);
+    }
+  }
+}
+
+TEST(OddsMapSvg, ALongTitleIsWrappedWithinThePicture) {
+  OddsMap map = falling_map(2);
+  std::string title;
+  for (int i = 0; i < 40; ++i) title += "word" + std::to_string(i) + " ";
+  map.title = title;
+  const std::string svg = odds_map_svg(map);
+  const std::size_t title_at = svg.find("class=\"title\"");
+  const std::string title_text = svg.substr(title_at, svg.find("</text>", title_at) - title_at);
+  const std::size_t lines = count(title_text, "<tspan");
+  EXPECT_GE(lines, 3u);
+  // No line longer than the picture's width holds at a generous 0.6 em a
+  // character of the 14-pixel title.
+  const double width = std::stod(svg.substr(svg.find("width=\"") + 7));
+  for (std::size_t at = title_text.find("<tspan"); at != std::string::npos;
+       at = title_text.find("<tspan", at + 1)) {
+    const std::size_t start = title_text.find('>', at) + 1;
+    const std::size_t length = title_text.find("</tspan>", start) - start;
+    EXPECT_LE(10 + 0.6 * 14 * static_cast<double>(length), width);
+  }
 }
 
 TEST(OddsMapSvg, RefusesAGridThatIsNotWhole) {
