@@ -72,9 +72,9 @@ std::string long_option_name(const CLI::App& command, const std::string& name) {
   for (const std::string& long_name : starting) options.push_back("--" + long_name);
   std::string of = "orvanta";
   if (command.get_parent() != nullptr) of += " " + command.get_name();
-  throw CLI::ParseError("ambiguous option '--" + name + "' of " + of + ": it could be " +
-                            base::join(options, ", "),
-                        CLI::ExitCodes::ExtrasError);
+  throw CLI::ParseError(
+      "ambiguous option '--" + name + "' of " + of + ": it could be " + base::join(options, ", "),
+      CLI::ExitCodes::ExtrasError);
 }
 
 // The subcommand of `app` that `word` names, if one does.

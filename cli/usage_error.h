@@ -34,8 +34,7 @@ std::optional<std::string> nearest_name(const std::string& word,
 // that option, even when another starts with it ("--pause" beside
 // "--pause-time"). A prefix of several names is refused with a
 // CLI::ParseError listing them; a word after "--" is left as it is.
-std::vector<std::string> command_line_words(const CLI::App& app, int argc,
-                                            const char* const* argv);
+std::vector<std::string> command_line_words(const CLI::App& app, int argc, const char* const* argv);
 
 // Adds `check` to the checks that run once the command line of `command`
 // is read, in the order they were added, before any callback of the
