@@ -50,7 +50,7 @@ void check_balance_range(double initial_balance, double goal, double max_loss);
 // typed: NaN in any amount ("--goal must be a number, not NaN"), an
 // infinite initial balance, a goal and a loss limit both infinite, and a
 // base unit (when the command takes one) that is not a finite amount above
-// zero, or, for the live rule (--prog given), one that rounds to 0.00 per
+// zero, or, for the live rule (--prog given or defaulted), one that rounds to 0.00 per
 // street. The amounts are read where they are when the check runs.
 void add_amounts_check(CLI::App& command, const double* base_unit, const double& initial_balance,
                        const double& goal, const double& max_loss);

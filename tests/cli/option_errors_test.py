@@ -86,6 +86,7 @@ BAD_LINES = [
     ("odds-map", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
     ("odds --prog", ["--base-unit", "0.0001"], "--base-unit", " 0.0001 rounds to 0.00"),
     ("live", ["--base-unit", "0.0001"], "--base-unit", " 0.0001 rounds to 0.00"),
+    ("odds-map", ["--base-unit", "0.0001"], "--base-unit", " 0.0001 rounds to 0.00"),
 ]
 
 
