@@ -1,10 +1,17 @@
 #include "cli/amounts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "cli/amount_format.h"
+#include "cli/usage_error.h"
+#include "strategy/estimation/stake_ladder.h"
+#include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/errors.h"
+#include "strategy/rules/live_money.h"
 
 namespace orvanta::cli {
 
@@ -15,7 +22,56 @@ std::string largest_cents_text() {
   return std::to_string(static_cast<long long>(kLargestCentsAmount)) + " (2^45)";
 }
 
+// `message` with each name of an amount of the rule ("base_unit") as its
+// option is typed ("--base-unit").
+std::string with_option_names(std::string message) {
+  const auto is_name_letter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  };
+  for (const std::string name : {"base_unit", "initial_balance", "goal", "max_loss", "prog"}) {
+    std::string option = "--" + name;
+    std::replace(option.begin(), option.end(), '_', '-');
+    for (std::size_t at = message.find(name); at != std::string::npos;
+         at = message.find(name, at)) {
+      const std::size_t end = at + name.size();
+      if ((at > 0 && is_name_letter(message[at - 1])) ||
+          (end < message.size() && is_name_letter(message[end]))) {
+        at = end;
+        continue;
+      }
+      message.replace(at, name.size(), option);
+      at += option.size();
+    }
+  }
+  return message;
+}
+
 }  // namespace
+
+void refuse_as_usage_error(const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const std::invalid_argument& error) {
+    throw CLI::ValidationError(with_option_names(error.what()));
+  }
+}
+
+void add_amounts_check(CLI::App& command, const double* base_unit, const double& initial_balance,
+                       const double& goal, const double& max_loss) {
+  add_usage_check(command, [&command, base_unit, &initial_balance, &goal, &max_loss] {
+    // The live rule applies where --prog is given or has a default.
+    const CLI::Option* prog = command.get_option_no_throw("--prog");
+    const bool live_rule =
+        prog != nullptr && (prog->count() > 0 || !prog->get_default_str().empty());
+    refuse_as_usage_error([&] {
+      if (base_unit != nullptr) refuse_nan("base_unit", *base_unit);
+      check_run_amounts(initial_balance, goal, max_loss);
+      if (base_unit == nullptr) return;
+      checked_base_unit(*base_unit);
+      if (live_rule) check_live_amounts(*base_unit, initial_balance, goal, max_loss);
+    });
+  });
+}
 
 const CLI::Validator kAmount(
     [](std::string& text) -> std::string {
@@ -61,6 +117,8 @@ void Amounts::add_to(CLI::App& command, bool with_base_unit) {
   command.add_option("--max-loss", max_loss, "Loss limit of a run; inf: no limit")
       ->required()
       ->check(kAmount);
+  add_amounts_check(command, with_base_unit ? &base_unit : nullptr, initial_balance, goal,
+                    max_loss);
 }
 
 Json Amounts::to_json(bool with_base_unit) const {

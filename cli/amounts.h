@@ -6,6 +6,7 @@
 #define ORVANTA_CLI_AMOUNTS_H_
 
 #include <CLI/CLI.hpp>
+#include <functional>
 
 #include "cli/json_answer.h"
 
@@ -17,6 +18,7 @@ struct Amounts {
   double goal = 0;
   double max_loss = 0;
 
+  // Adds the options, and add_amounts_check of them.
   void add_to(CLI::App& command, bool with_base_unit = true);
 
   // check_balance_range of these amounts.
@@ -42,6 +44,21 @@ extern const CLI::Validator kAmount;
 // floor (initial_balance + goal, initial_balance - max_loss), though each
 // amount alone is below it.
 void check_balance_range(double initial_balance, double goal, double max_loss);
+
+// Refuses, once the command line is read (add_usage_check), the amounts
+// that no run can be played with, as a usage error naming the options as
+// typed: NaN in any amount ("--goal must be a number, not NaN"), an
+// infinite initial balance, a goal and a loss limit both infinite, and a
+// base unit (when the command takes one) that is not a finite amount above
+// zero, or, for the live rule (--prog given or defaulted), one that rounds to 0.00 per
+// street. The amounts are read where they are when the check runs.
+void add_amounts_check(CLI::App& command, const double* base_unit, const double& initial_balance,
+                       const double& goal, const double& max_loss);
+
+// Calls `check`, turning the std::invalid_argument of a check of the rule's
+// amounts into a CLI::ValidationError whose message names the options
+// (--base-unit for base_unit, and so on).
+void refuse_as_usage_error(const std::function<void()>& check);
 
 }  // namespace orvanta::cli
 

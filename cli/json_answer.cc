@@ -12,6 +12,14 @@ Json json_number(double value) {
   return value;
 }
 
-void print_json(const Json& answer) { std::cout << json_text(answer) << '\n'; }
+void print_json(const Json& answer) {
+  if (!answer.is_object()) {
+    std::cout << json_text(answer) << '\n';
+    return;
+  }
+  Json versioned = {{"version", kJsonVersion}};
+  for (const auto& [key, value] : answer.items()) versioned[key] = value;
+  std::cout << json_text(versioned) << '\n';
+}
 
 }  // namespace orvanta::cli

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   orvanta::cli::add_odds_map_command(app, run);
   orvanta::cli::add_completions_option(app);
   try {
-    app.parse(argc, argv);
+    app.parse(orvanta::cli::command_line_words(app, argc, argv));
   } catch (const CLI::ParseError& error) {
     return orvanta::cli::report_usage_error(app, error);
   }

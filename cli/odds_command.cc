@@ -159,6 +159,7 @@ void add_odds_command(CLI::App& app, Action& run) {
   options->amounts.add_to(*command);
   auto live = std::make_shared<LiveRuleOptions>();
   live->add_to(*command);
+  live->choice.add_chip_check(*command, options->amounts.base_unit, command->get_option("--prog"));
   add_max_states_option(*command, options->max_states,
                         "Refuse runs with more states (balance, high-water mark, level) than this");
   // The described rule's exact odds give the chance of each end of a run,

@@ -256,6 +256,9 @@ void add_odds_map_command(CLI::App& app, Action& run) {
       ->check(CLI::IsMember({"Agressive", "Conservative"}))
       ->capture_default_str();
   options->choice.add_to(*command);
+  add_amounts_check(*command, &options->base_unit, options->initial_balance, options->most_goal,
+                    options->most_loss);
+  options->choice.add_chip_check(*command, options->base_unit, command->get_option("--base-unit"));
   command->add_option("--out", options->out, "The SVG file to write")->capture_default_str();
   command
       ->add_option("--max-states", options->max_states,

@@ -67,6 +67,7 @@ void add_percentage_command(CLI::App& app, Action& run) {
   wheel->add_to(*command);
   auto live = std::make_shared<LiveRuleOptions>();
   live->add_to(*command);
+  live->choice.add_chip_check(*command, amounts->base_unit, command->get_option("--prog"));
   threads->add_to(*command);
   output->add_to(*command);
   command->callback([=, &run] {

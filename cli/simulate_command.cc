@@ -1,5 +1,6 @@
 // orvanta simulate: one simulated run on the embedded host's wheel, which
-// answers yes or no.
+// answers yes or no (in JSON: whether the run was won, true or false, with
+// the word beside it as its outcome).
 
 #include <iostream>
 #include <memory>
@@ -41,7 +42,8 @@ void add_simulate_command(CLI::App& app, Action& run) {
       print_json({{"command", "simulate"},
                   {"inputs", inputs},
                   {"seed", WheelOptions::seed_json(seed)},
-                  {"answer", answer}});
+                  {"answer", answer == kYes},
+                  {"outcome", answer}});
     };
   });
 }

@@ -1,5 +1,11 @@
 #include "cli/table_choice.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "cli/amount_format.h"
+#include "cli/usage_error.h"
 #include "simhost/catalogue.h"
 
 namespace orvanta::cli {
@@ -16,6 +22,33 @@ void TableChoice::add_to(CLI::App& command) {
   std::string known = "\nTables of the embedded host:\n";
   for (const auto& line : simhost::Catalogue::builtin().describe()) known += "  " + line + "\n";
   command.footer(known);
+  add_usage_check(command, [this] {
+    try {
+      simhost::Catalogue::builtin().get_base_units(casino, table, currency);
+    } catch (const std::invalid_argument& error) {
+      const std::string what = error.what();
+      const char* option = what.rfind("unknown casino", 0) == 0  ? "--casino"
+                           : what.rfind("unknown table", 0) == 0 ? "--table"
+                                                                 : "--currency";
+      throw CLI::ValidationError(option, what);
+    }
+  });
+}
+
+void TableChoice::add_chip_check(CLI::App& command, const double& base_unit,
+                                 const CLI::Option* when) const {
+  add_usage_check(command, [this, &base_unit, when] {
+    if (when->count() == 0) return;
+    const std::vector<double>& chips =
+        simhost::Catalogue::builtin().get_base_units(casino, table, currency);
+    if (std::find(chips.begin(), chips.end(), base_unit) != chips.end()) return;
+    std::string known;
+    for (const double chip : chips)
+      known += (known.empty() ? "" : ", ") + format_amount(chip, true);
+    throw CLI::ValidationError("--base-unit", format_amount(base_unit, true) +
+                                                  " is not a chip of " + casino + " / " + table +
+                                                  " in " + currency + " (chips: " + known + ")");
+  });
 }
 
 void TableChoice::add_json(Json& inputs) const {

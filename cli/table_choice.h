@@ -17,7 +17,17 @@ struct TableChoice {
   std::string currency;
 
   TableChoice();
+
+  // Adds the options and, once the command line is read (add_usage_check),
+  // refuses a casino, table or currency that the catalogue does not know
+  // as a usage error naming the option: "--table: unknown table of ...".
   void add_to(CLI::App& command);
+
+  // Refuses, once the command line is read, a base unit that is not one of
+  // the chosen table's chips, when `when` was given: "--base-unit: 0.15 is
+  // not a chip of ... (chips: 0.1, 0.5, ...)". The base unit is read where
+  // it is when the check runs.
+  void add_chip_check(CLI::App& command, const double& base_unit, const CLI::Option* when) const;
 
   // Adds casino, table and currency to the inputs of a JSON answer.
   void add_json(Json& inputs) const;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "base/join.h"
 
@@ -53,7 +56,80 @@ std::vector<const CLI::App*> shown_subcommands(CLI::App& app) {
   return shown;
 }
 
+// The option of `command` whose long names hold `name` in full or, else,
+// the long name that `name` starts, if only one does; throws for several.
+std::string long_option_name(const CLI::App& command, const std::string& name) {
+  std::vector<std::string> starting;
+  for (const CLI::Option* option : command.get_options()) {
+    for (const std::string& long_name : option->get_lnames()) {
+      if (long_name == name) return name;
+      if (long_name.compare(0, name.size(), name) == 0) starting.push_back(long_name);
+    }
+  }
+  if (starting.size() == 1) return starting.front();
+  if (starting.empty()) return name;
+  std::vector<std::string> options;
+  for (const std::string& long_name : starting) options.push_back("--" + long_name);
+  std::string of = "orvanta";
+  if (command.get_parent() != nullptr) of += " " + command.get_name();
+  throw CLI::ParseError(
+      "ambiguous option '--" + name + "' of " + of + ": it could be " + base::join(options, ", "),
+      CLI::ExitCodes::ExtrasError);
+}
+
+// The subcommand of `app` that `word` names, if one does.
+const CLI::App* named_subcommand(const CLI::App& app, const std::string& word) {
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->check_name(word)) return command;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::vector<std::string> command_line_words(const CLI::App& app, int argc,
+                                            const char* const* argv) {
+  std::vector<std::string> words;
+  const CLI::App* command = &app;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (options_end) {
+      words.push_back(std::move(word));
+      continue;
+    }
+    if (word == "--") {
+      options_end = true;
+    } else if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
+      const std::size_t equals = word.find('=');
+      const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
+      const std::string value = equals == std::string::npos ? "" : word.substr(equals);
+      if (!name.empty()) word = "--" + long_option_name(*command, name) + value;
+    } else if (command == &app && !word.empty() && word[0] != '-') {
+      if (const CLI::App* named = named_subcommand(app, word)) command = named;
+    }
+    words.push_back(std::move(word));
+  }
+  std::reverse(words.begin(), words.end());
+  return words;
+}
+
+void add_usage_check(CLI::App& command, std::function<void()> check) {
+  // The checks of each command, held by the callback that runs them: once
+  // the command is gone, its entry has expired and a new command at the
+  // same address starts afresh.
+  using Checks = std::vector<std::function<void()>>;
+  static std::map<const CLI::App*, std::weak_ptr<Checks>> all_checks;
+  std::shared_ptr<Checks> checks = all_checks[&command].lock();
+  if (!checks) {
+    checks = std::make_shared<Checks>();
+    all_checks[&command] = checks;
+    command.parse_complete_callback([checks] {
+      for (const auto& each : *checks) each();
+    });
+  }
+  checks->push_back(std::move(check));
+}
 
 std::optional<std::string> nearest_name(const std::string& word,
                                         const std::vector<std::string>& known) {

@@ -5,6 +5,7 @@
 #define ORVANTA_CLI_USAGE_ERROR_H_
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,23 @@ int report_usage_error(CLI::App& app, const CLI::ParseError& error);
 // differ); the first such name on a tie.
 std::optional<std::string> nearest_name(const std::string& word,
                                         const std::vector<std::string>& known);
+
+// The words of the command line after the program's name, as CLI11's parse
+// takes them (last first), each long option given by a unique prefix of its
+// name written out in full, the way Python's argparse takes one: "--bas
+// 0.1" and "--bas=0.1" are "--base-unit 0.1" where no other option of the
+// subcommand starts with "--bas". A name that is an option's whole name is
+// that option, even when another starts with it ("--pause" beside
+// "--pause-time"). A prefix of several names is refused with a
+// CLI::ParseError listing them; a word after "--" is left as it is.
+std::vector<std::string> command_line_words(const CLI::App& app, int argc, const char* const* argv);
+
+// Adds `check` to the checks that run once the command line of `command`
+// is read, in the order they were added, before any callback of the
+// command: a value that no run can be played with is refused there, by a
+// CLI::ValidationError naming the option as typed, as a usage error (exit
+// 2) before anything is printed.
+void add_usage_check(CLI::App& command, std::function<void()> check);
 
 }  // namespace orvanta::cli
 

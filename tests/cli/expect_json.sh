@@ -21,6 +21,8 @@ except ValueError as error:
 if not isinstance(j, dict):
     sys.exit("stdout is JSON but not an object:\n" + text)
 plain = os.environ["PLAIN"]
+if j.get("version") != 1:
+    sys.exit("the answer has no \"version\": 1:\n" + text)
 for key in ("command", "inputs", "seed", "answer"):
     if key not in j:
         sys.exit("the answer has no %r:\n%s" % (key, text))

@@ -1,0 +1,193 @@
+#!/usr/bin/python3
+"""The command's option errors, as a user expects them.
+
+Every bad value of every subcommand that takes the option exits 2, names
+the option as it is typed (--base-unit, never base_unit), and comes before
+any output: nothing on stdout, no notice or drawn seed on stderr, no file
+written. A unique prefix of a long option is the option; a prefix of
+several is refused with their names; an unknown option gets the nearest
+name.
+
+    option_errors_test.py <orvanta> <scratch folder>
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+ORVANTA = os.path.abspath(sys.argv[1])
+SCRATCH = os.path.abspath(sys.argv[2])
+shutil.rmtree(SCRATCH, ignore_errors=True)
+os.makedirs(SCRATCH)
+OUT = os.path.join(SCRATCH, "written")
+
+AMOUNTS = ["--initial-balance", "100", "--goal", "0.4", "--max-loss", "3"]
+# A quick command line of each subcommand that answers; no --seed, so that
+# a refusal after the wheel's seed was drawn would show on stderr.
+BASES = {
+    "simulate": ["simulate", "--base-unit", "1", *AMOUNTS],
+    "percentage": ["percentage", "--base-unit", "0.1", *AMOUNTS],
+    "percentage --prog": ["percentage", "--base-unit", "0.1", *AMOUNTS, "--prog", "3"],
+    "optimal-base-unit": ["optimal-base-unit", *AMOUNTS],
+    "odds": ["odds", "--base-unit", "0.1", *AMOUNTS],
+    "odds --prog": ["odds", "--base-unit", "0.1", *AMOUNTS, "--prog", "3"],
+    "advise": ["advise", *AMOUNTS, "--max-states", "2000"],
+    "odds-map": ["odds-map", "--base-unit", "0.1", *AMOUNTS, "--steps", "2", "--prog", "3",
+                 "--out", OUT + ".svg"],
+    "live": ["live", "--base-unit", "0.1", *AMOUNTS, "--prog", "3", "--out", OUT],
+}
+
+# (option, bad value, what stderr says after the option's name, or a tuple
+# of what it may say). Each is tried on every base whose subcommand takes
+# the option; a table is refused for needing --prog where it does.
+NEEDS_PROG = " requires --prog"
+BAD_VALUES = [
+    ("--base-unit", "0", " must be a finite amount above zero"),
+    ("--base-unit", "-1", " must be a finite amount above zero"),
+    ("--base-unit", "nan", " must be a number, not NaN"),
+    ("--base-unit", "inf", " must be a finite amount above zero"),
+    ("--base-unit", "1e16", ": a double cannot hold the cents of 1e16"),
+    ("--base-unit", "ten", ""),
+    ("--base-unit", "", ": must be an amount, not empty"),
+    ("--initial-balance", "nan", " must be a number, not NaN"),
+    ("--initial-balance", "inf", " must be a finite amount"),
+    ("--goal", "nan", " must be a number, not NaN"),
+    ("--goal", "x", ""),
+    ("--max-loss", "nan", " must be a number, not NaN"),
+    ("--max-loss", "-1e14", ": a double cannot hold the cents of"),
+    ("--seed", "-1", ": must be a whole number from 0 to 18446744073709551615"),
+    ("--spins", "37", ""),
+    ("--prog", "0", ": must be a whole number from 1 to 1000000"),
+    ("--prog", "2.5", ": must be a whole number from 1 to 1000000"),
+    ("--mode", "Careful", ""),
+    ("--threads", "0", ": must be a whole number from 1 to 4096"),
+    ("--max-states", "0", ": must be a whole number from 1 to"),
+    ("--casino", "Nowhere", (": unknown casino \"Nowhere\"", NEEDS_PROG)),
+    ("--table", "Nowhere", (": unknown table of ", NEEDS_PROG)),
+    ("--currency", "XYZ", (": unknown currency of ", NEEDS_PROG)),
+    ("--steps", "1", ": must be a whole number from 2 to 400"),
+    ("--pause", "-1", ": must be a whole number from 0 to"),
+    ("--light", "-2", ": must be a whole number from 0 to"),
+    ("--to-addr", "a@example.com,b@example.com", ": \"a@example.com,b@example.com\" is not one"),
+]
+
+# Bad values that only the whole command line shows: (base, words to add,
+# the option named, what follows it).
+BAD_LINES = [
+    (base, ["--goal", "inf", "--max-loss", "inf"], "--goal",
+     " and --max-loss cannot both be infinite")
+    for base in BASES if base != "odds-map"
+] + [
+    ("percentage --prog", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
+    ("odds --prog", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
+    ("odds-map", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
+    ("odds --prog", ["--base-unit", "0.0001"], "--base-unit", " 0.0001 rounds to 0.00"),
+    ("live", ["--base-unit", "0.0001"], "--base-unit", " 0.0001 rounds to 0.00"),
+    ("odds-map", ["--base-unit", "0.0001"], "--base-unit", " 0.0001 rounds to 0.00"),
+]
+
+
+def run(words):
+    done = subprocess.run([ORVANTA, *words], capture_output=True, text=True, timeout=60)
+    return done.returncode, done.stdout, done.stderr
+
+
+def options_of(command):
+    text = subprocess.run([ORVANTA, command, "--help"], capture_output=True, text=True,
+                          check=True).stdout
+    return set(re.findall(r"^\s+(?:-\w,)?(--[\w-]+)", text, re.MULTILINE))
+
+
+def with_value(words, option, value):
+    """`words` with `option` given `value`: in its place, or added."""
+    words = list(words)
+    if option in words:
+        words[words.index(option) + 1] = value
+    else:
+        words += [option, value]
+    return words
+
+
+OPTIONS = {name: options_of(words[0]) for name, words in BASES.items()}
+cases = []  # (case, words, option, what follows it)
+for option, value, after in BAD_VALUES:
+    for base, words in BASES.items():
+        if option in OPTIONS[base]:
+            cases.append(("%s %s %r" % (base, option, value), with_value(words, option, value),
+                          option, after))
+for base, added, option, after in BAD_LINES:
+    words = BASES[base]
+    for i in range(0, len(added), 2):
+        words = with_value(words, added[i], added[i + 1])
+    cases.append(("%s %s" % (base, " ".join(added)), words, option, after))
+
+failures = []
+with ThreadPoolExecutor(max_workers=3) as pool:
+    results = list(pool.map(run, [c[1] for c in cases]))
+for (case, words, option, after), (status, out, err) in zip(cases, results):
+    problems = []
+    if status != 2:
+        problems.append("exit %d, want 2" % status)
+    if out:
+        problems.append("stdout is not empty: %r" % out[:200])
+    if not any(option + each in err for each in (after if isinstance(after, tuple) else (after,))):
+        problems.append("stderr does not say %s then %r" % (option, after))
+    internal = option[2:].replace("-", "_")
+    if "_" in internal and re.search(r"(?<![\w-])%s\b" % internal, err):
+        problems.append("stderr names %s as the code does" % internal)
+    if re.search(r"wheel seed|Please wait", err):
+        problems.append("refused only after the work began")
+    if problems:
+        failures.append("%s: %s\n  stderr: %s" % (case, "; ".join(problems), err.strip()))
+    if os.path.exists(OUT) or os.path.exists(OUT + ".svg"):
+        failures.append("%s: refused, but a file was written" % case)
+        shutil.rmtree(OUT, ignore_errors=True)
+        if os.path.exists(OUT + ".svg"):
+            os.remove(OUT + ".svg")
+bad_value_cases = len(cases)
+
+# (case, words, exit status, a pattern for stdout (status 0) or stderr).
+SIMULATE_WON = ["--spins", "0,20,5,8"]
+PREFIXES = [
+    ("unique prefixes", ["simulate", "--bas", "1", "--init", "100", "--go", "3", "--max-l", "50",
+                         *SIMULATE_WON], 0, r"^yes$"),
+    ("prefix with =", ["simulate", "--base=1", "--initial-balance=100", "--goal", "3",
+                       "--max-loss", "50", "--sp=0,20,5,8"], 0, r"^yes$"),
+    ("a prefix of a flag", ["simulate", "--base-unit", "1", "--initial-balance", "100",
+                            "--goal", "3", "--max-loss", "50", *SIMULATE_WON, "--js"], 0,
+     r'"outcome": "yes"'),
+    ("a prefix of several", ["odds", "--base-unit", "1", "--initial-balance", "100", "--goal",
+                             "2", "--ma", "5"], 2,
+     r"^ambiguous option '--ma' of orvanta odds: it could be --max-loss, --max-states$"),
+    ("a whole name beside a longer one", BASES["live"] + ["--pause", "2", "--seed", "7"], 0,
+     r"^(Won|Lost|Tied|Table Limit)$"),
+    ("a prefix of a name and a longer one", BASES["live"] + ["--paus", "2"], 2,
+     r"^ambiguous option '--paus' of orvanta live: it could be --pause, --pause-time$"),
+    ("a prefix of the command's own option", ["--vers"], 0, r"^orvanta \S+$"),
+    ("a prefix of --help", ["percentage", "--hel"], 0, r"^Usage: orvanta percentage"),
+    ("a mistyped option", BASES["simulate"] + ["--base-unti", "1"], 2,
+     r"^unknown option '--base-unti' of orvanta simulate; did you mean '--base-unit'\?$"),
+    ("a mistyped option with =", BASES["odds"] + ["--max-sttes=5"], 2,
+     r"^unknown option '--max-sttes' of orvanta odds; did you mean '--max-states'\?$"),
+    ("an unknown option", BASES["simulate"] + ["--zzz", "1"], 2,
+     r"^unknown option '--zzz' of orvanta simulate$"),
+    ("an option of another subcommand", BASES["simulate"] + ["--pro", "3"], 2,
+     r"^unknown option '--pro' of orvanta simulate"),
+]
+with ThreadPoolExecutor(max_workers=3) as pool:
+    results = list(pool.map(run, [c[1] for c in PREFIXES]))
+for (case, words, want_status, pattern), (status, out, err) in zip(PREFIXES, results):
+    where = out if want_status == 0 else err
+    if status != want_status or not re.search(pattern, where, re.MULTILINE):
+        failures.append("%s: exit %d (want %d), %r does not match %r\n  stderr: %s" % (
+            case, status, want_status, where[:300], pattern, err.strip()[:300]))
+shutil.rmtree(OUT, ignore_errors=True)
+
+for line in failures:
+    print(line)
+print("%d bad values, %d prefix cases, %d failures" % (bad_value_cases, len(PREFIXES),
+                                                        len(failures)))
+sys.exit(1 if failures else 0)
