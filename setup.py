@@ -35,6 +35,11 @@ def cmake_build_dir() -> Path:
 
 
 class CMakeBuild(build_ext):
+    def run(self) -> None:
+        # The wheel takes all of build_lib: nothing of an earlier build stays.
+        shutil.rmtree(self.build_lib, ignore_errors=True)
+        super().run()
+
     def build_extension(self, ext: Extension) -> None:
         build_dir = cmake_build_dir()
         if not (build_dir / "CMakeCache.txt").exists():
