@@ -2,8 +2,8 @@
 # Sets everything up and runs every test suite: the default build (C++,
 # Python, the command, the browser test), then the Windows build under Wine
 # (scripts/run-windows-tests.sh). The suites make the packages a user takes
-# (the .deb and the wheel of the default build, the archive of the Windows
-# build) and check them (tests/packaging); the end says where those of the
+# (the .deb and the wheel of the default build, the archive and the wheel of
+# the Windows build) and check them (tests/packaging); the end says where those of the
 # suites that passed are.
 #
 #   scripts/run-tests.sh             every suite
@@ -44,7 +44,8 @@ printf '  %s\n' "${results[@]}" >&2
 # The packages of the suites that passed, made and checked in this run.
 packages=()
 for preset in "${passed[@]}"; do
-  for package in build/"$preset"/packages/*.{deb,zip} build/"$preset"/tests/packaging/wheel/dist/*.whl; do
+  for package in build/"$preset"/packages/*.{deb,zip,whl} \
+    build/"$preset"/tests/packaging/wheel/dist/*.whl; do
     [[ -f $package ]] && packages+=("$package")
   done
 done
