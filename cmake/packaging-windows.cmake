@@ -40,6 +40,13 @@ write_windows_text(${text_dir}/README-Windows.txt "${windows_readme}")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
 
+# The host's Python: that of the cross build (cmake/windows_python.cmake), or
+# the one that a native build is made for.
+if(NOT ORVANTA_WINDOWS_PYTHON_DLL)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(ORVANTA_WINDOWS_PYTHON_VERSION ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR})
+  set(ORVANTA_WINDOWS_PYTHON_DLL python${Python3_VERSION_MAJOR}${Python3_VERSION_MINOR}.dll)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/packaging-windows-install.txt.in ${text_dir}/INSTALL.txt
   @ONLY NEWLINE_STYLE CRLF)
 
