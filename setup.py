@@ -44,11 +44,13 @@ class CMakeBuild(build_ext):
         build_dir = cmake_build_dir()
         if not (build_dir / "CMakeCache.txt").exists():
             if os.environ.get("ORVANTA_CMAKE_BUILD_DIR"):
-                raise RuntimeError(f"ORVANTA_CMAKE_BUILD_DIR: {build_dir} is no configured CMake build")
+                raise RuntimeError(f"ORVANTA_CMAKE_BUILD_DIR: {build_dir} is no configured "
+                                   f"CMake build")
             generator = ["-G", "Ninja"] if shutil.which("ninja") else []
             self.spawn(["cmake", "-S", str(SOURCE), "-B", str(build_dir), *generator,
                         "-DCMAKE_BUILD_TYPE=Release", "-DORVANTA_BUILD_TESTS=OFF",
-                        "-DORVANTA_BUILD_BENCHMARKS=OFF", f"-DPython3_EXECUTABLE={sys.executable}"])
+                        "-DORVANTA_BUILD_BENCHMARKS=OFF",
+                        f"-DPython3_EXECUTABLE={sys.executable}"])
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(os.cpu_count() or 1)
         self.spawn(["cmake", "--build", str(build_dir), "--target", "orvanta_python", "-j", jobs])
 

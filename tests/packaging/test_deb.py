@@ -102,9 +102,10 @@ def test_lintian_finds_no_error_and_only_the_tolerated_warnings():
         pytest.skip("no lintian (Debian package lintian, in scripts/debian-packages.txt)")
     result = subprocess.run(["lintian", "--no-tag-display-limit", str(DEB)], capture_output=True,
                             text=True)
+    # lintian fails on an error, and on a package that it cannot read.
+    assert result.returncode == 0, result.stdout + result.stderr
     tags = re.findall(r"^([EWX]): orvanta(?: \w+)?: (\S+)", result.stdout, re.M)
     assert {tag for _, tag in tags} <= TOLERATED_TAGS, result.stdout
-    assert not [tag for kind, tag in tags if kind == "E"], result.stdout
 
 
 def test_the_programs_run_from_the_unpacked_package(root):
