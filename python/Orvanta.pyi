@@ -6,7 +6,23 @@ import os
 from collections.abc import Iterable, Sequence
 from typing import Any, Literal, overload
 
-__all__: list[str]
+__all__: list[str] = [
+    "read_data_from_file",
+    "process_pause_mins",
+    "find_two_smallest_with_indices",
+    "Least_Hit_Streets",
+    "find_street",
+    "last_two_streets_hit",
+    "find_bet_amount",
+    "power_and_remainder",
+    "bet_on_streets",
+    "is_street_moved",
+    "move_street",
+    "Orvanta_Strategy",
+    "Orvanta_Simulator",
+    "Orvanta_Percentage",
+    "Orvanta_Optimal_Base_Unit",
+]
 __version__: str
 
 def read_data_from_file(file_path: str | os.PathLike[str]) -> Any: ...
