@@ -56,20 +56,26 @@ void refuse_as_usage_error(const std::function<void()>& check) {
   }
 }
 
+void check_amounts(const CLI::App& command, const double* base_unit, const double& initial_balance,
+                   const double& goal, const double& max_loss) {
+  // The live rule applies where --prog is given or has a default.
+  const CLI::Option* prog = command.get_option_no_throw("--prog");
+  const bool live_rule = prog != nullptr && (prog->count() > 0 || !prog->get_default_str().empty());
+  refuse_as_usage_error([&] {
+    if (base_unit != nullptr) refuse_nan("base_unit", *base_unit);
+    check_run_amounts(initial_balance, goal, max_loss);
+    if (base_unit == nullptr) return;
+    checked_base_unit(*base_unit);
+    if (live_rule) check_live_amounts(*base_unit, initial_balance, goal, max_loss);
+  });
+}
+
 void add_amounts_check(CLI::App& command, const double* base_unit, const double& initial_balance,
                        const double& goal, const double& max_loss) {
   add_usage_check(command, [&command, base_unit, &initial_balance, &goal, &max_loss] {
-    // The live rule applies where --prog is given or has a default.
-    const CLI::Option* prog = command.get_option_no_throw("--prog");
-    const bool live_rule =
-        prog != nullptr && (prog->count() > 0 || !prog->get_default_str().empty());
-    refuse_as_usage_error([&] {
-      if (base_unit != nullptr) refuse_nan("base_unit", *base_unit);
-      check_run_amounts(initial_balance, goal, max_loss);
-      if (base_unit == nullptr) return;
-      checked_base_unit(*base_unit);
-      if (live_rule) check_live_amounts(*base_unit, initial_balance, goal, max_loss);
-    });
+    const CLI::Option* repeat = command.get_option_no_throw("--repeat");
+    if (repeat != nullptr && repeat->count() > 0) return;
+    check_amounts(command, base_unit, initial_balance, goal, max_loss);
   });
 }
 

@@ -55,6 +55,12 @@ void check_balance_range(double initial_balance, double goal, double max_loss);
 void add_amounts_check(CLI::App& command, const double* base_unit, const double& initial_balance,
                        const double& goal, const double& max_loss);
 
+// The same checks at once, for amounts set after the command line was read
+// (a repeated run's, from its record): a command with --repeat given leaves
+// them to this call.
+void check_amounts(const CLI::App& command, const double* base_unit, const double& initial_balance,
+                   const double& goal, const double& max_loss);
+
 // Calls `check`, turning the std::invalid_argument of a check of the rule's
 // amounts into a CLI::ValidationError whose message names the options
 // (--base-unit for base_unit, and so on).

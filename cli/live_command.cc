@@ -824,6 +824,9 @@ void add_live_command(CLI::App& app, Action& run) {
       } catch (const std::exception& error) {
         throw CLI::ValidationError("--repeat", error.what());
       }
+      const Amounts& amounts = options->amounts;
+      check_amounts(*command, &amounts.base_unit, amounts.initial_balance, amounts.goal,
+                    amounts.max_loss);
     } else {
       for (const char* name : kNeededOptions) {
         if (command->get_option(name)->count() == 0) throw CLI::RequiredError(name);
