@@ -320,7 +320,8 @@ RegularFile RunRecords::open_table(const char* file_name, const char* header,
 
 void RunRecords::add_round(int result, double staked, double returned, double balance) {
   if (staked == 0) return;  // a spin the run watched without a bet
-  const RoundRow row{++round_count_, result, staked, balance, level_};
+  RoundRow row{++round_count_, result, staked, balance, level_, std::nullopt};
+  if (options_.chance_now) row.chance_now = options_.chance_now(row, returned);
   if (returned > 0 && balance >= mark_) {
     mark_ = balance;
     level_ = 1;
@@ -347,6 +348,8 @@ void RunRecords::add_round(int result, double staked, double returned, double ba
       .append(base::amount_text(row.balance))
       .append(",")
       .append(std::to_string(row.level))
+      .append(",")
+      .append(row.chance_now ? base::amount_text(*row.chance_now) : std::string())
       .append("\n");
   const FileLock held(*lock_);
   if (!rounds_out_)

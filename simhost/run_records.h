@@ -2,7 +2,8 @@
 // an output folder is given, written there as tidy CSV (a header line first
 // in a new file), one row per observation:
 //   rounds.csv    a row per round the table settled with a stake on it: run
-//                 id, round, result, stake, balance and level;
+//                 id, round, result, stake, balance, level and the chance of
+//                 the goal now in percent (empty where not known);
 //   runs.csv      a row per run record (save_data): the run's id, seed,
 //                 table, settings and rounds, then the record's nine values;
 //   balances.csv  a row per value of a saved series (save_balance): run id,
@@ -85,7 +86,7 @@ inline constexpr char kRunsHeader[] =
     "run_id,seed,casino,table,currency,base_unit,prog,mode,rounds,outcome,"
     "date,record_casino,strategy,record_base_unit,initial_balance,goal,balance,record_outcome,"
     "duration";
-inline constexpr char kRoundsHeader[] = "run_id,round,result,stake,balance,level";
+inline constexpr char kRoundsHeader[] = "run_id,round,result,stake,balance,level,chance_now";
 inline constexpr char kBalancesHeader[] = "run_id,series,position,value";
 
 // The rounds kept in memory for a report: the first and the latest.
@@ -98,7 +99,12 @@ struct RoundRow {
   double stake;
   double balance;  // afterwards
   long long level;
+  std::optional<double> chance_now;  // of the goal, in percent, afterwards
 };
+
+// The chance of the goal after a round, in percent, asked as its row is
+// made (`returned`: what the table paid back); none: not known.
+using RoundChance = std::function<std::optional<double>(const RoundRow& row, double returned)>;
 
 // A file the records went to.
 struct RecordFile {
@@ -123,6 +129,8 @@ struct RecordsOptions {
   std::string mode;
   // The Date of an e-mail; without it, the day of `today` at midnight.
   std::function<std::string()> mail_date;
+  // The chance of the goal now of each round; empty: none known.
+  RoundChance chance_now;
 };
 
 class RunRecords {

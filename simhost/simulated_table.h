@@ -84,6 +84,8 @@ struct SimulatedTableOptions {
   std::string prog;
   std::string mode;
   std::function<std::string()> mail_date;
+  // The chance of the goal now of each round, for the records; empty: none.
+  RoundChance chance_now;
 };
 
 // `light` answering true to the first `asks` questions, then false.
