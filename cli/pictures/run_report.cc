@@ -10,6 +10,7 @@
 namespace orvanta::cli {
 
 using base::amount_text;
+using base::fixed_text;
 using base::xml_attribute;
 using base::xml_text;
 using simhost::duration_of;
@@ -59,7 +60,8 @@ std::string round_row(const RoundRow& row) {
   return "<tr><td class=\"number\">" + std::to_string(row.round) + "</td><td class=\"number\">" +
          std::to_string(row.result) + "</td><td class=\"number\">" + amount_text(row.stake) +
          "</td><td class=\"number\">" + amount_text(row.balance) + "</td><td class=\"number\">" +
-         std::to_string(row.level) + "</td></tr>\n";
+         (row.chance_now ? fixed_text(*row.chance_now, 2) + " %" : std::string()) +
+         "</td><td class=\"number\">" + std::to_string(row.level) + "</td></tr>\n";
 }
 
 // The chart as it goes inside the page: without its XML declaration.
@@ -120,8 +122,13 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
   }
   text += "</table>\n";
 
-  text += "<h2>Rounds</h2>\n<table id=\"rounds\">\n<tr>";
-  for (const char* name : {"round", "result", "stake", "balance", "level"}) {
+  text += "<h2>Rounds</h2>\n";
+  if (!page.chance_now_refusal.empty()) {
+    text += "<p id=\"chance-now-refusal\">The chance of the goal now is not computed: " +
+            html(page.chance_now_refusal) + "</p>\n";
+  }
+  text += "<table id=\"rounds\">\n<tr>";
+  for (const char* name : {"round", "result", "stake", "balance", "chance now", "level"}) {
     text += std::string("<th>") + name + "</th>";
   }
   text += "</tr>\n";
@@ -129,7 +136,7 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
   const long long shown =
       static_cast<long long>(records.first_rounds().size() + records.latest_rounds().size());
   if (records.round_count() > shown) {
-    text += "<tr class=\"gap\"><td colspan=\"5\">" + std::to_string(records.round_count() - shown) +
+    text += "<tr class=\"gap\"><td colspan=\"6\">" + std::to_string(records.round_count() - shown) +
             " rounds not shown (all are in " + kRoundsFile + ")</td></tr>\n";
   }
   for (const RoundRow& row : records.latest_rounds()) text += round_row(row);

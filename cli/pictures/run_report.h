@@ -1,9 +1,9 @@
 // The report of one live run on the embedded host: a single HTML page that
 // needs nothing beside it, with the run's outcome, its chart, its settings
 // and seed, the chance of the goal that it had at its start, its records
-// (the run record, the rounds, the e-mail) and the names of the record
-// files. A long run's rounds are shown as its first and latest kKeptRounds,
-// with the count of those left out; all are in rounds.csv.
+// (the run record, the rounds with the chance of the goal after each
+// beside the balance, the e-mail) and the names of the record files. A long run's rounds are shown
+// as its first and latest kKeptRounds, with the count of those left out; all are in rounds.csv.
 
 #ifndef ORVANTA_CLI_PICTURES_RUN_REPORT_H_
 #define ORVANTA_CLI_PICTURES_RUN_REPORT_H_
@@ -26,6 +26,9 @@ struct RunReportPage {
   std::vector<ReportEntry> odds;
   std::string odds_refusal;
   std::string chart_svg;  // empty: the run showed no chart
+  // Why the rounds have no chance of the goal now; empty: they have it
+  // where it is known.
+  std::string chance_now_refusal;
 };
 
 // The page of the latest run whose record `records` holds. REQUIRES: a
