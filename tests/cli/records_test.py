@@ -25,7 +25,7 @@ RUNS_HEADER = (
     "date,record_casino,strategy,record_base_unit,initial_balance,goal,balance,record_outcome,"
     "duration"
 ).split(",")
-ROUNDS_HEADER = "run_id,round,result,stake,balance,level".split(",")
+ROUNDS_HEADER = "run_id,round,result,stake,balance,level,chance_now".split(",")
 BALANCES_HEADER = "run_id,series,position,value".split(",")
 OUTCOMES = {"Won", "Lost", "Tied", "Table Limit"}
 
@@ -77,6 +77,7 @@ def check_folder(out, killed=False):
         played = rounds.setdefault(row[0], [])
         assert int(row[1]) == len(played) + 1, f"run {row[0]}: round {row[1]} after {len(played)}"
         float(row[3]), float(row[4]), int(row[2]), int(row[5])
+        assert row[6] == "" or 0 <= float(row[6]) <= 100, f"run {row[0]}: chance {row[6]}"
         played.append(row)
     for run_id, row in runs.items():
         assert int(row[8]) == len(rounds.get(run_id, [])), f"run {run_id}: {row[8]} rounds"
@@ -202,12 +203,12 @@ def test_a_row_cut_short_by_a_killed_process_is_cut_off_and_said(tmp_path):
     out = tmp_path / "records"
     out.mkdir()
     header = ",".join(ROUNDS_HEADER)
-    (out / "rounds.csv").write_text(f"{header}\n1,1,5,1.0,19.0,1\n1,2,7,1.0", newline="")
+    (out / "rounds.csv").write_text(f"{header}\n1,1,5,1.0,19.0,1,\n1,2,7,1.0", newline="")
     result = live(out)
     assert result.returncode == 0, result.stderr
     assert re.search(r"rounds\.csv ended in a line cut short \(9 bytes", result.stderr)
     runs, rounds = check_folder(out)
-    assert rounds["1"] == [["1", "1", "5", "1.0", "19.0", "1"]]
+    assert rounds["1"] == [["1", "1", "5", "1.0", "19.0", "1", ""]]
     assert set(runs) == {"2"}  # the killed run's id is not taken again
 
 
