@@ -89,7 +89,7 @@ struct ChanceNowCurve {
 struct ChartText {
   std::string currency;
   std::function<std::optional<std::string>()> outcome;
-  std::shared_ptr<const ChanceNowCurve> chance_now;
+  std::shared_ptr<const ChanceNowCurve> chance_now = nullptr;
 };
 
 // The lines of a run with these amounts, as the host shows money: the goal
