@@ -348,3 +348,29 @@ def test_the_settings_file_is_only_a_regular_file(tmp_path, kind):
         assert place.is_symlink()
     else:
         untouched(place, kind, elsewhere)
+
+
+def test_a_run_with_the_settings_file_has_no_chance_of_the_goal_now_and_says_so_once(tmp_path):
+    folder = tmp_path / "Drumlane_Roulette"
+    folder.mkdir()
+    (folder / "form_data.txt").write_text(
+        '{"prog": "2", "pause": "0", "mins": "0", "option_menu_mode": "Agressive"}')
+    env = dict(os.environ, APPDATA=str(tmp_path))
+    result = live(tmp_path / "records", "--settings-file", env=env, amounts=SHORT[:-2])
+    assert result.returncode == 0, result.stderr
+    notice = ("orvanta: the chance of the goal now is not computed: "
+              "the settings come from the settings file")
+    assert result.stderr.splitlines().count(notice) == 1, result.stderr
+    assert "chance now" not in result.stderr
+    _, rounds = check_folder(tmp_path / "records")
+    assert rounds["1"] and all(row[6] == "" for row in rounds["1"])
+
+
+def test_each_round_line_has_the_chance_now_of_its_row_in_rounds_csv(tmp_path):
+    result = live(tmp_path / "records")
+    assert result.returncode == 0, result.stderr
+    shown = re.findall(r"^round (\d+): .*, chance now (\d+\.\d\d) %$", result.stderr, re.M)
+    _, rounds = check_folder(tmp_path / "records")
+    assert shown and len(shown) == len(rounds["1"])
+    assert shown == [(row[1], "%.2f" % float(row[6])) for row in rounds["1"]]
+    assert float(rounds["1"][-1][6]) in (0, 100)  # the run has ended
