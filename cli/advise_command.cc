@@ -370,7 +370,7 @@ void print_advice_json(const AdviseOptions& options, const Advice& advice) {
                        {"goal", json_number(options.amounts.goal)},
                        {"max_loss", json_number(options.amounts.max_loss)},
                        {"max_street", json_number(catalogue_street_limit(options.choice))},
-                       {"wheel_edge", kWheelEdge},
+                       {"wheel_edge", 100 * kWheelEdge},
                        {"note", stakes(advice) ? edge_sentence(choices.front()) : ""},
                        {"choices", list},
                        {"groups", groups},

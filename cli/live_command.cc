@@ -38,11 +38,13 @@
 #include "platform/system_clock.h"
 #include "platform/system_env.h"
 #include "simhost/catalogue.h"
+#include "simhost/chance_now.h"
 #include "simhost/embedded_host.h"
 #include "simhost/host_time.h"
 #include "simhost/run_records.h"
 #include "simhost/simulated_table.h"
 #include "simhost/svg_live_graph.h"
+#include "strategy/estimation/live_chance.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/live/live_run.h"
 #include "strategy/rules/bet_sizing.h"
@@ -56,6 +58,11 @@ namespace orvanta::cli {
 
 namespace {
 
+// The default bound on the chain of the chance of the goal now, worked out
+// before the first round and kept for the run's length: the report's bound
+// on the exact odds (kReportMaxStates), so that a run has both or neither.
+constexpr std::uint64_t kChanceNowMaxStates = 2'000'000;
+
 struct LiveOptions {
   Amounts amounts;
   TableChoice choice;
@@ -68,6 +75,7 @@ struct LiveOptions {
   bool real_time = false;
   bool report = false;
   long long light = 0;
+  std::uint64_t chance_max_states = kChanceNowMaxStates;
   std::string to_addr = "player@example.com";
   std::string out = "orvanta-live";
   std::string repeat;  // a recorded run to repeat: FILE:ID, or ID in --out
@@ -162,6 +170,7 @@ Json live_inputs(const LiveOptions& options) {
   inputs["live_stats"] = options.live_stats;
   inputs["real_time"] = options.real_time;
   inputs["light"] = options.light;
+  inputs["chance_max_states"] = options.chance_max_states;
   inputs["to_addr"] = options.to_addr;
   inputs["out"] = options.out;
   if (!options.repeat.empty()) inputs["repeat"] = options.repeat;
@@ -209,6 +218,52 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
   } catch (const std::exception& refusal) {
     // The run itself is done; its report says why its odds are missing.
     page.odds_refusal = refusal.what();
+  }
+}
+
+// The chance of the goal of the live rule's states, worked out at the start.
+class LiveGoalChance final : public simhost::GoalChance {
+ public:
+  LiveGoalChance(const LiveMoneyRule& rule, std::uint64_t max_states)
+      : chance_(rule, LiveOddsOptions{max_states, {}}) {}
+  double at_start() const override { return chance_.at_start(); }
+  double chance(const LiveMoney& money) override { return chance_.chance(money); }
+
+ private:
+  LiveChance chance_;
+};
+
+// The chance of the goal now of the run on the chosen table, or why there
+// is none, told once on stderr.
+std::unique_ptr<simhost::ChanceNow> chance_now_of_run(const LiveOptions& options,
+                                                      const std::optional<RunSettings>& number) {
+  const auto tell = [](const std::string& why) {
+    std::cerr << "orvanta: the chance of the goal now is not computed: " << why << '\n';
+  };
+  if (!number) {
+    return std::make_unique<simhost::ChanceNow>("the settings come from the settings file", tell);
+  }
+  try {
+    // Amounts that the run itself refuses are told by the run alone.
+    check_live_amounts(options.amounts.base_unit, options.amounts.initial_balance,
+                       options.amounts.goal, options.amounts.max_loss);
+    check_live_prog(number->prog);
+  } catch (const std::invalid_argument& refused) {
+    return std::make_unique<simhost::ChanceNow>(refused.what());
+  }
+  try {
+    LiveRuleOptions rule_options;
+    rule_options.prog = number->prog;
+    rule_options.mode = number->option;
+    rule_options.choice = options.choice;
+    const LiveMoneyRule rule =
+        chosen_live_rule(rule_options, options.amounts, options.amounts.base_unit);
+    return std::make_unique<simhost::ChanceNow>(
+        rule, std::make_unique<LiveGoalChance>(rule, options.chance_max_states), tell);
+  } catch (const std::length_error& too_large) {
+    return std::make_unique<simhost::ChanceNow>(too_large.what(), tell);
+  } catch (const std::invalid_argument& refused) {
+    return std::make_unique<simhost::ChanceNow>(refused.what(), tell);
   }
 }
 
@@ -394,11 +449,13 @@ void check_before_start(const LiveOptions& options) {
 // clock and host time wrapped so that a signal stops the run at its next
 // wait. The rounds are the run's progress: notices on stderr, flushed line
 // by line for a run on the real clock watched as it goes; `rounds_shown`
-// counts them.
+// counts them. Each round tells the chance of the goal now, where known,
+// which `chance` follows as the records ask it.
 simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
                                           const std::optional<RunSettings>& number,
                                           std::optional<std::uint64_t> seed,
-                                          long long& rounds_shown, EndTracker& end) {
+                                          long long& rounds_shown, EndTracker& end,
+                                          simhost::ChanceNow& chance) {
   simhost::EmbeddedHostOptions host;
   simhost::SimulatedTableOptions& table = host.table;
   table.casino = options.choice.casino;
@@ -422,14 +479,22 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
   table.light_asks = std::to_string(options.light);
   table.clock = options.real_time ? "real" : "virtual";
   const bool full = options.output.full_precision;
-  table.on_spin = [&rounds_shown, &end, full](const simhost::SpinOutcome& spin) {
+  table.chance_now = [&chance](const simhost::RoundRow& row, double returned) {
+    return chance.settle(row.stake, returned, row.balance);
+  };
+  table.on_spin = [&rounds_shown, &end, &chance, full](const simhost::SpinOutcome& spin) {
     end.settle(spin);
     if (spin.staked == 0) return;  // a spin that the run watched without a bet
     std::cerr << "round " << ++rounds_shown << ": result " << spin.result << ", "
               << (spin.returned > 0 ? "won" : "lost") << ", stake "
               << format_amount(spin.staked, full) << ", balance "
-              << format_amount(spin.balance, full) << std::endl;
+              << format_amount(spin.balance, full);
+    if (const auto now = chance.latest()) {
+      std::cerr << ", chance now " << format_percentage(*now, full) << " %";
+    }
+    std::cerr << std::endl;
   };
+  host.chance_now = chance.curve();
   if (options.real_time) host.real_clock = &system_clock();
   host.today = system_clock().today();
   host.chart_lines = simhost::chart_lines_for_run(options.amounts.initial_balance,
@@ -509,7 +574,7 @@ RunAnswer run_answer(const simhost::SimulatedTable& table, int stopped_by) {
 // The answer as one JSON object.
 void print_json_answer(const LiveOptions& options, std::optional<std::uint64_t> seed,
                        simhost::EmbeddedHost& host, const RunAnswer& answer,
-                       const std::string& end_reason) {
+                       const std::string& end_reason, const simhost::ChanceNow& chance) {
   Json files = Json::array();
   for (const auto& file : answer.records.record_files()) {
     files.push_back({{"kind", file_word(file.kind)}, {"path", file.path.string()}});
@@ -518,19 +583,27 @@ void print_json_answer(const LiveOptions& options, std::optional<std::uint64_t> 
     if (!window->file.empty())
       files.push_back({{"kind", "chart"}, {"path", window->file.string()}});
   }
-  print_json({{"version", 1},
-              {"command", "live"},
-              {"inputs", live_inputs(options)},
-              {"seed", WheelOptions::seed_json(seed)},
-              {"answer", answer.record.outcome},
-              {"final_balance", json_number(answer.record.balance)},
-              {"profit", json_number(answer.record.balance - answer.record.initial_balance)},
-              {"end_reason", end_reason},
-              {"table_balance", json_number(host.table().balance())},
-              {"rounds", answer.rounds},
-              {"duration", answer.duration},
-              {"virtual_clock", !options.real_time},
-              {"files", files}});
+  const auto percent = [](const std::optional<double>& value) -> Json {
+    if (!value) return nullptr;
+    return json_number(*value);
+  };
+  Json json = {{"version", 1},
+               {"command", "live"},
+               {"inputs", live_inputs(options)},
+               {"seed", WheelOptions::seed_json(seed)},
+               {"answer", answer.record.outcome},
+               {"final_balance", json_number(answer.record.balance)},
+               {"profit", json_number(answer.record.balance - answer.record.initial_balance)},
+               {"end_reason", end_reason},
+               {"table_balance", json_number(host.table().balance())},
+               {"rounds", answer.rounds},
+               {"duration", answer.duration},
+               {"virtual_clock", !options.real_time},
+               {"files", files},
+               {"chance_at_start", percent(chance.at_start())},
+               {"chance_at_end", percent(chance.latest())}};
+  if (!chance.not_computed().empty()) json["chance_not_computed"] = chance.not_computed();
+  print_json(json);
 }
 
 // The answer in lines: the final balance, the rounds and the files.
@@ -577,7 +650,8 @@ std::vector<ReportEntry> report_settings(const LiveOptions& options,
 // Writes the run's report page and names it. Under the run's id, made new:
 // report-N.html, or report-N-2.html when a file of that name was left there.
 void write_report(const LiveOptions& options, const std::optional<RunSettings>& number,
-                  simhost::EmbeddedHost& host, const std::string& end_reason) {
+                  simhost::EmbeddedHost& host, const std::string& end_reason,
+                  const simhost::ChanceNow& chance) {
   const simhost::RunRecords& records = host.table().run_records();
   RunReportPage page;
   page.end_reason = end_reason;
@@ -585,6 +659,7 @@ void write_report(const LiveOptions& options, const std::optional<RunSettings>& 
   page.virtual_clock = !options.real_time;
   page.settings = report_settings(options, number, host.table());
   add_odds(options, number, page);
+  page.chance_now_refusal = chance.not_computed();
   const auto& windows = host.graphs().windows();
   if (!windows.empty()) page.chart_svg = windows.back()->svg;
   const std::filesystem::path out_dir(options.out);
@@ -611,8 +686,9 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   const StopSignals stop_signals;
   long long rounds_shown = 0;
   EndTracker end(options, number);
+  const std::unique_ptr<simhost::ChanceNow> chance = chance_now_of_run(options, number);
   simhost::EmbeddedHost host(simhost::Catalogue::builtin(), wheel, system_env(),
-                             host_options(options, number, seed, rounds_shown, end));
+                             host_options(options, number, seed, rounds_shown, end, *chance));
   for (const auto& repair : host.table().run_records().repairs())
     std::cerr << "orvanta: " << repair << '\n';
   if (const auto notice = goal_notice(options.amounts.goal))
@@ -623,10 +699,10 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   const std::string end_reason = end.reason(answer.record.outcome, answer.record.balance,
                                             answer.rounds, options.choice.currency);
   if (options.output.json) {
-    print_json_answer(options, seed, host, answer, end_reason);
+    print_json_answer(options, seed, host, answer, end_reason, *chance);
   } else {
     print_plain_answer(options, host, answer, end_reason);
-    if (options.report) write_report(options, number, host, end_reason);
+    if (options.report) write_report(options, number, host, end_reason, *chance);
     std::cout << answer.record.outcome << '\n';
   }
   end_as_stopped(stopped_by);
@@ -798,6 +874,12 @@ void add_live_command(CLI::App& app, Action& run) {
                    "The table's is_light answers true to its first N questions")
       ->capture_default_str()
       ->check(whole_count());
+  command
+      ->add_option("--chance-max-states", options->chance_max_states,
+                   "The most states that the chance of the goal now, worked out before the "
+                   "first round, may have; a run with more goes on without it")
+      ->capture_default_str()
+      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
   command
       ->add_option("--to-addr", options->to_addr,
                    "The user's e-mail address: one bare address, local-part@domain")

@@ -10,10 +10,12 @@ EmbeddedHost::EmbeddedHost(const Catalogue& catalogue, SpinSource& wheel, Env& e
       virtual_clock_(0, options.today),
       // The outcome is asked at the chart's drawing, when the table is there.
       graphs_(options.table.out_dir, options.chart_lines,
-              ChartText{options.table.currency, [this]() -> std::optional<std::string> {
+              ChartText{options.table.currency,
+                        [this]() -> std::optional<std::string> {
                           if (table_ == nullptr || table_->records().empty()) return std::nullopt;
                           return table_->records().back().outcome;
-                        }}) {
+                        },
+                        options.chance_now}) {
   virtual_clock_.record_sleeps(options.record_sleeps);
   Clock& base_clock =
       options.real_clock != nullptr ? *options.real_clock : static_cast<Clock&>(virtual_clock_);

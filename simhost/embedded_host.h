@@ -45,6 +45,8 @@ struct EmbeddedHostOptions {
   // The goal and floor lines of the chart; the chart's currency is the
   // table's, its outcome the latest record's.
   ChartLines chart_lines;
+  // The chance of the goal now for the chart's panel; null: no panel.
+  std::shared_ptr<const ChanceNowCurve> chance_now;
   // Wrappers of the run's clock and of the host's time on the virtual
   // clock, each given the part it wraps; empty: none.
   std::function<std::unique_ptr<Clock>(Clock&)> wrap_clock;

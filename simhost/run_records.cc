@@ -339,8 +339,10 @@ RunRecords::RunRecords(RecordsOptions options)
   const FileLock held(*lock_);
   std::optional<fs::path> old_runs;
   std::optional<fs::path> old_balances;
+  std::optional<fs::path> old_rounds;
   for (const auto& [name, header, moved] :
        {std::tuple{kRunsFile, kOldRunsHeader, &old_runs},
+        std::tuple{kRoundsFile, kOldRoundsHeader, &old_rounds},
         std::tuple{kBalancesFile, kOldBalancesHeader, &old_balances}}) {
     if (auto notice = move_old_layout(options_.out_dir / name, header, *moved)) {
       repairs_.push_back(std::move(*notice));
@@ -485,7 +487,8 @@ RegularFile RunRecords::open_table(const char* file_name, const char* header,
 
 void RunRecords::add_round(int result, double staked, double returned, double balance) {
   if (staked == 0) return;  // a spin the run watched without a bet
-  const RoundRow row{++round_count_, result, staked, balance, level_};
+  RoundRow row{++round_count_, result, staked, balance, level_, std::nullopt};
+  if (options_.chance_now) row.chance_now = options_.chance_now(row, returned);
   if (returned > 0 && balance >= mark_) {
     mark_ = balance;
     level_ = 1;
@@ -512,6 +515,8 @@ void RunRecords::add_round(int result, double staked, double returned, double ba
       .append(base::amount_text(row.balance))
       .append(",")
       .append(std::to_string(row.level))
+      .append(",")
+      .append(row.chance_now ? base::amount_text(*row.chance_now) : std::string())
       .append("\n");
   const FileLock held(*lock_);
   if (!rounds_out_)

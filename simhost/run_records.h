@@ -2,7 +2,8 @@
 // an output folder is given, written there as tidy CSV (a header line first
 // in a new file), one row per observation:
 //   rounds.csv    a row per round the table settled with a stake on it: run
-//                 id, round, result, stake, balance and level;
+//                 id, round, result, stake, balance, level and the chance of
+//                 the goal now in percent (empty where not known);
 //   runs.csv      a row per run record (save_data): the run's id, seed,
 //                 table and every setting that repeats it, its rounds, then
 //                 the rest of the record's nine values (its casino, base
@@ -91,7 +92,7 @@ inline constexpr char kBalancesFile[] = "balances.csv";
 inline constexpr char kRunsHeader[] =
     "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,pause,"
     "pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,duration";
-inline constexpr char kRoundsHeader[] = "run_id,round,result,stake,balance,level";
+inline constexpr char kRoundsHeader[] = "run_id,round,result,stake,balance,level,chance_now";
 inline constexpr char kBalancesHeader[] = "run_id,position,spin,balance";
 // The layouts before these, which still read.
 inline constexpr char kOldRunsHeader[] =
@@ -99,6 +100,7 @@ inline constexpr char kOldRunsHeader[] =
     "date,record_casino,strategy,record_base_unit,initial_balance,goal,balance,record_outcome,"
     "duration";
 inline constexpr char kOldBalancesHeader[] = "run_id,series,position,value";
+inline constexpr char kOldRoundsHeader[] = "run_id,round,result,stake,balance,level";
 
 // The fields of the row of run `run_id` in the runs.csv `file` (of this
 // layout or the one before), by column name; the last such row when there
@@ -117,7 +119,12 @@ struct RoundRow {
   double stake;
   double balance;  // afterwards
   long long level;
+  std::optional<double> chance_now;  // of the goal, in percent, afterwards
 };
+
+// The chance of the goal after a round, in percent, asked as its row is
+// made (`returned`: what the table paid back); none: not known.
+using RoundChance = std::function<std::optional<double>(const RoundRow& row, double returned)>;
 
 // A file the records went to.
 struct RecordFile {
@@ -148,6 +155,8 @@ struct RecordsOptions {
   std::string clock;       // "virtual" or "real"
   // The Date of an e-mail; without it, the day of `today` at midnight.
   std::function<std::string()> mail_date;
+  // The chance of the goal now of each round; empty: none known.
+  RoundChance chance_now;
 };
 
 class RunRecords {

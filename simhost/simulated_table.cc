@@ -36,6 +36,7 @@ RecordsOptions records_options(const SimulatedTableOptions& options, Clock& cloc
   records.light = options.light_asks;
   records.clock = options.clock;
   records.mail_date = options.mail_date;
+  records.chance_now = options.chance_now;
   if (!records.mail_date) records.mail_date = [&clock] { return mail_date(clock.today(), 0); };
   return records;
 }

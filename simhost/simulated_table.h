@@ -90,6 +90,8 @@ struct SimulatedTableOptions {
   std::string light_asks;
   std::string clock;
   std::function<std::string()> mail_date;
+  // The chance of the goal now of each round, for the records; empty: none.
+  RoundChance chance_now;
 };
 
 // `light` answering true to the first `asks` questions, then false.

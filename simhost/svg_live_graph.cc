@@ -25,6 +25,11 @@ constexpr double kTop = 70;        // room for the title and the label
 constexpr double kBottom = 400;    // of the balance panel
 constexpr double kStakeTop = 440;  // the stake panel
 constexpr double kStakeBottom = 540;
+// The panel of the chance of the goal now, when there is one: under the
+// stake panel, the spins' numbers under it and the chart that much taller.
+constexpr double kChanceTop = 585;
+constexpr double kChanceBottom = 685;
+constexpr double kChanceHeight = kHeight + (kChanceBottom - kStakeBottom);
 // A goal or floor line is drawn while it lies within this share of the
 // curve's height beyond it; farther, the curve would shrink to a band.
 constexpr double kNearShare = 0.5;
@@ -93,11 +98,17 @@ struct ChartScale {
   }
 };
 
-ChartScale chart_scale(const GraphWindow& window, const ChartLines& lines) {
+ChartScale chart_scale(const GraphWindow& window, const ChartLines& lines,
+                       const ChanceNowCurve* chance_now) {
   ChartScale scale;
   for (const long long spin : window.spins) {
     scale.x_low = std::min(scale.x_low, static_cast<double>(spin));
     scale.x_high = std::max(scale.x_high, static_cast<double>(spin));
+  }
+  if (chance_now != nullptr) {
+    for (const long long round : chance_now->points.spins) {
+      scale.x_high = std::max(scale.x_high, static_cast<double>(round));
+    }
   }
   double data_low = window.initial_balance;
   double data_high = window.initial_balance;
@@ -128,7 +139,7 @@ ChartScale chart_scale(const GraphWindow& window, const ChartLines& lines) {
 
 // The document's start, the title and, under it, the latest label.
 void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& currency,
-                  const std::optional<std::string>& outcome) {
+                  const std::optional<std::string>& outcome, double height) {
   static const GraphUpdate kNoUpdate{};
   const GraphUpdate& latest = window.updates.empty() ? kNoUpdate : window.updates.back();
   std::string title = window.title + ": " + window.name;
@@ -149,8 +160,8 @@ void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& 
   svg.declaration()
       .open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
                     {"width", coordinate(kWidth)},
-                    {"height", coordinate(kHeight)},
-                    {"viewBox", "0 0 " + coordinate(kWidth) + " " + coordinate(kHeight)},
+                    {"height", coordinate(height)},
+                    {"viewBox", "0 0 " + coordinate(kWidth) + " " + coordinate(height)},
                     {"font-family", "sans-serif"},
                     {"font-size", "12"}})
       .line_end();
@@ -173,9 +184,9 @@ void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& 
       .line_end();
 }
 
-// The axes of both panels, the ticks of the spins under both and their
-// numbers under the stake panel.
-void draw_axes(SvgWriter& svg, const ChartScale& scale) {
+// The axes of the panels, the ticks of the spins under each and their
+// numbers under the lowest, at `bottom`.
+void draw_axes(SvgWriter& svg, const ChartScale& scale, double bottom) {
   const auto axis = [&](const char* name, double x1, double y1, double x2, double y2) {
     svg.empty("line", {{"class", name},
                        {"x1", coordinate(x1)},
@@ -189,19 +200,24 @@ void draw_axes(SvgWriter& svg, const ChartScale& scale) {
   axis("y-axis", kLeft, kTop, kLeft, kBottom);
   axis("stake-x-axis", kLeft, kStakeBottom, kRight, kStakeBottom);
   axis("stake-y-axis", kLeft, kStakeTop, kLeft, kStakeBottom);
+  if (bottom == kChanceBottom) {
+    axis("chance-x-axis", kLeft, kChanceBottom, kRight, kChanceBottom);
+    axis("chance-y-axis", kLeft, kChanceTop, kLeft, kChanceBottom);
+  }
   svg.close("g").line_end();
   const Ticks x_ticks = nice_ticks(scale.x_low, scale.x_high, 10, true);
   svg.open("g", {{"class", "x-ticks"}}).line_end();
   for (const double tick : x_ticks.values) {
     const std::string x = coordinate(scale.to_x(tick));
-    for (const double y : {kStakeBottom, kBottom}) {
+    for (const double y : {bottom, kStakeBottom, kBottom}) {
+      if (y == bottom && bottom == kStakeBottom) continue;  // the stake panel is the lowest
       svg.empty("line", {{"x1", x},
                          {"y1", coordinate(y)},
                          {"x2", x},
                          {"y2", coordinate(y + (y == kBottom ? 4 : 5))},
                          {"stroke", "black"}});
     }
-    svg.element("text", {{"x", x}, {"y", coordinate(kStakeBottom + 20)}, {"text-anchor", "middle"}},
+    svg.element("text", {{"x", x}, {"y", coordinate(bottom + 20)}, {"text-anchor", "middle"}},
                 tick_text(tick, x_ticks.decimals))
         .line_end();
   }
@@ -235,8 +251,8 @@ void draw_y_ticks(SvgWriter& svg, const char* name, const Ticks& ticks, const Pl
   svg.close("g").line_end();
 }
 
-// The names of the axes.
-void draw_axis_names(SvgWriter& svg, const std::string& currency) {
+// The names of the axes, the spins' under `bottom`.
+void draw_axis_names(SvgWriter& svg, const std::string& currency, double bottom) {
   const auto vertical_text = [&](const char* name, double y, const std::string& text) {
     svg.element("text",
                 {{"class", name},
@@ -250,7 +266,7 @@ void draw_axis_names(SvgWriter& svg, const std::string& currency) {
   svg.element("text",
               {{"class", "x-label"},
                {"x", coordinate((kLeft + kRight) / 2)},
-               {"y", coordinate(kStakeBottom + 45)},
+               {"y", coordinate(bottom + 45)},
                {"text-anchor", "middle"}},
               "spin")
       .line_end();
@@ -258,6 +274,68 @@ void draw_axis_names(SvgWriter& svg, const std::string& currency) {
                 currency.empty() ? "balance" : "balance (" + currency + ")");
   vertical_text("stake-label", (kStakeTop + kStakeBottom) / 2,
                 currency.empty() ? "stake" : "stake (" + currency + ")");
+  if (bottom == kChanceBottom) vertical_text("chance-label", (kChanceTop + kChanceBottom) / 2, "%");
+}
+
+std::string percent_text(double percent) { return base::fixed_text(percent, 2) + " %"; }
+
+// The chance of the goal now: its name over the panel, its curve by round
+// from 0 to 100 %, the chance at the start as a dashed line named at its
+// right end, and why it is not computed where it is not.
+void draw_chance_now(SvgWriter& svg, const ChanceNowCurve& chance, const ChartScale& scale) {
+  const auto to_y = [](double percent) {
+    return kChanceBottom - percent / 100 * (kChanceBottom - kChanceTop);
+  };
+  draw_y_ticks(svg, "chance-ticks", Ticks{50, 0, {0, 50, 100}}, to_y);
+  svg.element("text",
+              {{"class", "chance-title"},
+               {"x", coordinate(kLeft)},
+               {"y", coordinate(kChanceTop - 8)},
+               {"fill", "#444"}},
+              "chance of the goal now")
+      .line_end();
+  if (chance.at_start) {
+    const std::string y = coordinate(to_y(*chance.at_start));
+    svg.empty("line", {{"class", "chance-start-line"},
+                       {"x1", coordinate(kLeft)},
+                       {"y1", y},
+                       {"x2", coordinate(kRight)},
+                       {"y2", y},
+                       {"stroke", "gray"},
+                       {"stroke-dasharray", "6 4"}})
+        .line_end();
+    svg.element("text",
+                {{"class", "chance-start-label"},
+                 {"x", coordinate(kRight + 6)},
+                 {"y", y},
+                 {"dominant-baseline", "middle"},
+                 {"fill", "gray"}},
+                "start " + percent_text(*chance.at_start))
+        .line_end();
+  }
+  std::size_t point = 0;
+  const std::string points = base::join(chance.points.spins, " ", [&](long long round) {
+    return coordinate(scale.to_x(static_cast<double>(round))) + "," +
+           coordinate(to_y(chance.points.balances[point++]));
+  });
+  svg.empty("polyline", {{"class", "chance-curve"},
+                         {"fill", "none"},
+                         {"stroke", "seagreen"},
+                         {"stroke-width", "1.5"},
+                         {"stroke-linejoin", "round"},
+                         {"points", points}})
+      .line_end();
+  if (!chance.not_computed.empty()) {
+    svg.element("text",
+                {{"class", "chance-not-computed"},
+                 {"x", coordinate((kLeft + kRight) / 2)},
+                 {"y", coordinate((kChanceTop + kChanceBottom) / 2)},
+                 {"text-anchor", "middle"},
+                 {"dominant-baseline", "middle"},
+                 {"fill", "#a33"}},
+                "not computed: " + chance.not_computed)
+        .line_end();
+  }
 }
 
 // The levels, dashed, each named at its right end, a name too close to one
@@ -424,11 +502,13 @@ ChartLines chart_lines_for_run(double initial_balance, double goal, double max_l
 
 std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines,
                               const std::string& currency,
-                              const std::optional<std::string>& outcome) {
-  const ChartScale scale = chart_scale(window, lines);
+                              const std::optional<std::string>& outcome,
+                              const ChanceNowCurve* chance_now) {
+  const ChartScale scale = chart_scale(window, lines, chance_now);
+  const double bottom = chance_now != nullptr ? kChanceBottom : kStakeBottom;
   SvgWriter svg;
-  draw_heading(svg, window, currency, outcome);
-  draw_axes(svg, scale);
+  draw_heading(svg, window, currency, outcome, chance_now != nullptr ? kChanceHeight : kHeight);
+  draw_axes(svg, scale, bottom);
   draw_y_ticks(svg, "y-ticks", nice_ticks(scale.y_low, scale.y_high, 8, false),
                [&](double balance) { return scale.to_y(balance); });
 
@@ -441,7 +521,8 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
     return kStakeBottom - stake / stake_high * (kStakeBottom - kStakeTop);
   };
   draw_y_ticks(svg, "stake-ticks", stake_ticks, to_stake_y);
-  draw_axis_names(svg, currency);
+  draw_axis_names(svg, currency, bottom);
+  if (chance_now != nullptr) draw_chance_now(svg, *chance_now, scale);
 
   LevelLines levels(svg, scale);
   levels.draw("start-line", "start", window.initial_balance, "gray");
@@ -500,8 +581,9 @@ void SvgLiveGraph::keep_alive() { ++window_->keep_alives; }
 
 void SvgLiveGraph::run() {
   ++window_->runs;
-  window_->svg = balance_chart_svg(*window_, lines_, text_.currency,
-                                   text_.outcome ? text_.outcome() : std::nullopt);
+  window_->svg =
+      balance_chart_svg(*window_, lines_, text_.currency,
+                        text_.outcome ? text_.outcome() : std::nullopt, text_.chance_now.get());
   if (out_dir_.empty()) return;
   if (window_->file.empty()) {
     // The first free N, claimed by creating the file: a window of another

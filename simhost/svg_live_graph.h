@@ -12,7 +12,9 @@
 // note at the panel's edge saying where they are. Marks show where pauses
 // began (a "Pause: " label after another) and where the run ended (run()).
 // Windows are kept by their factory, so what a run showed can be read after
-// the run has let its window go.
+// the run has let its window go. Given the chance of the goal now, the chart
+// has a third panel under the stake: that chance in percent by round, with
+// the chance at the start as a line, or why it is not computed.
 //
 // Memory stays bounded at any length. The latest kKeptUpdates updates'
 // labels, stakes and lengths are kept, with the count of all, and only the
@@ -74,11 +76,22 @@ struct ChartLines {
   std::optional<double> loss_floor;    // initial balance - loss limit
 };
 
-// What the chart says besides the curve: the currency on its axes, and the
-// run's outcome for the title, asked at run() (nothing: not known).
+// The chance of the goal now, in percent, by round (0 for the start),
+// thinned as the balance curve is; `not_computed` says why it is missing
+// (from the start, or from where it was dropped), empty while it is known.
+struct ChanceNowCurve {
+  std::optional<double> at_start;
+  ThinnedCurve points;  // spins: rounds; balances: percents
+  std::string not_computed;
+};
+
+// What the chart says besides the curve: the currency on its axes, the
+// run's outcome for the title, asked at run() (nothing: not known), and
+// the chance of the goal now, read at run() (none: no panel for it).
 struct ChartText {
   std::string currency;
   std::function<std::optional<std::string>()> outcome;
+  std::shared_ptr<const ChanceNowCurve> chance_now = nullptr;
 };
 
 // The lines of a run with these amounts, as the host shows money: the goal
@@ -88,10 +101,11 @@ ChartLines chart_lines_for_run(double initial_balance, double goal, double max_l
 
 // The chart of the window's latest curve and update (an empty chart with its
 // lines before any update); `outcome` goes in the title, and the end mark is
-// drawn once the window has been run.
+// drawn once the window has been run; with `chance_now`, its panel too.
 std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines,
                               const std::string& currency = {},
-                              const std::optional<std::string>& outcome = std::nullopt);
+                              const std::optional<std::string>& outcome = std::nullopt,
+                              const ChanceNowCurve* chance_now = nullptr);
 
 class SvgLiveGraph final : public LiveGraph {
  public:

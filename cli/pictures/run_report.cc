@@ -63,7 +63,8 @@ std::string round_row(const RoundRow& row) {
   return "<tr><td class=\"number\">" + std::to_string(row.round) + "</td><td class=\"number\">" +
          std::to_string(row.result) + "</td><td class=\"number\">" + fixed_text(row.stake, 2) +
          "</td><td class=\"number\">" + fixed_text(row.balance, 2) + "</td><td class=\"number\">" +
-         std::to_string(row.level) + "</td></tr>\n";
+         (row.chance_now ? fixed_text(*row.chance_now, 2) + " %" : std::string()) +
+         "</td><td class=\"number\">" + std::to_string(row.level) + "</td></tr>\n";
 }
 
 // The chart as it goes inside the page: without its XML declaration.
@@ -146,17 +147,22 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
   }
   text += "</table>\n";
 
-  text += "<h2>Rounds</h2>\n<table id=\"rounds\">\n<tr>";
+  text += "<h2>Rounds</h2>\n";
+  if (!page.chance_now_refusal.empty()) {
+    text += "<p id=\"chance-now-refusal\">The chance of the goal now is not computed: " +
+            html(page.chance_now_refusal) + "</p>\n";
+  }
+  text += "<table id=\"rounds\">\n<tr>";
   const std::string in_currency = options.currency.empty() ? "" : " (" + options.currency + ")";
   const std::vector<std::string> columns = {"round", "result", "stake" + in_currency,
-                                            "balance" + in_currency, "level"};
+                                            "balance" + in_currency, "chance now", "level"};
   for (const std::string& name : columns) text += "<th>" + html(name) + "</th>";
   text += "</tr>\n";
   for (const RoundRow& row : records.first_rounds()) text += round_row(row);
   const long long shown =
       static_cast<long long>(records.first_rounds().size() + records.latest_rounds().size());
   if (records.round_count() > shown) {
-    text += "<tr class=\"gap\"><td colspan=\"5\">" + std::to_string(records.round_count() - shown) +
+    text += "<tr class=\"gap\"><td colspan=\"6\">" + std::to_string(records.round_count() - shown) +
             " rounds not shown (all are in " + kRoundsFile + ")</td></tr>\n";
   }
   for (const RoundRow& row : records.latest_rounds()) text += round_row(row);

@@ -3,12 +3,13 @@
 // the currency, the loss limit and why the run ended, in words), then its
 // outcome, its chart, its settings
 // and seed, the chance of the goal that it had at its start, its records
-// (the run record, the rounds, the e-mail) and the names of the record
-// files. A long run's rounds are shown as its first and latest kKeptRounds,
-// with the count of those left out; all are in rounds.csv. Amounts are
-// shown with two decimals and the currency, the figures of the records
-// themselves (the run record, the e-mail) as the files hold them. The page
-// fits a narrow window: the chart scales down to its width.
+// (the run record, the rounds with the chance of the goal after each
+// beside the balance, the e-mail) and the names of the record files. A
+// long run's rounds are shown as its first and latest kKeptRounds, with the
+// count of those left out; all are in rounds.csv. Amounts are shown with
+// two decimals and the currency, the figures of the records themselves (the
+// run record, the e-mail) as the files hold them. The page fits a narrow
+// window: the chart scales down to its width.
 
 #ifndef ORVANTA_CLI_PICTURES_RUN_REPORT_H_
 #define ORVANTA_CLI_PICTURES_RUN_REPORT_H_
@@ -37,6 +38,9 @@ struct RunReportPage {
   std::string end_reason;
   std::optional<double> max_loss;  // the loss limit; none: not known
   bool virtual_clock = true;       // the duration is on the virtual clock
+  // Why the rounds have no chance of the goal now; empty: they have it
+  // where it is known.
+  std::string chance_now_refusal;
 };
 
 // An amount as the page shows it: two decimals, then the currency when

@@ -25,7 +25,7 @@ RUNS_HEADER = (
     "pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,duration"
 ).split(",")
 RUN = {name: at for at, name in enumerate(RUNS_HEADER)}  # a column's place in a runs.csv row
-ROUNDS_HEADER = "run_id,round,result,stake,balance,level".split(",")
+ROUNDS_HEADER = "run_id,round,result,stake,balance,level,chance_now".split(",")
 BALANCES_HEADER = "run_id,position,spin,balance".split(",")
 OUTCOMES = {"Won", "Lost", "Tied", "Table Limit"}
 
@@ -77,6 +77,7 @@ def check_folder(out, killed=False):
         played = rounds.setdefault(row[0], [])
         assert int(row[1]) == len(played) + 1, f"run {row[0]}: round {row[1]} after {len(played)}"
         float(row[3]), float(row[4]), int(row[2]), int(row[5])
+        assert row[6] == "" or 0 <= float(row[6]) <= 100, f"run {row[0]}: chance {row[6]}"
         played.append(row)
     for run_id, row in runs.items():
         assert int(row[RUN["rounds"]]) == len(rounds.get(run_id, [])), \
@@ -203,12 +204,12 @@ def test_a_row_cut_short_by_a_killed_process_is_cut_off_and_said(tmp_path):
     out = tmp_path / "records"
     out.mkdir()
     header = ",".join(ROUNDS_HEADER)
-    (out / "rounds.csv").write_text(f"{header}\n1,1,5,1.0,19.0,1\n1,2,7,1.0", newline="")
+    (out / "rounds.csv").write_text(f"{header}\n1,1,5,1.0,19.0,1,\n1,2,7,1.0", newline="")
     result = live(out)
     assert result.returncode == 0, result.stderr
     assert re.search(r"rounds\.csv ended in a line cut short \(9 bytes", result.stderr)
     runs, rounds = check_folder(out)
-    assert rounds["1"] == [["1", "1", "5", "1.0", "19.0", "1"]]
+    assert rounds["1"] == [["1", "1", "5", "1.0", "19.0", "1", ""]]
     assert set(runs) == {"2"}  # the killed run's id is not taken again
 
 
@@ -392,3 +393,29 @@ def test_the_listing_beside_a_large_map_replaces_only_a_regular_file(tmp_path, k
                          result.stderr), result.stderr
         # Refused before any work: the map was not written either.
         assert not (tmp_path / "map.svg").exists()
+
+
+def test_a_run_with_the_settings_file_has_no_chance_of_the_goal_now_and_says_so_once(tmp_path):
+    folder = tmp_path / "Drumlane_Roulette"
+    folder.mkdir()
+    (folder / "form_data.txt").write_text(
+        '{"prog": "2", "pause": "0", "mins": "0", "option_menu_mode": "Agressive"}')
+    env = dict(os.environ, APPDATA=str(tmp_path))
+    result = live(tmp_path / "records", "--settings-file", env=env, amounts=SHORT[:-2])
+    assert result.returncode == 0, result.stderr
+    notice = ("orvanta: the chance of the goal now is not computed: "
+              "the settings come from the settings file")
+    assert result.stderr.splitlines().count(notice) == 1, result.stderr
+    assert "chance now" not in result.stderr
+    _, rounds = check_folder(tmp_path / "records")
+    assert rounds["1"] and all(row[6] == "" for row in rounds["1"])
+
+
+def test_each_round_line_has_the_chance_now_of_its_row_in_rounds_csv(tmp_path):
+    result = live(tmp_path / "records")
+    assert result.returncode == 0, result.stderr
+    shown = re.findall(r"^round (\d+): .*, chance now (\d+\.\d\d) %$", result.stderr, re.M)
+    _, rounds = check_folder(tmp_path / "records")
+    assert shown and len(shown) == len(rounds["1"])
+    assert shown == [(row[1], "%.2f" % float(row[6])) for row in rounds["1"]]
+    assert float(rounds["1"][-1][6]) in (0, 100)  # the run has ended

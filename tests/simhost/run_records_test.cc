@@ -11,9 +11,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/fakes/temp_dir.h"
@@ -101,9 +103,38 @@ TEST(RunRecordsTest, ALastLineCutShortIsCutOff) {
     }
     records.add_round(9, 1.0, 0, 99.0);
     const std::string text = read(file);
-    EXPECT_THAT(text, ::testing::EndsWith("\n" + records.run_id() + ",1,9,1.0,99.0,1\n"));
+    EXPECT_THAT(text, ::testing::EndsWith("\n" + records.run_id() + ",1,9,1.0,99.0,1,\n"));
     EXPECT_EQ(text.find(kRoundsHeader), 0u);
   }
+}
+
+TEST(RunRecordsTest, EachRoundHasTheChanceOfTheGoalNowOrAnEmptyField) {
+  const test_support::TempDir dir;
+  RecordsOptions options = in(dir.path());
+  std::vector<std::pair<RoundRow, double>> asked;
+  const std::vector<std::optional<double>> chances = {61.5, std::nullopt, 100};
+  options.chance_now = [&](const RoundRow& row, double returned) {
+    asked.emplace_back(row, returned);
+    return chances[asked.size() - 1];
+  };
+  RunRecords records(options);
+  records.add_round(9, 1.0, 0, 99.0);
+  records.add_round(0, 0, 0, 99.0);  // no stake: no round, nothing asked
+  records.add_round(14, 3.0, 3.6, 99.6);
+  records.add_round(20, 3.0, 3.6, 100.2);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1].first.round, 2);
+  EXPECT_EQ(asked[1].first.stake, 3.0);
+  EXPECT_EQ(asked[1].first.balance, 99.6);
+  EXPECT_EQ(asked[1].second, 3.6);
+  ASSERT_EQ(records.first_rounds().size(), 3u);
+  for (std::size_t i = 0; i < chances.size(); ++i) {
+    EXPECT_EQ(records.first_rounds()[i].chance_now, chances[i]) << i;
+  }
+  const std::string id = records.run_id();
+  EXPECT_EQ(read(dir.path() / kRoundsFile),
+            std::string(kRoundsHeader) + "\n" + id + ",1,9,1.0,99.0,1,61.5\n" + id +
+                ",2,14,3.0,99.6,2,\n" + id + ",3,20,3.0,100.2,2,100.0\n");
 }
 
 TEST(RunRecordsTest, RunsAtOnceKeepTheirRowsWholeAndApart) {
@@ -128,7 +159,7 @@ TEST(RunRecordsTest, RunsAtOnceKeepTheirRowsWholeAndApart) {
     const auto id = line.substr(0, line.find(','));
     const int round = std::stoi(line.substr(id.size() + 1));
     EXPECT_EQ(round, ++last_round[id]) << line;
-    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 5) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 6) << line;
   }
   EXPECT_EQ(last_round.size(), static_cast<std::size_t>(kRuns));
   for (const auto& [id, count] : last_round) EXPECT_EQ(count, kRounds) << id;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -425,6 +426,86 @@ TEST(SvgLiveGraph, TheLinesOfARunAreItsRoundedGoalBalanceAndLossFloor) {
     EXPECT_EQ(lines.goal_balance, c.goal_balance);
     EXPECT_EQ(lines.loss_floor, c.loss_floor);
   }
+}
+
+// The chance of the goal now as the chart draws it: a panel under the
+// stake, 0 to 100 % from its bottom to its top, by round on the spins' axis.
+struct ChancePanelCase {
+  const char* name;
+  std::optional<double> at_start;
+  std::vector<double> percents;  // rounds 0, 1, ...
+  const char* not_computed;
+};
+
+TEST(SvgLiveGraph, TheChanceOfTheGoalNowIsAPanelWithTheStartMarked) {
+  const ChancePanelCase cases[] = {
+      {"known throughout", 50, {50, 25, 100}, ""},
+      {"dropped after a round", 50, {50, 25}, "after round 2 the balance differs"},
+      {"never known", std::nullopt, {}, "the chain is too large"},
+  };
+  for (const ChancePanelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto chance = std::make_shared<ChanceNowCurve>();
+    chance->at_start = c.at_start;
+    chance->not_computed = c.not_computed;
+    for (std::size_t round = 0; round < c.percents.size(); ++round) {
+      add_point(chance->points, static_cast<long long>(round), c.percents[round]);
+    }
+    SvgLiveGraphFactory factory({}, {}, ChartText{"EUR", {}, chance});
+    auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);
+    graph->update_graph("Orvanta", {0, 1, 2}, {100, 99, 100.2}, 1);
+    graph->run();
+    const auto elements = parse_xml(factory.windows()[0]->svg);
+    ASSERT_NE(with_class(elements, "chance-title"), nullptr);
+    EXPECT_EQ(with_class(elements, "chance-title")->text, "chance of the goal now");
+    const Element* axis = with_class(elements, "chance-x-axis");
+    ASSERT_NE(axis, nullptr);
+    const double bottom = std::stod(axis->attributes.at("y1"));
+    const double top = std::stod(with_class(elements, "chance-y-axis")->attributes.at("y1"));
+    // Under the stake panel, the spins' numbers and name under it, all within the chart.
+    EXPECT_GT(top, std::stod(with_class(elements, "stake-x-axis")->attributes.at("y1")));
+    EXPECT_GT(std::stod(with_class(elements, "x-label")->attributes.at("y")), bottom);
+    EXPECT_LT(std::stod(with_class(elements, "x-label")->attributes.at("y")),
+              std::stod(elements[0].attributes.at("height")));
+
+    const Element* start = with_class(elements, "chance-start-line");
+    const Element* start_label = with_class(elements, "chance-start-label");
+    if (c.at_start) {
+      ASSERT_NE(start, nullptr);
+      EXPECT_NEAR(std::stod(start->attributes.at("y1")), (top + bottom) / 2, 0.01);
+      EXPECT_EQ(start_label->text, "start 50.00 %");
+    } else {
+      EXPECT_EQ(start, nullptr);
+      EXPECT_EQ(start_label, nullptr);
+    }
+    const auto points = points_of(*with_class(elements, "chance-curve"));
+    ASSERT_EQ(points.size(), c.percents.size());
+    const auto balance = points_of(*with_class(elements, "balance-curve"));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_NEAR(points[i].first, balance[i].first, 0.01);  // round i under spin i
+      EXPECT_NEAR(points[i].second, bottom - c.percents[i] / 100 * (bottom - top), 0.01);
+    }
+    const Element* why = with_class(elements, "chance-not-computed");
+    if (*c.not_computed == '\0') {
+      EXPECT_EQ(why, nullptr);
+    } else {
+      ASSERT_NE(why, nullptr);
+      EXPECT_EQ(why->text, std::string("not computed: ") + c.not_computed);
+    }
+  }
+}
+
+TEST(SvgLiveGraph, WithoutTheChanceOfTheGoalNowThereIsNoPanelForIt) {
+  SvgLiveGraphFactory factory({}, {}, ChartText{"EUR", {}, nullptr});
+  auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);
+  graph->update_graph("Orvanta", {0, 1}, {100, 99}, 1);
+  graph->run();
+  const std::string& svg = factory.windows()[0]->svg;
+  EXPECT_EQ(svg.find("chance"), std::string::npos);
+  // The chart keeps its size and the spins' numbers under the stake panel.
+  const auto elements = parse_xml(svg);
+  EXPECT_EQ(elements[0].attributes.at("height"), "620.00");
+  EXPECT_EQ(with_class(elements, "x-label")->attributes.at("y"), "585.00");
 }
 
 TEST(SvgLiveGraph, SequencesOfDifferentLengthsAreRefused) {

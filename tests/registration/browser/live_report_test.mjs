@@ -95,8 +95,8 @@ try {
   const first = rounds.slice(0, 100);
   const latest = rounds.length > 200 ? rounds.slice(-100) : rounds.slice(100);
   check(shown.join('\n') === [...first, ...latest].map((r) =>
-    [r.round, r.result, Number(r.stake).toFixed(2), Number(r.balance).toFixed(2), r.level]
-      .join(',')).join('\n'),
+    [r.round, r.result, Number(r.stake).toFixed(2), Number(r.balance).toFixed(2),
+      r.chance_now === '' ? '' : `${Number(r.chance_now).toFixed(2)} %`, r.level].join(',')).join('\n'),
   'the rounds shown are those of rounds.csv');
   check(/^\d+\.\d{2} %$/.test(await page.locator('#goal-chance').textContent()),
     'the chance of the goal at the start is shown');

@@ -1,0 +1,78 @@
+// The chance of the goal now: after each round of a live run on the
+// embedded host's table, the chance that the run still reaches its goal
+// from where it stands.
+//
+// The run's money state (balance, high-water mark, Level, stake) is not
+// shown to the host, so it is followed here from the table's rounds with
+// the run's own money path (live_money.h): from live_money_start, each round
+// debits the rule's stake and settles it as won (the table paid something
+// back) or lost. Each round checks that path against the table, which must
+// have had that stake laid and must hold that balance afterwards; where the
+// two part, the figure is dropped for the rest of the run rather than shown
+// wrong. Dropped or never known, the reason is told once.
+//
+// The chance of a state comes from a GoalChance, made once at the start
+// with all that the rounds need, so that a round costs a look-up.
+
+#ifndef ORVANTA_SIMHOST_CHANCE_NOW_H_
+#define ORVANTA_SIMHOST_CHANCE_NOW_H_
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "simhost/svg_live_graph.h"
+#include "strategy/rules/live_money.h"
+
+namespace orvanta::simhost {
+
+// The chance of the goal of a live rule's states, as fractions of 1.
+class GoalChance {
+ public:
+  virtual ~GoalChance() = default;
+  virtual double at_start() const = 0;
+  // 1 or 0 for a state in which the run has ended; std::invalid_argument
+  // for a state that the rule's run cannot reach.
+  virtual double chance(const LiveMoney& money) = 0;
+};
+
+class ChanceNow {
+ public:
+  // Called once, with the reason, when the figure is missing or dropped.
+  using Tell = std::function<void(const std::string& why)>;
+
+  // Follows runs of `rule` with `chance`.
+  ChanceNow(const LiveMoneyRule& rule, std::unique_ptr<GoalChance> chance, Tell tell = {});
+  // Without the figure, for the reason `why`, told at once.
+  explicit ChanceNow(std::string why, Tell tell = {});
+
+  // A round the table settled with `staked` laid, `returned` paid back and
+  // `balance` left: the chance of the goal now, in percent, or none once
+  // the figure is missing.
+  std::optional<double> settle(double staked, double returned, double balance);
+
+  // In percent; none without the figure.
+  std::optional<double> at_start() const { return curve_->at_start; }
+  // After the latest round (before any: at the start); none once dropped.
+  std::optional<double> latest() const { return latest_; }
+  // Why the figure is missing; empty while it is known.
+  const std::string& not_computed() const { return curve_->not_computed; }
+  // By round, for the chart.
+  std::shared_ptr<const ChanceNowCurve> curve() const { return curve_; }
+
+ private:
+  void drop(std::string why);
+
+  LiveMoneyRule rule_{};
+  LiveMoney money_{};
+  std::unique_ptr<GoalChance> chance_;
+  Tell tell_;
+  long long rounds_ = 0;
+  std::optional<double> latest_;
+  std::shared_ptr<ChanceNowCurve> curve_ = std::make_shared<ChanceNowCurve>();
+};
+
+}  // namespace orvanta::simhost
+
+#endif  // ORVANTA_SIMHOST_CHANCE_NOW_H_
