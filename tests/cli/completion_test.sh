@@ -38,7 +38,7 @@ expect "--full-precision" orvanta live --seed 3 --full
 expect "" orvanta live --out bu
 
 subcommands=$(complete_line orvanta '')
-for command in $(sed -n '/^Subcommands:/,$ s/^  \([a-z-]*\) .*/\1/p' <("$orvanta" --help)); do
+for command in $(sed -n '/^Subcommands:/,/^$/ s/^  \([a-z-]*\) .*/\1/p' <("$orvanta" --help)); do
   [[ " $subcommands " == *" $command "* ]] || {
     echo "--help shows the subcommand $command, the completion does not"
     failures=$((failures + 1))
