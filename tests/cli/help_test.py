@@ -9,11 +9,15 @@ run through bash in a scratch folder, with the program under test first on
 PATH; it must end with status 0.
 """
 
+import fcntl
 import os
+import pty
 import re
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 
 PROGRAM = os.path.abspath(sys.argv[1])
 failures = []
@@ -87,6 +91,35 @@ for columns, width in WIDTHS:
             examples.update((example, name) for example in found)
         elif columns == "80" and found != examples_of(help_text(command, "41"), name):
             failures.append(f"{name}: the examples differ from those at 41 columns")
+
+
+
+def help_on_terminal(columns):
+    """orvanta --help with standard output on a terminal `columns` wide."""
+    leader, follower = pty.openpty()
+    fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+    env = {k: v for k, v in os.environ.items() if k != "COLUMNS"}
+    with subprocess.Popen([PROGRAM, "live", "--help"], stdout=follower, env=env) as process:
+        os.close(follower)
+        chunks = []
+        while True:
+            try:
+                chunk = os.read(leader, 65536)
+            except OSError:  # the terminal closed with the program
+                break
+            if not chunk:
+                break
+            chunks.append(chunk)
+        process.wait(timeout=30)
+    os.close(leader)
+    return b"".join(chunks).decode().replace("\r\n", "\n")
+
+
+# Without COLUMNS, the terminal's own width.
+for columns in (50, 100):
+    lengths = [len(line) for line in help_on_terminal(columns).split("\n")]
+    if not columns - 12 < max(lengths) <= columns:
+        failures.append(f"live --help on a terminal {columns} wide: lines up to {max(lengths)}")
 
 env = dict(os.environ)
 env["PATH"] = os.path.dirname(PROGRAM) + os.pathsep + env.get("PATH", "")
