@@ -6,6 +6,7 @@
 #
 #   scripts/make-readme-pictures.sh [build dir]            default: build/default
 #   scripts/make-readme-pictures.sh --check [build dir]
+#   scripts/make-readme-pictures.sh --check-fast [build dir]
 #
 # The commands are taken from README.md as they stand, with their seeds;
 # only their output folders are made fresh. The texts of the report that
@@ -18,16 +19,18 @@
 # it changes nothing and fails, naming the files, when the program no
 # longer draws what docs/ shows. (The million-round chart takes its
 # benchmark several seconds, so only the full run draws it again.)
+# --check-fast leaves the odds map out too: the sanitizers' build takes
+# minutes to work it out.
 #
 # Chromium comes from scripts/debian-packages-pictures.txt, installed when
 # missing; only the full run needs it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-check=false
-if [[ ${1:-} == --check ]]; then
-  check=true
-  shift
-fi
+check=false fast=false
+case ${1:-} in
+  --check) check=true && shift ;;
+  --check-fast) check=true fast=true && shift ;;
+esac
 build=$(cd "$root" && realpath -m "${1:-build/default}")
 readme=$root/README.md
 docs=$root/docs
@@ -87,11 +90,15 @@ run_readme "$main_job" "$scratch/main-job"
 cp "$scratch/main-job/live-stats-1.svg" "$drawn/live-stats.svg"
 cp "$scratch/main-job/report-1.html" "$drawn/live-report.html"
 fix_report "$drawn/live-report.html"
-run_readme "$odds_map" "$drawn/odds-map.svg"
+checked=(live-stats.svg live-report.html)
+if ! $fast; then
+  run_readme "$odds_map" "$drawn/odds-map.svg"
+  checked+=(odds-map.svg)
+fi
 
 if $check; then
   stale=()
-  for name in live-stats.svg live-report.html odds-map.svg; do
+  for name in "${checked[@]}"; do
     cmp -s "$drawn/$name" "$docs/$name" || stale+=("docs/$name")
   done
   if ((${#stale[@]})); then
