@@ -48,13 +48,15 @@ trap 'rm -rf "$scratch"' EXIT
 # The first command of README.md that matches the extended regular
 # expression $1, its broken lines joined.
 readme_command() {
-  local command
-  command=$(sed -e ':a' -e '/\\$/{N;s/\\\n *//;ba}' "$readme" | sed 's/^ *//' |
-    grep -m1 -E "$1") || {
+  local commands
+  # grep reads all its input (no -m1): a writer cut off early would fail
+  # the pipeline now and then.
+  commands=$(sed -e ':a' -e '/\\$/{N;s/\\\n *//;ba}' "$readme" | sed 's/^ *//' |
+    grep -E "$1") || {
     say "README.md shows no command that matches: $1"
     exit 1
   }
-  printf '%s\n' "$command"
+  printf '%s\n' "${commands%%$'\n'*}"
 }
 
 # Runs a command of README.md from the top of the tree, with the build's
