@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/completions.h"
+#include "cli/help_text.h"
 #include "cli/run_stop.h"
 #include "cli/usage_error.h"
 #include "orvanta/version.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   orvanta::cli::add_advise_command(app, run);
   orvanta::cli::add_odds_map_command(app, run);
   orvanta::cli::add_completions_option(app);
+  orvanta::cli::add_help_text(app);
   try {
     app.parse(orvanta::cli::command_line_words(app, argc, argv));
   } catch (const CLI::ParseError& error) {

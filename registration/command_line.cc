@@ -35,9 +35,10 @@ void print_usage(std::ostream& out) {
   }
   out << "\n"
       << "Options:\n"
-      << "  --check     tell what a run would insert or remove, and where; change nothing\n"
-      << "  -h, --help  print this help and exit\n"
-      << "  --version   print the version and exit\n";
+      << "  --check        tell what a run would insert or remove, and where;\n"
+      << "                 change nothing\n"
+      << "  -h, --help     print this help and exit\n"
+      << "  -V, --version  print the version and exit\n";
 }
 
 int usage_error(std::string_view what, std::string_view argument, std::ostream& err) {
@@ -77,7 +78,7 @@ int tool_main(std::span<const std::string_view> arguments, std::ostream& out, st
     print_usage(out);
     return 0;
   }
-  if (option == "--version") {
+  if (option == "-V" || option == "--version") {
     out << kProgram << ' ' << tool_version() << '\n';
     return 0;
   }

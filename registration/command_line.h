@@ -4,7 +4,9 @@
 //                                     (registration_run.h), as the host starts it
 //   Add_strategy_Orvanta --check      what a run would do there (check_run); no change
 //   Add_strategy_Orvanta -h | --help  what the tool does, where it looks, the options
-//   Add_strategy_Orvanta --version    "Add_strategy_Orvanta <version>"
+//   Add_strategy_Orvanta -V | --version
+//                                     "Add_strategy_Orvanta <version>", as orvanta -V
+//                                     tells its own
 //
 // Each of these ends with status 0, also when a step of the run or the check
 // fails (the step says so on `out`). Finding the host's folder is the one

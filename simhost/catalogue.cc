@@ -1,6 +1,7 @@
 #include "simhost/catalogue.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -83,6 +84,21 @@ std::vector<std::string> Catalogue::describe() const {
     }
   }
   return lines;
+}
+
+Catalogue::Names Catalogue::names() const {
+  std::set<std::string> tables, currencies;
+  Names names;
+  for (const auto& [casino, casino_tables] : casinos_) {
+    names.casinos.push_back(casino);
+    for (const auto& [table, entry] : casino_tables) {
+      tables.insert(table);
+      for (const auto& currency_chips : entry.chips) currencies.insert(currency_chips.first);
+    }
+  }
+  names.tables.assign(tables.begin(), tables.end());
+  names.currencies.assign(currencies.begin(), currencies.end());
+  return names;
 }
 
 CatalogueTable::CatalogueTable(const Catalogue& catalogue, std::string casino, std::string table,

@@ -40,6 +40,13 @@ class Catalogue {
   // "casino / table: currencies" lines, for help texts.
   std::vector<std::string> describe() const;
 
+  // Every casino, table and currency named in the catalogue, each once, in
+  // order.
+  struct Names {
+    std::vector<std::string> casinos, tables, currencies;
+  };
+  Names names() const;
+
  private:
   std::map<std::string, std::map<std::string, TableEntry>> casinos_;
 };

@@ -34,23 +34,58 @@ expect "odds odds-map" orvanta odds
 expect --max-states orvanta odds --base-unit 1 --max-s
 expect "--version" orvanta --vers
 expect "--full-precision" orvanta live --seed 3 --full
-# A value of an option is left to file names.
+# A value of an option is left to file names, unless the option takes one
+# of a fixed set: then it completes from that set, escaped for the shell.
 expect "" orvanta live --out bu
+expect "" orvanta live --seed ''
+expect "Agressive Conservative" orvanta live --base-unit 1 --mode ''
+expect "Conservative" orvanta odds-map --mode C
+expect "" orvanta odds --mode X
+expect "Stake_com Stake_us" orvanta advise --casino Sta
+expect 'Simulated\ Casino' orvanta live --casino Sim
+expect 'Instant\ Roulette' orvanta optimal-base-unit --casino Stake_com --table Inst
+expect 'Instant\ Roulette' orvanta optimal-base-unit --table '"Inst'
+expect 'Immersive\ Roulette Instant\ Roulette' orvanta live --table 'I'
+expect "EUR" orvanta percentage --currency E
+expect "0" orvanta live --number ''
+# An option's value ends the values: the next word is an option again.
+expect "--mode" orvanta live --mode Agressive --mo
 
 subcommands=$(complete_line orvanta '')
-for command in $(sed -n '/^Subcommands:/,$ s/^  \([a-z-]*\) .*/\1/p' <("$orvanta" --help)); do
+for command in $(sed -n '/^Subcommands:/,/^$/ s/^  \([a-z-]*\) .*/\1/p' <("$orvanta" --help)); do
   [[ " $subcommands " == *" $command "* ]] || {
     echo "--help shows the subcommand $command, the completion does not"
     failures=$((failures + 1))
   }
   offered=" $(complete_line orvanta "$command" --) "
-  for option in $("$orvanta" "$command" --help | grep -oE '^ +(-[a-zA-Z], *)?--[a-z-]+' |
-    grep -oE -- '--[a-z-]+'); do
+  help=$(COLUMNS=1000 "$orvanta" "$command" --help)
+  for option in $(grep -oE '^ +(-[a-zA-Z], *)?--[a-z-]+' <<<"$help" | grep -oE -- '--[a-z-]+'); do
     [[ $offered == *" $option "* ]] || {
       echo "orvanta $command --help shows $option, the completion does not"
       failures=$((failures + 1))
     }
   done
+  # Each set of values that help shows, {a,b}, is offered as the value.
+  while read -r option set; do
+    expect "${set//,/ }" orvanta "$command" "$option" ''
+  done < <(sed -n 's/^ *\(--[a-z-]*\) [A-Z]*:{\([^}]*\)}.*/\1 \2/p' <<<"$help")
+  # So is each casino, table and currency of the tables that help lists.
+  if grep -q -- '--casino' <<<"$help"; then
+    tables=$(sed -n '/^Tables of the embedded host:/,/^$/ s/^  //p' <<<"$help")
+    [[ -n $tables ]] || { echo "orvanta $command --help lists no tables"; failures=$((failures + 1)); }
+    while IFS= read -r line; do
+      casino=${line%% / *} rest=${line#* / }
+      table=${rest%%: *}
+      [[ " $(complete_line orvanta "$command" --casino '') " == *" $(printf %q "$casino") "* ]] ||
+        { echo "$command --casino: $casino not offered"; failures=$((failures + 1)); }
+      [[ " $(complete_line orvanta "$command" --table '') " == *" $(printf %q "$table") "* ]] ||
+        { echo "$command --table: $table not offered"; failures=$((failures + 1)); }
+      for currency in ${rest#*: }; do
+        [[ " $(complete_line orvanta "$command" --currency '') " == *" ${currency%,} "* ]] ||
+          { echo "$command --currency: ${currency%,} not offered"; failures=$((failures + 1)); }
+      done
+    done <<<"$tables"
+  fi
 done
 [[ -n $subcommands ]] || { echo "no subcommand completed"; failures=$((failures + 1)); }
 ((failures == 0)) && echo "completion: every case holds"

@@ -34,5 +34,22 @@ grep -q "$version" "$prefix/share/man/man1/orvanta.1" 2>/dev/null ||
   { echo "the man page does not give the version: $version"; failures=$((failures + 1)); }
 grep -q '^\.SS percentage' "$prefix/share/man/man1/orvanta.1" 2>/dev/null ||
   { echo "the man page has no section for percentage"; failures=$((failures + 1)); }
+# The pages tell of the programs, not of the machine they were built on,
+# and each has the sections that a reader looks for.
+for page in "$prefix"/share/man/man1/*.1; do
+  if grep -qF "$(cd "$build" && pwd -P)" "$page" || grep -qF "$build" "$page"; then
+    echo "$page names the build folder $build:"
+    grep -nF "$build" "$page" | head -3
+    failures=$((failures + 1))
+  fi
+  for section in EXAMPLES '"EXIT STATUS"' ENVIRONMENT; do
+    grep -q "^\.SH $section\$" "$page" ||
+      { echo "$page has no section $section"; failures=$((failures + 1)); }
+  done
+done
+# The registration tool tells the command's version.
+tool_version=$(ORVANTA_HOST_UNPACK_DIR=$prefix/empty "$prefix/bin/Add_strategy_Orvanta" -V)
+[[ $tool_version == "Add_strategy_Orvanta ${version#orvanta }" ]] ||
+  { echo "Add_strategy_Orvanta -V: $tool_version, for $version"; failures=$((failures + 1)); }
 ((failures == 0)) && echo "install: every file is in $prefix"
 exit $((failures > 0))

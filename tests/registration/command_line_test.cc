@@ -85,6 +85,7 @@ TEST_F(CommandLine, OptionsAndUsageErrorsChangeNothing) {
        {"Usage: Add_strategy_Orvanta", kUnpackDirVariable, folder, "--check", "--version"}},
       {"-h", {"-h"}, 0, {"Usage: Add_strategy_Orvanta", kUnpackDirVariable, folder}},
       {"--version", {"--version"}, 0, {version}},
+      {"-V", {"-V"}, 0, {version}},
       {"--check", {"--check"}, 0, {folder, "a run inserts 1 line after line 26:"}},
       {"unknown option", {"--force"}, kUsageError, {"unknown argument '--force'", "--help"}},
       {"a bare word", {"check"}, kUsageError, {"unknown argument 'check'"}},

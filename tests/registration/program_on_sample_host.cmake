@@ -51,7 +51,7 @@ file(REMOVE_RECURSE ${WORK})
 # a usage error.
 set(untouched ${WORK}/untouched)
 copy_sample(${untouched})
-foreach(option_status --check=0 --help=0 -h=0 --version=0 --unknown=2)
+foreach(option_status --check=0 --help=0 -h=0 --version=0 -V=0 --unknown=2)
   string(REPLACE "=" ";" option_status ${option_status})
   list(GET option_status 0 option)
   list(GET option_status 1 expected_status)

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Draws the pictures that README.md shows, by running the commands that it
+# shows, and puts them in docs/: each picture's source (the chart's SVG, the
+# report's HTML, the odds map's SVG) and, for the ones the README shows as
+# PNG, the PNG rendered from it with headless Chromium.
+#
+#   scripts/make-readme-pictures.sh [build dir]            default: build/default
+#   scripts/make-readme-pictures.sh --check [build dir]
+#   scripts/make-readme-pictures.sh --check-fast [build dir]
+#
+# The commands are taken from README.md as they stand, with their seeds;
+# only their output folders are made fresh. The texts of the report that
+# depend on when it is drawn (the run's date, the e-mail's Date) or on
+# chance (the e-mail's Message-ID) are given fixed values, so that the same
+# program draws the same files every day.
+#
+# --check draws the sources of the main job's chart and report and of the
+# odds map into a scratch folder and compares them with those in docs/;
+# it changes nothing and fails, naming the files, when the program no
+# longer draws what docs/ shows. (The million-round chart takes its
+# benchmark several seconds, so only the full run draws it again.)
+# --check-fast leaves the odds map out too: the sanitizers' build takes
+# minutes to work it out.
+#
+# Chromium comes from scripts/debian-packages-pictures.txt, installed when
+# missing; only the full run needs it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+check=false fast=false
+case ${1:-} in
+  --check) check=true && shift ;;
+  --check-fast) check=true fast=true && shift ;;
+esac
+build=$(cd "$root" && realpath -m "${1:-build/default}")
+readme=$root/README.md
+docs=$root/docs
+
+say() { echo "make-readme-pictures: $*" >&2; }
+
+if [[ ! -x $build/cli/orvanta ]] || { ! $check && [[ ! -x $build/bench/live_soak_bench ]]; }; then
+  say "building $build"
+  (cd "$root" && scripts/build.sh default)
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The first command of README.md that matches the extended regular
+# expression $1, its broken lines joined.
+readme_command() {
+  local commands
+  # grep reads all its input (no -m1): a writer cut off early would fail
+  # the pipeline now and then.
+  commands=$(sed -e ':a' -e '/\\$/{N;s/\\\n *//;ba}' "$readme" | sed 's/^ *//' |
+    grep -E "$1") || {
+    say "README.md shows no command that matches: $1"
+    exit 1
+  }
+  printf '%s\n' "${commands%%$'\n'*}"
+}
+
+# Runs a command of README.md from the top of the tree, with the build's
+# programs and its output going to `out` (a folder or a file).
+run_readme() {
+  local command=$1 out=$2
+  command=${command//build\/default\//$build/}
+  [[ $command == orvanta\ * ]] && command="$build/cli/orvanta ${command#orvanta }"
+  command=$(sed -E "s#--out [^ ]+#--out '$out'#; s#ORVANTA_SOAK_OUT=[^ ]+#ORVANTA_SOAK_OUT='$out'#" \
+    <<<"$command")
+  say "running: $command"
+  (cd "$root" && bash -c "$command") >"$scratch/log" 2>&1 || {
+    cat "$scratch/log" >&2
+    say "the command failed: $command"
+    exit 1
+  }
+}
+
+# The report's date, the e-mail's Date and its random Message-ID: fixed
+# ones in their place.
+fix_report() {
+  sed -i -E -e 's#<td>[0-9]{2}/[0-9]{2}/[0-9]{4}</td>#<td>01/01/2026</td>#g' \
+    -e 's/(Date: )[A-Z][a-z]{2}, [0-9]{1,2} [A-Z][a-z]{2} [0-9]{4} [0-9:]{8} /\1Thu, 01 Jan 2026 12:00:00 /' \
+    -e 's/(Message-ID: &lt;[0-9]+\.[0-9]+\.)[0-9a-f]+@/\10000000000000000@/' "$1"
+}
+
+main_job=$(readme_command '^build/default/cli/orvanta live .*--live-stats.*--report$')
+odds_map=$(readme_command '^orvanta odds-map .*--out [^ ]+$')
+
+drawn=$scratch/drawn
+mkdir -p "$drawn"
+run_readme "$main_job" "$scratch/main-job"
+cp "$scratch/main-job/live-stats-1.svg" "$drawn/live-stats.svg"
+cp "$scratch/main-job/report-1.html" "$drawn/live-report.html"
+fix_report "$drawn/live-report.html"
+checked=(live-stats.svg live-report.html)
+if ! $fast; then
+  run_readme "$odds_map" "$drawn/odds-map.svg"
+  checked+=(odds-map.svg)
+fi
+
+if $check; then
+  stale=()
+  for name in "${checked[@]}"; do
+    cmp -s "$drawn/$name" "$docs/$name" || stale+=("docs/$name")
+  done
+  if ((${#stale[@]})); then
+    say "the program no longer draws what ${stale[*]} shows:" \
+      "run scripts/make-readme-pictures.sh (and commit docs/)"
+    for name in "${stale[@]}"; do
+      diff <(head -c 20000 "$drawn/${name#docs/}" | fold -w 200) \
+        <(head -c 20000 "$root/$name" | fold -w 200) | head -6 >&2 || true
+    done
+    exit 1
+  fi
+  say "docs/ shows what the program draws"
+  exit 0
+fi
+
+soak=$(readme_command 'ORVANTA_SOAK_OUT=[^ ]+ build/default/bench/live_soak_bench')
+mkdir -p "$scratch/soak"
+run_readme "$soak" "$scratch/soak"
+cp "$scratch/soak/live-stats-1.svg" "$drawn/live-stats-million-rounds.svg"
+
+if ! command -v chromium >/dev/null; then
+  say "installing Chromium"
+  "$root/scripts/install-packages.sh" "$root/scripts/debian-packages-pictures.txt"
+fi
+# render <source> <png> <width> <height>
+render() {
+  say "rendering $2"
+  chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --force-device-scale-factor=1 \
+    --default-background-color=ffffffff --window-size="$3,$4" --screenshot="$2" \
+    "file://$1" >"$scratch/chromium.log" 2>&1 || {
+    cat "$scratch/chromium.log" >&2
+    exit 1
+  }
+}
+cp "$drawn"/* "$docs/"
+render "$docs/live-stats.svg" "$docs/live-stats.png" 960 620
+render "$docs/live-stats-million-rounds.svg" "$docs/live-stats-million-rounds.png" 960 620
+render "$docs/live-report.html" "$docs/live-report.png" 1000 1500
+say "docs/ holds the pictures of README.md"
