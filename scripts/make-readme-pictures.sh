@@ -135,8 +135,14 @@ render() {
     exit 1
   }
 }
+# The size an SVG says it has: "WIDTH HEIGHT", whole pixels.
+svg_size() {
+  sed -n '2s/.* width="\([0-9]*\)[^"]*" height="\([0-9]*\)[^"]*".*/\1 \2/p' "$1"
+}
 cp "$drawn"/* "$docs/"
-render "$docs/live-stats.svg" "$docs/live-stats.png" 960 620
-render "$docs/live-stats-million-rounds.svg" "$docs/live-stats-million-rounds.png" 960 620
+for chart in live-stats live-stats-million-rounds; do
+  read -r width height < <(svg_size "$docs/$chart.svg")
+  render "$docs/$chart.svg" "$docs/$chart.png" "$width" "$height"
+done
 render "$docs/live-report.html" "$docs/live-report.png" 1000 1500
 say "docs/ holds the pictures of README.md"
