@@ -1,11 +1,13 @@
 #include "strategy/estimation/internal/live_chain.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "strategy/rules/money.h"
@@ -14,11 +16,6 @@
 namespace orvanta::estimation_internal {
 
 namespace {
-
-// How many series a round of the search takes at once, lowest starts first.
-// A fixed number, not the number of threads, so that the rounds, and with
-// them a refusal, are the same on any number of threads.
-constexpr std::size_t kSeriesPerRound = 256;
 
 // How often, in states, the progress is reported at most.
 constexpr std::uint64_t kStatesPerReport = 0x40000;
@@ -126,7 +123,7 @@ void merge_amounts(std::vector<std::pair<double, double>>& amounts) {
 }  // namespace
 
 void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
-                             std::vector<LiveState>* visited) {
+                             std::vector<LiveState>* visited, const FoundSeries& found) {
   result = LiveSeries{};
   result.mark = mark;
   result.first = first;
@@ -148,185 +145,285 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
     result.balance += chance * balance;
     add_amount(result.ends, balance, chance);
   };
-  const auto heap_order = [](const Weighed& a, const Weighed& b) {
-    return before(b, a.balance, a.bet_amount);
-  };
-  const auto add_won = [&](const LiveChild& child, double mass) {
-    if (!won_.empty() && same(won_.back(), child.balance, child.bet_amount)) {
-      won_.back().mass += mass;
-    } else if (won_.empty() || before(won_.back(), child.balance, child.bet_amount)) {
-      won_.push_back({child.balance, child.bet_amount, mass});
-    } else {
-      heap_.push_back({child.balance, child.bet_amount, mass});
-      std::push_heap(heap_.begin(), heap_.end(), heap_order);
-    }
-  };
-  bool next_in_order = true;
-  const auto add_next = [&](const LiveChild& child, double mass) {
-    if (!next_.empty() && same(next_.back(), child.balance, child.bet_amount)) {
-      next_.back().mass += mass;
-      return;
-    }
-    if (!next_.empty() && !before(next_.back(), child.balance, child.bet_amount)) {
-      next_in_order = false;
-    }
-    next_.push_back({child.balance, child.bet_amount, mass});
-  };
-
   const double first_bet =
       first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
   if (!rounds_.plays(mark, first_bet)) {
     end(mark, first_bet, 1.0);
     return;
   }
-  level_.assign(1, {mark, first_bet, 1.0});
-  for (std::uint32_t level = 1; !level_.empty(); ++level) {
-    next_.clear();
+  // Without the "Conservative" recovery every state of a level has the
+  // level's stake, so both rounds lead to higher balances from higher
+  // balances: two lists in order, merged, take the place of the queue.
+  const bool in_order = !rounds_.rule().conservative;
+  Queue* level_states = &queues_[0];
+  Queue* next_states = &queues_[1];
+  level_states->clear();
+  next_states->clear();
+  std::vector<Weighed>* level_list = &lists_[0];
+  std::vector<Weighed>* next_list = &lists_[1];
+  level_list->clear();
+  next_list->clear();
+  if (in_order) {
+    level_list->push_back({mark, first_bet, 1.0});
+  } else {
+    level_states->push({mark, first_bet, 1.0});
+  }
+  std::size_t published = 0;  // exits passed to `found`
+  for (std::uint32_t level = 1; in_order ? !level_list->empty() : !level_states->empty(); ++level) {
+    next_states->clear();
+    next_list->clear();
     won_.clear();
-    heap_.clear();
-    next_in_order = true;
     std::size_t from_level = 0;
     std::size_t from_won = 0;
     for (;;) {
-      const bool in_level = from_level < level_.size();
-      const bool in_won = from_won < won_.size();
-      const Weighed* least = nullptr;
-      if (in_level) least = &level_[from_level];
-      if (in_won &&
-          (least == nullptr || before(won_[from_won], least->balance, least->bet_amount))) {
-        least = &won_[from_won];
-      }
-      if (!heap_.empty() &&
-          (least == nullptr || before(heap_.front(), least->balance, least->bet_amount))) {
-        least = &heap_.front();
-      }
-      if (least == nullptr) break;
-      const double balance = least->balance;
-      const double bet_amount = least->bet_amount;
-      // The chance of the state: what reaches it from the level before,
-      // then from this level.
-      double mass = 0;
-      if (in_level && same(level_[from_level], balance, bet_amount)) {
-        mass += level_[from_level++].mass;
-      }
-      if (in_won && same(won_[from_won], balance, bet_amount)) mass += won_[from_won++].mass;
-      while (!heap_.empty() && same(heap_.front(), balance, bet_amount)) {
-        mass += heap_.front().mass;
-        std::pop_heap(heap_.begin(), heap_.end(), heap_order);
-        heap_.pop_back();
-      }
-      if (++result.states > budget) {
-        result.over = true;
-        return;
-      }
-      if (visited != nullptr) visited->push_back({balance, bet_amount, level});
-      const LiveRounds::Round round = rounds_.round(balance, mark, level, bet_amount);
-      result.rounds += mass;
-      result.staked += mass * round.stake;
-      if (round.stake > result.largest_stake) {
-        result.largest_stake = round.stake;
-        result.largest_level = level;
-      }
-      const double won_chance = mass * kWinChance;
-      switch (round.won.kind) {
-        case LiveKind::kSeries:
-          if (!first && round.won.balance == mark) {
-            result.again += won_chance;
-          } else {
-            add_amount(result.exits, round.won.balance, won_chance);
-          }
-          break;
-        case LiveKind::kEnd:
-          end(round.won.balance, round.won.bet_amount, won_chance);
-          break;
-        case LiveKind::kInner:
-          add_won(round.won, won_chance);
-          break;
-      }
-      const double lost_chance = mass * kLossChance;
-      if (round.lost.kind == LiveKind::kInner) {
-        add_next(round.lost, lost_chance);
+      if (in_order) {
+        const bool in_level = from_level < level_list->size();
+        const bool in_won = from_won < won_.size();
+        if (!in_level && !in_won) break;
+        const double least =
+            !in_won     ? (*level_list)[from_level].balance
+            : !in_level ? won_[from_won].balance
+                        : std::min((*level_list)[from_level].balance, won_[from_won].balance);
+        balance_.clear();
+        for (; from_level < level_list->size() && (*level_list)[from_level].balance == least;
+             ++from_level) {
+          balance_.push_back((*level_list)[from_level]);
+        }
+        for (; from_won < won_.size() && won_[from_won].balance == least; ++from_won) {
+          balance_.push_back(won_[from_won]);
+        }
       } else {
-        end(round.lost.balance, round.lost.bet_amount, lost_chance);
+        if (level_states->empty()) break;
+        level_states->take_least(balance_);
       }
-    }
-    if (!next_in_order) {
-      // In the order of the walk among equal states, so that their chances
-      // are summed in that order.
-      std::stable_sort(next_.begin(), next_.end(), [](const Weighed& a, const Weighed& b) {
-        return before(a, b.balance, b.bet_amount);
-      });
-      std::size_t kept = 0;
-      for (std::size_t i = 1; i < next_.size(); ++i) {
-        if (same(next_[kept], next_[i].balance, next_[i].bet_amount)) {
-          next_[kept].mass += next_[i].mass;
-        } else {
-          next_[++kept] = next_[i];
+      // By rising stake; the chances of one state summed in a fixed order.
+      for (std::size_t i = 1; i < balance_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && balance_[j].bet_amount < balance_[j - 1].bet_amount; --j) {
+          std::swap(balance_[j], balance_[j - 1]);
         }
       }
-      next_.resize(kept + 1);
+      for (std::size_t i = 0; i < balance_.size();) {
+        const double balance = balance_[i].balance;
+        const double bet_amount = balance_[i].bet_amount;
+        double mass = 0;
+        for (; i < balance_.size() && balance_[i].bet_amount == bet_amount; ++i) {
+          mass += balance_[i].mass;
+        }
+        if (++result.states > budget) {
+          result.over = true;
+          return;
+        }
+        if (visited != nullptr) visited->push_back({balance, bet_amount, level});
+        const LiveRounds::Round round = rounds_.round(balance, mark, level, bet_amount);
+        result.rounds += mass;
+        result.staked += mass * round.stake;
+        if (round.stake > result.largest_stake) {
+          result.largest_stake = round.stake;
+          result.largest_level = level;
+        }
+        const double won_chance = mass * kWinChance;
+        switch (round.won.kind) {
+          case LiveKind::kSeries:
+            if (!first && round.won.balance == mark) {
+              result.again += won_chance;
+            } else {
+              add_amount(result.exits, round.won.balance, won_chance);
+            }
+            break;
+          case LiveKind::kEnd:
+            end(round.won.balance, round.won.bet_amount, won_chance);
+            break;
+          case LiveKind::kInner:
+            if (in_order) {
+              append_in_order(won_, {round.won.balance, round.won.bet_amount, won_chance});
+            } else {
+              level_states->push({round.won.balance, round.won.bet_amount, won_chance});
+            }
+            break;
+        }
+        const double lost_chance = mass * kLossChance;
+        if (round.lost.kind != LiveKind::kInner) {
+          end(round.lost.balance, round.lost.bet_amount, lost_chance);
+        } else if (in_order) {
+          append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
+        } else {
+          next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance});
+        }
+      }
     }
-    std::swap(level_, next_);
+    std::swap(level_states, next_states);
+    std::swap(level_list, next_list);
+    if (found && result.exits.size() > published) {
+      found(std::span(result.exits).subspan(published));
+      published = result.exits.size();
+    }
   }
   merge_amounts(result.ends);
   merge_amounts(result.exits);
 }
 
-LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
-                             const LiveOddsProgressFn& progress) {
-  LiveChain chain;
-  const double start = live_money_start(rule).balance;
-  // (mark, later): the run's own start before a later series of its mark.
-  std::set<std::pair<double, int>> pending{{start, 0}};
-  LiveStateIndex found;  // (mark, 0, later)
-  found.insert({amount_bits(start), 0, 0}, 0);
-  std::vector<std::unique_ptr<LiveSeriesWalker>> spare;
-  std::mutex spare_mutex;
+namespace {
+
+// The work of explore_live_chain, shared by the tasks that take it up.
+struct Exploration {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::set<std::pair<double, int>> pending;  // (mark, later): the run's own start first
+  LiveStateIndex found;                      // (mark, 0, later) of every series found
+  std::size_t busy = 0;                      // series being solved
+  bool stop = false;                         // refused, or a task failed
+  bool refused = false;
+  std::uint64_t states = 0;  // of the series solved
   std::uint64_t reported = 0;
-  while (!pending.empty()) {
-    std::vector<std::pair<double, int>> round;
-    while (!pending.empty() && round.size() < kSeriesPerRound) {
-      round.push_back(*pending.begin());
-      pending.erase(pending.begin());
+  std::vector<LiveSeries> solved;
+  std::vector<std::unique_ptr<LiveSeriesWalker>> spare;
+
+  // Under the lock.
+  void add(double mark) {
+    if (found.insert({amount_bits(mark), 0, 1}, 0).second) pending.insert({mark, 1});
+  }
+};
+
+// Stops the other tasks when a task leaves by an exception.
+class StopOnUnwind {
+ public:
+  explicit StopOnUnwind(Exploration& work) : work_(work) {}
+  ~StopOnUnwind() {
+    if (!armed_) return;
+    std::lock_guard lock(work_.mutex);
+    work_.stop = true;
+    --work_.busy;
+    work_.wake.notify_all();
+  }
+  StopOnUnwind(const StopOnUnwind&) = delete;
+  StopOnUnwind& operator=(const StopOnUnwind&) = delete;
+  void disarm() { armed_ = false; }
+
+ private:
+  Exploration& work_;
+  bool armed_ = true;
+};
+
+// How many tasks take the work up: the most threads that can help. Tasks
+// beyond the threads of for_each start once the work is done, and return.
+constexpr std::size_t kTasks = 64;
+
+}  // namespace
+
+// The order of doubles as an order of unsigned words: a positive double's
+// bits with the sign bit set, a negative one's all flipped.
+std::uint64_t order_key(double x) {
+  const std::uint64_t bits = amount_bits(x);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+void LiveSeriesWalker::append_in_order(std::vector<Weighed>& states, const Weighed& state) {
+  if (!states.empty()) {
+    const Weighed& last = states.back();
+    if (last.balance == state.balance && last.bet_amount == state.bet_amount) {
+      states.back().mass += state.mass;
+      return;
     }
-    const std::uint64_t budget = options.max_states - chain.states;
-    std::vector<LiveSeries> results(round.size());
-    const auto solve_one = [&](std::size_t i) {
-      std::unique_ptr<LiveSeriesWalker> walker;
-      {
-        std::lock_guard lock(spare_mutex);
-        if (!spare.empty()) {
-          walker = std::move(spare.back());
-          spare.pop_back();
-        }
-      }
-      if (!walker) walker = std::make_unique<LiveSeriesWalker>(rule);
-      walker->solve(round[i].first, round[i].second == 0, budget, results[i]);
-      std::lock_guard lock(spare_mutex);
-      spare.push_back(std::move(walker));
-    };
-    if (options.for_each) {
-      options.for_each(round.size(), solve_one);
-    } else {
-      for (std::size_t i = 0; i < round.size(); ++i) solve_one(i);
-    }
-    for (LiveSeries& series : results) {
-      if (series.over || chain.states + series.states > options.max_states) {
-        refuse_too_many_states(options.max_states);
-      }
-      chain.states += series.states;
-      for (const auto& exit : series.exits) {
-        if (found.insert({amount_bits(exit.first), 0, 1}, 0).second) {
-          pending.insert({exit.first, 1});
-        }
-      }
-      chain.series.push_back(std::move(series));
-    }
-    if (progress && chain.states - reported >= kStatesPerReport) {
-      reported = chain.states;
-      progress({chain.states, chain.series.size(), chain.series.size() + pending.size()});
+    if (!(last.balance < state.balance)) {
+      throw std::logic_error("live odds: the states of a level came out of order");
     }
   }
+  states.push_back(state);
+}
+
+void LiveSeriesWalker::Queue::clear() {
+  for (auto& bucket : buckets_) bucket.clear();
+  last_ = 0;
+  size_ = 0;
+}
+
+void LiveSeriesWalker::Queue::push(const Weighed& state) {
+  const std::uint64_t key = order_key(state.balance);
+  buckets_[bucket(key)].push_back({key, state});
+  ++size_;
+}
+
+void LiveSeriesWalker::Queue::take_least(std::vector<Weighed>& out) {
+  if (buckets_[0].empty()) {
+    std::size_t from = 1;
+    while (buckets_[from].empty()) ++from;
+    std::uint64_t least = buckets_[from].front().key;
+    for (const Item& item : buckets_[from]) least = std::min(least, item.key);
+    last_ = least;
+    // Every key of the bucket shares its higher bits with the new least
+    // one, so each goes to a lower bucket.
+    for (const Item& item : buckets_[from]) buckets_[bucket(item.key)].push_back(item);
+    buckets_[from].clear();
+  }
+  out.clear();
+  for (const Item& item : buckets_[0]) out.push_back(item.state);
+  size_ -= buckets_[0].size();
+  buckets_[0].clear();
+}
+
+LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                             const LiveOddsProgressFn& progress) {
+  const double start = live_money_start(rule).balance;
+  Exploration work;
+  work.pending.insert({start, 0});
+  work.found.insert({amount_bits(start), 0, 0}, 0);
+  const std::thread::id caller = std::this_thread::get_id();
+  const LiveSeriesWalker::FoundSeries found =
+      [&](std::span<const std::pair<double, double>> exits) {
+        std::lock_guard lock(work.mutex);
+        for (const auto& exit : exits) work.add(exit.first);
+        work.wake.notify_all();
+      };
+  const auto task = [&](std::size_t) {
+    std::unique_ptr<LiveSeriesWalker> walker;
+    std::unique_lock lock(work.mutex);
+    for (;;) {
+      work.wake.wait(lock, [&] { return work.stop || !work.pending.empty() || work.busy == 0; });
+      if (work.stop || work.pending.empty()) break;
+      const auto [mark, later] = *work.pending.begin();
+      work.pending.erase(work.pending.begin());
+      ++work.busy;
+      const std::uint64_t budget = options.max_states - work.states;
+      if (!walker && !work.spare.empty()) {
+        walker = std::move(work.spare.back());
+        work.spare.pop_back();
+      }
+      lock.unlock();
+      StopOnUnwind stop_on_unwind(work);
+      if (!walker) walker = std::make_unique<LiveSeriesWalker>(rule);
+      LiveSeries series;
+      walker->solve(mark, later == 0, budget, series, nullptr, found);
+      lock.lock();
+      stop_on_unwind.disarm();
+      --work.busy;
+      work.wake.notify_all();
+      if (series.over || work.states + series.states > options.max_states) {
+        work.refused = work.stop = true;
+        break;
+      }
+      work.states += series.states;
+      work.solved.push_back(std::move(series));
+      if (progress && std::this_thread::get_id() == caller &&
+          work.states - work.reported >= kStatesPerReport) {
+        work.reported = work.states;
+        const LiveOddsProgress report{work.states, work.solved.size(),
+                                      work.solved.size() + work.busy + work.pending.size()};
+        lock.unlock();
+        progress(report);
+        lock.lock();
+      }
+    }
+    if (walker) work.spare.push_back(std::move(walker));
+  };
+  if (options.for_each) {
+    options.for_each(kTasks, task);
+  } else {
+    task(0);
+  }
+  if (work.refused) refuse_too_many_states(options.max_states);
+  LiveChain chain;
+  chain.states = work.states;
+  chain.series = std::move(work.solved);
   std::sort(chain.series.begin(), chain.series.end(), [](const LiveSeries& a, const LiveSeries& b) {
     return a.mark < b.mark || (a.mark == b.mark && a.first && !b.first);
   });

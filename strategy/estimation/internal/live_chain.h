@@ -7,14 +7,17 @@
 // the chance of starting it: level by level and, within a level, by rising
 // (balance, stake), so that every state is complete before it is left. The
 // states that a lost round brings to the next level and those that a won
-// round brings to a higher balance on the same level mostly come in that
-// order already; those that do not are sorted (the next level's) or kept
-// in a heap (the same level's). No table of states is needed.
+// round brings to a higher balance on the same level are taken in that
+// order from a queue that only ever moves up. No table of states is
+// needed.
 //
-// explore_live_chain finds every series in rounds of the lowest starts not
-// yet solved, on the threads of options.for_each, and combine_live_chain
-// passes the chances on from the lowest start up in a fixed order: the
-// answer is the same on any number of threads.
+// explore_live_chain solves every series, the lowest start waiting first,
+// on the threads of options.for_each: a series is taken up as soon as a
+// level of another one finds it, since with the "Conservative" recovery a
+// series mostly leads to the next few marks only, and series solved in
+// rounds would follow each other one at a time. combine_live_chain passes
+// the chances on from the lowest start up in a fixed order: the answer is
+// the same on any number of threads and in any order of the work.
 
 #ifndef ORVANTA_STRATEGY_ESTIMATION_INTERNAL_LIVE_CHAIN_H_
 #define ORVANTA_STRATEGY_ESTIMATION_INTERNAL_LIVE_CHAIN_H_
@@ -22,6 +25,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -150,12 +155,17 @@ class LiveSeriesWalker {
 
   LiveRounds& rounds() { return rounds_; }
 
+  // The marks of later series found since the last call, called at the end
+  // of each level that found any, so that those series can be solved
+  // before this one is.
+  using FoundSeries = std::function<void(std::span<const std::pair<double, double>> exits)>;
+
   // Solves the series starting at `mark`; `first`: the run's own start. At
   // more than `budget` states, stops with result.over. `visited`, when
   // given, gets every state from which a round is played, in the order of
   // the walk.
   void solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
-             std::vector<LiveState>* visited = nullptr);
+             std::vector<LiveState>* visited = nullptr, const FoundSeries& found = {});
 
  private:
   struct Weighed {
@@ -164,11 +174,40 @@ class LiveSeriesWalker {
     double mass;
   };
 
+  // A level's states by rising balance, for a walk that never goes back
+  // below the balance it took last: a radix heap over the order of the
+  // balances' bits, in 65 buckets by the highest bit in which a key
+  // differs from the last one taken.
+  class Queue {
+   public:
+    void clear();
+    bool empty() const { return size_ == 0; }
+    void push(const Weighed& state);
+    // Moves the states of the least balance into `out`.
+    void take_least(std::vector<Weighed>& out);
+
+   private:
+    struct Item {
+      std::uint64_t key;
+      Weighed state;
+    };
+    std::size_t bucket(std::uint64_t key) const {
+      return key == last_ ? 0 : 64 - static_cast<std::size_t>(std::countl_zero(key ^ last_));
+    }
+    std::array<std::vector<Item>, 65> buckets_;
+    std::uint64_t last_ = 0;
+    std::size_t size_ = 0;
+  };
+
+  // Adds a state to a list in rising order of balance, where only the last
+  // can be the same state.
+  static void append_in_order(std::vector<Weighed>& states, const Weighed& state);
+
   LiveRounds rounds_;
-  std::vector<Weighed> level_;  // this level's states reached by a lost round, in order
-  std::vector<Weighed> next_;   // the next level's
-  std::vector<Weighed> won_;    // this level's reached by a won round, in order
-  std::vector<Weighed> heap_;   // this level's reached by a won round, out of order
+  Queue queues_[2];                // this level's states and the next level's
+  std::vector<Weighed> lists_[2];  // the same in order, without the recovery
+  std::vector<Weighed> won_;       // this level's reached by a won round, in order
+  std::vector<Weighed> balance_;   // the states of one balance
 };
 
 // Every series of a run.
