@@ -1,6 +1,7 @@
 #include "strategy/estimation/internal/live_chain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,7 @@ void LiveRounds::fill(Stake& slot, double bet_amount) const {
   slot.stake = round2(staked);
   slot.credit = round2((12 * staked) / 10);
   slot.doubled = round2(2 * bet_amount);
+  slot.recovery_below = round2((2 * bet_amount) / 10);
   slot.street_ok = street_ok(bet_amount);
   slot.doubled_ok = street_ok(slot.doubled);
 }
@@ -69,7 +71,9 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
   }
   bool won_ok = stake.street_ok;
   double won_bet = bet_amount;
-  if (rule_.conservative) {
+  // The recovery keeps the stake unless the deficit is below what one more
+  // won round would gain.
+  if (rule_.conservative && round2(mark - won_balance) < stake.recovery_below) {
     won_bet = conservative_recovery(bet_amount, rule_.base_unit, mark, won_balance);
     // `stake` may be moved out of the cache from here on.
     if (std::bit_cast<std::uint64_t>(won_bet) != std::bit_cast<std::uint64_t>(bet_amount)) {
@@ -93,33 +97,6 @@ bool same(const State& a, double balance, double bet_amount) {
   return a.balance == balance && a.bet_amount == bet_amount;
 }
 
-// Amounts with chances, found mostly in rising order: an amount equal to
-// the last one found adds to it.
-void add_amount(std::vector<std::pair<double, double>>& amounts, double amount, double chance) {
-  if (!amounts.empty() && amounts.back().first == amount) {
-    amounts.back().second += chance;
-  } else {
-    amounts.push_back({amount, chance});
-  }
-}
-
-// Each amount once, by rising amount; the chances of one amount summed in
-// the order they were found.
-void merge_amounts(std::vector<std::pair<double, double>>& amounts) {
-  if (amounts.empty()) return;
-  std::stable_sort(amounts.begin(), amounts.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::size_t kept = 0;
-  for (std::size_t i = 1; i < amounts.size(); ++i) {
-    if (amounts[i].first == amounts[kept].first) {
-      amounts[kept].second += amounts[i].second;
-    } else {
-      amounts[++kept] = amounts[i];
-    }
-  }
-  amounts.resize(kept + 1);
-}
-
 }  // namespace
 
 void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
@@ -127,6 +104,8 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   result = LiveSeries{};
   result.mark = mark;
   result.first = first;
+  end_sums_.clear();
+  exit_sums_.clear();
   const auto end = [&](double balance, double bet_amount, double chance) {
     switch (rounds_.outcome(balance, bet_amount)) {
       case LiveOutcome::kWon:
@@ -143,7 +122,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         break;
     }
     result.balance += chance * balance;
-    add_amount(result.ends, balance, chance);
+    end_sums_.add(result.ends, balance, chance);
   };
   const double first_bet =
       first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
@@ -198,7 +177,9 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
       }
       // By rising stake; the chances of one state summed in a fixed order.
       for (std::size_t i = 1; i < balance_.size(); ++i) {
-        for (std::size_t j = i; j > 0 && balance_[j].bet_amount < balance_[j - 1].bet_amount; --j) {
+        for (std::size_t j = i;
+             j > 0 && before(balance_[j], balance_[j - 1].balance, balance_[j - 1].bet_amount);
+             --j) {
           std::swap(balance_[j], balance_[j - 1]);
         }
       }
@@ -206,7 +187,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         const double balance = balance_[i].balance;
         const double bet_amount = balance_[i].bet_amount;
         double mass = 0;
-        for (; i < balance_.size() && balance_[i].bet_amount == bet_amount; ++i) {
+        for (; i < balance_.size() && same(balance_[i], balance, bet_amount); ++i) {
           mass += balance_[i].mass;
         }
         if (++result.states > budget) {
@@ -227,7 +208,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
             if (!first && round.won.balance == mark) {
               result.again += won_chance;
             } else {
-              add_amount(result.exits, round.won.balance, won_chance);
+              exit_sums_.add(result.exits, round.won.balance, won_chance);
             }
             break;
           case LiveKind::kEnd:
@@ -258,8 +239,8 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
       published = result.exits.size();
     }
   }
-  merge_amounts(result.ends);
-  merge_amounts(result.exits);
+  end_sums_.sort(result.ends);
+  exit_sums_.sort(result.exits);
 }
 
 namespace {
@@ -310,11 +291,71 @@ constexpr std::size_t kTasks = 64;
 
 }  // namespace
 
-// The order of doubles as an order of unsigned words: a positive double's
-// bits with the sign bit set, a negative one's all flipped.
+namespace {
+
+// The order of balances as an order of unsigned words. Balances are whole
+// cents, told apart by their number of cents below 1e13 (where a double
+// holds every cent and the product with 100 is off by far less than half a
+// cent); the queue then has few bits to sort on. Beyond, the bits of the
+// double itself: a positive one's with the sign bit set, a negative one's
+// all flipped; both ranges lie outside that of the cents.
 std::uint64_t order_key(double x) {
+  constexpr std::uint64_t kCentsZero = std::uint64_t{1} << 62;
+  if (std::fabs(x) < 1e13) {
+    return kCentsZero + static_cast<std::uint64_t>(std::llround(x * 100));
+  }
   const std::uint64_t bits = amount_bits(x);
   return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+}  // namespace
+
+void LiveSeriesWalker::AmountSums::clear() {
+  used_ = 0;
+  if (++stamp_ == 0) {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    stamp_ = 1;
+  }
+}
+
+void LiveSeriesWalker::AmountSums::add(std::vector<std::pair<double, double>>& amounts,
+                                       double amount, double chance) {
+  if (!amounts.empty() && amounts.back().first == amount) {
+    amounts.back().second += chance;
+    return;
+  }
+  if (2 * (used_ + 1) > slots_.size()) {
+    slots_.assign(std::max<std::size_t>(256, 2 * slots_.size()), Slot{});
+    stamp_ = 1;
+    used_ = 0;
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      slot_of(amount_bits(amounts[i].first)) = {amount_bits(amounts[i].first),
+                                                static_cast<std::uint32_t>(i), stamp_};
+      ++used_;
+    }
+  }
+  const std::uint64_t bits = amount_bits(amount);
+  Slot& slot = slot_of(bits);
+  if (slot.stamp == stamp_) {
+    amounts[slot.index].second += chance;
+    return;
+  }
+  slot = {bits, static_cast<std::uint32_t>(amounts.size()), stamp_};
+  ++used_;
+  amounts.push_back({amount, chance});
+}
+
+LiveSeriesWalker::AmountSums::Slot& LiveSeriesWalker::AmountSums::slot_of(std::uint64_t bits) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = splitmix64_mix(bits) & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.stamp != stamp_ || slot.bits == bits) return slot;
+  }
+}
+
+void LiveSeriesWalker::AmountSums::sort(std::vector<std::pair<double, double>>& amounts) {
+  std::sort(amounts.begin(), amounts.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 void LiveSeriesWalker::append_in_order(std::vector<Weighed>& states, const Weighed& state) {
@@ -440,7 +481,45 @@ LiveOdds combine_live_chain(const LiveMoneyRule& rule, const LiveChain& chain) {
   LiveOdds odds{};
   std::vector<double> reached(chain.series.size(), 0.0);
   reached[chain.find(live_money_start(rule).balance, true)] = 1.0;
+  // The final balances by their cents where these span a range not much
+  // wider than their count (every balance is a whole number of cents, see
+  // order_key), else by a table.
+  std::size_t ends = 0;
+  double low = 0;
+  double high = 0;
+  for (const LiveSeries& series : chain.series) {
+    if (series.ends.empty()) continue;
+    low = ends == 0 ? series.ends.front().first : std::min(low, series.ends.front().first);
+    high = ends == 0 ? series.ends.back().first : std::max(high, series.ends.back().first);
+    ends += series.ends.size();
+  }
+  const bool by_cents = ends > 0 && std::fabs(low) < 1e13 && std::fabs(high) < 1e13 &&
+                        (high - low) * 100 < 8.0 * static_cast<double>(ends) + (1 << 20);
+  const long long low_cents = by_cents ? std::llround(low * 100) : 0;
+  std::vector<double> cents_chance;  // -1: no run ends there
+  std::vector<double> cents_balance;
+  if (by_cents) {
+    const auto span = static_cast<std::size_t>(std::llround(high * 100) - low_cents + 1);
+    cents_chance.assign(span, -1.0);
+    cents_balance.assign(span, 0.0);
+  }
   LiveStateIndex finals;  // final balance -> position in odds.final_balances
+  const auto add_final = [&](double balance, double chance) {
+    if (by_cents) {
+      const auto at = static_cast<std::size_t>(std::llround(balance * 100) - low_cents);
+      if (cents_chance[at] < 0) {
+        cents_chance[at] = 0.0 + chance;
+        cents_balance[at] = balance;
+      } else {
+        cents_chance[at] += chance;
+      }
+      return;
+    }
+    const auto slot = static_cast<std::uint32_t>(odds.final_balances.size());
+    const auto [index, added] = finals.insert({amount_bits(balance), 0, 0}, slot);
+    if (added) odds.final_balances.push_back({balance, 0.0});
+    odds.final_balances[index].chance += chance;
+  };
   for (std::size_t i = 0; i < chain.series.size(); ++i) {
     const LiveSeries& series = chain.series[i];
     // Every pass through the series but the last returns to its start.
@@ -452,20 +531,22 @@ LiveOdds combine_live_chain(const LiveMoneyRule& rule, const LiveChain& chain) {
     odds.expected_final_balance += chance * series.balance;
     odds.expected_rounds += chance * series.rounds;
     odds.expected_staked += chance * series.staked;
-    for (const auto& [balance, end] : series.ends) {
-      const auto slot = static_cast<std::uint32_t>(odds.final_balances.size());
-      const auto [index, added] = finals.insert({amount_bits(balance), 0, 0}, slot);
-      if (added) odds.final_balances.push_back({balance, 0.0});
-      odds.final_balances[index].chance += chance * end;
-    }
+    for (const auto& [balance, end] : series.ends) add_final(balance, chance * end);
     for (const auto& [mark, exit] : series.exits) reached[chain.find(mark, false)] += chance * exit;
     if (series.largest_stake > odds.largest_stake) {
       odds.largest_stake = series.largest_stake;
       odds.largest_level = series.largest_level;
     }
   }
-  std::sort(odds.final_balances.begin(), odds.final_balances.end(),
-            [](const BalanceChance& a, const BalanceChance& b) { return a.balance < b.balance; });
+  if (by_cents) {
+    for (std::size_t at = 0; at < cents_chance.size(); ++at) {
+      if (cents_chance[at] >= 0)
+        odds.final_balances.push_back({cents_balance[at], cents_chance[at]});
+    }
+  } else {
+    std::sort(odds.final_balances.begin(), odds.final_balances.end(),
+              [](const BalanceChance& a, const BalanceChance& b) { return a.balance < b.balance; });
+  }
   odds.expected_loss = rule.initial_balance - odds.expected_final_balance;
   odds.states = chain.states;
   odds.series = chain.series.size();

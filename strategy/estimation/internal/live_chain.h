@@ -91,6 +91,7 @@ class LiveRounds {
     double stake = 0;                        // round2(live_staked(bet_amount, 0))
     double credit = 0;                       // round2((12 * staked) / 10)
     double doubled = 0;                      // round2(2 * bet_amount): the next Level's
+    double recovery_below = 0;               // round2((2 * bet_amount) / 10)
     bool street_ok = false;                  // round2(bet_amount / 10) <= max_street
     bool doubled_ok = false;                 // the same of `doubled`
   };
@@ -110,7 +111,7 @@ class LiveRounds {
   void fill(Stake& slot, double bet_amount) const;
   bool street_ok(double bet_amount) const;
 
-  static constexpr std::size_t kStakeSlots = 64;
+  static constexpr std::size_t kStakeSlots = 512;
 
   LiveMoneyRule rule_;
   double floor_;          // initial_balance - max_loss
@@ -199,6 +200,26 @@ class LiveSeriesWalker {
     std::size_t size_ = 0;
   };
 
+  // Chances summed by amount for one series: each amount once, in a list
+  // in the order found, then by rising amount.
+  class AmountSums {
+   public:
+    void clear();
+    void add(std::vector<std::pair<double, double>>& amounts, double amount, double chance);
+    static void sort(std::vector<std::pair<double, double>>& amounts);
+
+   private:
+    struct Slot {
+      std::uint64_t bits = 0;
+      std::uint32_t index = 0;
+      std::uint32_t stamp = 0;  // current when equal to stamp_
+    };
+    Slot& slot_of(std::uint64_t bits);
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::uint32_t stamp_ = 1;
+  };
+
   // Adds a state to a list in rising order of balance, where only the last
   // can be the same state.
   static void append_in_order(std::vector<Weighed>& states, const Weighed& state);
@@ -207,7 +228,9 @@ class LiveSeriesWalker {
   Queue queues_[2];                // this level's states and the next level's
   std::vector<Weighed> lists_[2];  // the same in order, without the recovery
   std::vector<Weighed> won_;       // this level's reached by a won round, in order
-  std::vector<Weighed> balance_;   // the states of one balance
+  AmountSums end_sums_;
+  AmountSums exit_sums_;
+  std::vector<Weighed> balance_;  // the states of one balance
 };
 
 // Every series of a run.
