@@ -104,8 +104,10 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   result = LiveSeries{};
   result.mark = mark;
   result.first = first;
-  end_sums_.clear();
-  exit_sums_.clear();
+  // Without the recovery a level's ends come in order, and few amounts
+  // come again: sorted once at the end instead of looked up in a table.
+  end_sums_.clear(rounds_.rule().conservative);
+  exit_sums_.clear(rounds_.rule().conservative);
   const auto end = [&](double balance, double bet_amount, double chance) {
     switch (rounds_.outcome(balance, bet_amount)) {
       case LiveOutcome::kWon:
@@ -265,15 +267,16 @@ struct Exploration {
   }
 };
 
-// Stops the other tasks when a task leaves by an exception.
+// Stops the other tasks when a task leaves by an exception (from a walk,
+// which counts as busy, or from the progress report).
 class StopOnUnwind {
  public:
-  explicit StopOnUnwind(Exploration& work) : work_(work) {}
+  StopOnUnwind(Exploration& work, bool busy) : work_(work), busy_(busy) {}
   ~StopOnUnwind() {
     if (!armed_) return;
     std::lock_guard lock(work_.mutex);
     work_.stop = true;
-    --work_.busy;
+    if (busy_) --work_.busy;
     work_.wake.notify_all();
   }
   StopOnUnwind(const StopOnUnwind&) = delete;
@@ -282,6 +285,7 @@ class StopOnUnwind {
 
  private:
   Exploration& work_;
+  bool busy_;
   bool armed_ = true;
 };
 
@@ -310,7 +314,8 @@ std::uint64_t order_key(double x) {
 
 }  // namespace
 
-void LiveSeriesWalker::AmountSums::clear() {
+void LiveSeriesWalker::AmountSums::clear(bool by_table) {
+  by_table_ = by_table;
   used_ = 0;
   if (++stamp_ == 0) {
     std::fill(slots_.begin(), slots_.end(), Slot{});
@@ -322,6 +327,10 @@ void LiveSeriesWalker::AmountSums::add(std::vector<std::pair<double, double>>& a
                                        double amount, double chance) {
   if (!amounts.empty() && amounts.back().first == amount) {
     amounts.back().second += chance;
+    return;
+  }
+  if (!by_table_) {
+    amounts.push_back({amount, chance});
     return;
   }
   if (2 * (used_ + 1) > slots_.size()) {
@@ -353,9 +362,20 @@ LiveSeriesWalker::AmountSums::Slot& LiveSeriesWalker::AmountSums::slot_of(std::u
   }
 }
 
-void LiveSeriesWalker::AmountSums::sort(std::vector<std::pair<double, double>>& amounts) {
+void LiveSeriesWalker::AmountSums::sort(std::vector<std::pair<double, double>>& amounts) const {
+  if (amounts.empty()) return;
   std::sort(amounts.begin(), amounts.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (by_table_) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 1; i < amounts.size(); ++i) {
+    if (amounts[i].first == amounts[kept].first) {
+      amounts[kept].second += amounts[i].second;
+    } else {
+      amounts[++kept] = amounts[i];
+    }
+  }
+  amounts.resize(kept + 1);
 }
 
 void LiveSeriesWalker::append_in_order(std::vector<Weighed>& states, const Weighed& state) {
@@ -430,7 +450,7 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
         work.spare.pop_back();
       }
       lock.unlock();
-      StopOnUnwind stop_on_unwind(work);
+      StopOnUnwind stop_on_unwind(work, true);
       if (!walker) walker = std::make_unique<LiveSeriesWalker>(rule);
       LiveSeries series;
       walker->solve(mark, later == 0, budget, series, nullptr, found);
@@ -450,7 +470,9 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
         const LiveOddsProgress report{work.states, work.solved.size(),
                                       work.solved.size() + work.busy + work.pending.size()};
         lock.unlock();
+        StopOnUnwind stop_on_throw(work, false);
         progress(report);
+        stop_on_throw.disarm();
         lock.lock();
       }
     }

@@ -200,13 +200,14 @@ class LiveSeriesWalker {
     std::size_t size_ = 0;
   };
 
-  // Chances summed by amount for one series: each amount once, in a list
-  // in the order found, then by rising amount.
+  // Chances summed by amount for one series: each amount once, by rising
+  // amount once sorted. `by_table`: each amount found once as it comes,
+  // else summed when sorted.
   class AmountSums {
    public:
-    void clear();
+    void clear(bool by_table);
     void add(std::vector<std::pair<double, double>>& amounts, double amount, double chance);
-    static void sort(std::vector<std::pair<double, double>>& amounts);
+    void sort(std::vector<std::pair<double, double>>& amounts) const;
 
    private:
     struct Slot {
@@ -218,6 +219,7 @@ class LiveSeriesWalker {
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
     std::uint32_t stamp_ = 1;
+    bool by_table_ = true;
   };
 
   // Adds a state to a list in rising order of balance, where only the last

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "parallel/thread_pool.h"
+#include "strategy/estimation/live_chance.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/rules/money.h"
 #include "tests/strategy/estimation/live_odds_reference.h"
@@ -135,6 +136,7 @@ TEST(LiveChain, TheSameOnAnyThreadsAndInAnyOrder) {
       SCOPED_TRACE("backwards");
       expect_same_bits(live_odds(rule, backwards), alone);
     }
+    EXPECT_TRUE(same_bits(LiveChance(rule, on_pool).at_start(), alone.won));
   }
 }
 
@@ -173,6 +175,25 @@ TEST(LiveChain, ReportsProgressUpToTheLastSeries) {
   EXPECT_EQ(reports.back().states, odds.states);
   EXPECT_EQ(reports.back().series_done, odds.series);
   EXPECT_EQ(reports.back().series_total, odds.series);
+}
+
+// A progress report that throws ends the work on the threads too, and its
+// exception comes back.
+TEST(LiveChain, AThrowingProgressReportEndsTheWork) {
+  parallel::ThreadPool pool(4);
+  LiveOddsOptions options;
+  options.for_each = [&](std::size_t count, const std::function<void(std::size_t)>& task) {
+    pool.for_each(count, task);
+  };
+  const LiveMoneyRule rule = rule_of({0.1, 3, "Conservative", 1000, 100, 500, kNoLimit});
+  int reports = 0;
+  EXPECT_THROW(live_odds(rule, options,
+                         [&](const LiveOddsProgress&) {
+                           ++reports;
+                           throw std::runtime_error("stopped");
+                         }),
+               std::runtime_error);
+  EXPECT_EQ(reports, 1);
 }
 
 // One round from each state the chain visits, against the live money
