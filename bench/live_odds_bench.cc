@@ -2,18 +2,37 @@
 //   - the work of `orvanta advise` for balance 100, goal 10, loss limit 50:
 //     8 chips (Stake_com / Instant Roulette, USD) x prog 2 to 8 x 2 modes;
 //   - a 50 x 50 odds map: goals 0.4 to 20 x loss limits 1.6 to 80, base
-//     unit 0.1, prog 3, "Conservative".
+//     unit 0.1, prog 3, "Conservative";
+// and the cost of its chain:
+//   - per state on one core, beside the described rule's exact odds on the
+//     same amounts (prog 3, "Agressive" and no table limit make the live
+//     rule the described one): each chain's states per second and the
+//     time of one whole computation of each;
+//   - on the command's thread pool, for base unit 0.1, balance 10000, goal
+//     100, loss limit 5000, prog 3, "Conservative" and the catalogue's 200
+//     per street (47.6 million states), as `orvanta odds` asks;
+//   - the chance from each state of a live run (LiveChance) with the main
+//     job's amounts, per round: the mean and the slowest call.
 //
 //   build/default/bench/live_odds_bench
+//   build/default/bench/live_odds_bench --benchmark_filter=PerState
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string_view>
 
+#include "parallel/thread_pool.h"
 #include "simhost/catalogue.h"
+#include "strategy/estimation/exact_odds.h"
+#include "strategy/estimation/live_chance.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/rules/bet_sizing.h"
+#include "wheel/wheel.h"
 
 namespace {
 
@@ -53,5 +72,129 @@ void BM_OddsMap50(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OddsMap50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both chains, one after the other, on one core. Arguments: initial
+// balance, goal, loss limit (base unit 0.1). The counters: each chain's
+// states, states per second and seconds per computation, and how many
+// times the live chain's cost per state is the described one's.
+void BM_ChainPerState(benchmark::State& state) {
+  using namespace orvanta;
+  const auto initial_balance = static_cast<double>(state.range(0));
+  const auto goal = static_cast<double>(state.range(1));
+  const auto max_loss = static_cast<double>(state.range(2));
+  const LiveMoneyRule rule = live_rule(0.1, 3, kAgressive, initial_balance, goal, max_loss,
+                                       std::numeric_limits<double>::infinity());
+  double described_seconds = 0;
+  double live_seconds = 0;
+  std::uint64_t described_states = 0;
+  std::uint64_t live_states = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    const ExactOdds described = exact_odds(0.1, initial_balance, goal, max_loss);
+    described_seconds += seconds_since(start);
+    start = std::chrono::steady_clock::now();
+    const LiveOdds live = live_odds(rule);
+    live_seconds += seconds_since(start);
+    described_states = described.states;
+    live_states = live.states;
+    benchmark::DoNotOptimize(described.goal_probability + live.won);
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  const double described_rate = static_cast<double>(described_states) * runs / described_seconds;
+  const double live_rate = static_cast<double>(live_states) * runs / live_seconds;
+  state.counters["described_states"] = static_cast<double>(described_states);
+  state.counters["live_states"] = static_cast<double>(live_states);
+  state.counters["described_states_per_s"] = described_rate;
+  state.counters["live_states_per_s"] = live_rate;
+  state.counters["described_s"] = described_seconds / runs;
+  state.counters["live_s"] = live_seconds / runs;
+  state.counters["per_state_ratio"] = described_rate / live_rate;
+}
+BENCHMARK(BM_ChainPerState)
+    ->Args({100, 10, 50})
+    ->Args({1000, 100, 500})
+    ->Args({1000, 100, 1000})
+    ->Args({1000, 100, 4000})
+    ->Unit(benchmark::kMillisecond);
+
+// The live rule's odds on the command's thread pool. Arguments: threads (0:
+// all cores), loss limit (balance 10000, goal 100, prog 3, "Conservative",
+// 200 per street).
+void BM_LiveOddsOnThreads(benchmark::State& state) {
+  using namespace orvanta;
+  parallel::ThreadPool pool(static_cast<unsigned>(state.range(0)));
+  LiveOddsOptions options;
+  options.for_each = [&](std::size_t count, const std::function<void(std::size_t)>& task) {
+    pool.for_each(count, task);
+  };
+  const LiveMoneyRule rule =
+      live_rule(0.1, 3, kConservative, 10000, 100, static_cast<double>(state.range(1)), 200);
+  LiveOdds odds{};
+  for (auto _ : state) {
+    odds = live_odds(rule, options);
+    benchmark::DoNotOptimize(odds.won);
+  }
+  state.counters["threads"] = pool.threads();
+  state.counters["states"] = static_cast<double>(odds.states);
+  state.counters["states_per_s"] = benchmark::Counter(
+      static_cast<double>(odds.states), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LiveOddsOnThreads)
+    ->Args({1, 1000})
+    ->Args({0, 1000})
+    ->Args({0, 5000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The chance from every state of seeded live runs with the main job's
+// amounts (base unit 0.1, balance 100, goal 10, loss limit 50, prog 3,
+// "Conservative", 200 per street), asked after each round as a live run
+// asks it: the first question about a series walks it.
+void BM_LiveChancePerRound(benchmark::State& state) {
+  using namespace orvanta;
+  const LiveMoneyRule rule = live_rule(0.1, 3, kConservative, 100, 10, 50, 200);
+  wheel::SeededWheel wheel(5);
+  double slowest = 0;
+  std::int64_t calls = 0;
+  double sum = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    LiveChance chance(rule);  // as a live run makes it before its first round
+    state.ResumeTiming();
+    LiveMoney money = live_money_start(rule);
+    while (live_round_allowed(rule, money.balance, money.bet_amount, money.bet_amount)) {
+      const double staked = money.bet_amount;
+      money.balance = live_debit(money.balance, staked);
+      money = is_winning_pocket(wheel.spin_wheel()) ? live_won_round(rule, money, staked).money
+                                                    : live_lost_round(rule, money);
+      const auto start = std::chrono::steady_clock::now();
+      sum += chance.chance(money);
+      slowest = std::max(slowest, seconds_since(start));
+      ++calls;
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["calls"] = static_cast<double>(calls);
+  state.counters["per_call"] = benchmark::Counter(
+      static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["slowest_call"] = slowest;
+}
+BENCHMARK(BM_LiveChancePerRound)->Unit(benchmark::kMicrosecond);
+
+// What a live run pays once, before its first round.
+void BM_LiveChanceStart(benchmark::State& state) {
+  using namespace orvanta;
+  const LiveMoneyRule rule = live_rule(0.1, 3, kConservative, 100, 10, 50, 200);
+  for (auto _ : state) {
+    LiveChance chance(rule);
+    benchmark::DoNotOptimize(chance.at_start());
+  }
+}
+BENCHMARK(BM_LiveChanceStart)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

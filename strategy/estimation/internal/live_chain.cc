@@ -1,0 +1,578 @@
+#include "strategy/estimation/internal/live_chain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "strategy/rules/money.h"
+#include "strategy/rules/ten_street_bet.h"
+
+namespace orvanta::estimation_internal {
+
+namespace {
+
+// How often, in states, the progress is reported at most.
+constexpr std::uint64_t kStatesPerReport = 0x40000;
+
+[[noreturn]] void refuse_too_many_states(std::uint64_t max_states) {
+  throw std::length_error("the live run has more than " + std::to_string(max_states) +
+                          " states (balance, high-water mark, level, stake); a smaller goal or "
+                          "loss limit, or a larger base unit, fits");
+}
+
+}  // namespace
+
+LiveRounds::LiveRounds(const LiveMoneyRule& rule)
+    : rule_(rule),
+      floor_(rule.initial_balance - rule.max_loss),
+      target_(rule.initial_balance + rule.goal),
+      level_two_bet_(live_lost_round(rule, {0, 0, 1, 0}).bet_amount),
+      level_two_ok_(street_ok(level_two_bet_)),
+      series_bet_(round2(10 * rule.base_unit)),
+      stakes_{},
+      last_(stakes_.data()) {}
+
+bool LiveRounds::street_ok(double bet_amount) const {
+  return round2(bet_amount / 10) <= rule_.max_street;
+}
+
+void LiveRounds::fill(Stake& slot, double bet_amount) const {
+  const double staked = live_staked(bet_amount, 0);
+  slot.bits = std::bit_cast<std::uint64_t>(bet_amount);
+  slot.stake = round2(staked);
+  slot.credit = round2((12 * staked) / 10);
+  slot.doubled = round2(2 * bet_amount);
+  slot.recovery_below = round2((2 * bet_amount) / 10);
+  slot.street_ok = street_ok(bet_amount);
+  slot.doubled_ok = street_ok(slot.doubled);
+}
+
+LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t level,
+                                    double bet_amount) {
+  const Stake& stake = stake_of(bet_amount);
+  const double after = round2(balance - stake.stake);
+  const double won_balance = round2(after + stake.credit);
+  const double lost_bet = level == 1 ? level_two_bet_ : stake.doubled;
+  const bool lost_ok = level == 1 ? level_two_ok_ : stake.doubled_ok;
+  Round round{};
+  round.stake = stake.stake;
+  round.lost = {plays(after, lost_bet, lost_ok) ? LiveKind::kInner : LiveKind::kEnd, after,
+                lost_bet, level + 1};
+  if (won_balance >= mark) {
+    round.won = {LiveKind::kSeries, won_balance, series_bet_, 1};
+    return round;
+  }
+  bool won_ok = stake.street_ok;
+  double won_bet = bet_amount;
+  // The recovery keeps the stake unless the deficit is below what one more
+  // won round would gain.
+  if (rule_.conservative && round2(mark - won_balance) < stake.recovery_below) {
+    won_bet = conservative_recovery(bet_amount, rule_.base_unit, mark, won_balance);
+    // `stake` may be moved out of the cache from here on.
+    if (std::bit_cast<std::uint64_t>(won_bet) != std::bit_cast<std::uint64_t>(bet_amount)) {
+      won_ok = stake_of(won_bet).street_ok;
+    }
+  }
+  round.won = {plays(won_balance, won_bet, won_ok) ? LiveKind::kInner : LiveKind::kEnd, won_balance,
+               won_bet, level};
+  return round;
+}
+
+namespace {
+
+template <class State>
+bool before(const State& a, double balance, double bet_amount) {
+  return a.balance < balance || (a.balance == balance && a.bet_amount < bet_amount);
+}
+
+template <class State>
+bool same(const State& a, double balance, double bet_amount) {
+  return a.balance == balance && a.bet_amount == bet_amount;
+}
+
+}  // namespace
+
+void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
+                             std::vector<LiveState>* visited, const FoundSeries& found) {
+  result = LiveSeries{};
+  result.mark = mark;
+  result.first = first;
+  // Without the recovery a level's ends come in order, and few amounts
+  // come again: sorted once at the end instead of looked up in a table.
+  end_sums_.clear(rounds_.rule().conservative);
+  exit_sums_.clear(rounds_.rule().conservative);
+  const auto end = [&](double balance, double bet_amount, double chance) {
+    switch (rounds_.outcome(balance, bet_amount)) {
+      case LiveOutcome::kWon:
+        result.won += chance;
+        break;
+      case LiveOutcome::kLost:
+        result.lost += chance;
+        break;
+      case LiveOutcome::kTied:
+        result.tied += chance;
+        break;
+      case LiveOutcome::kTableLimit:
+        result.table_limit += chance;
+        break;
+    }
+    result.balance += chance * balance;
+    end_sums_.add(result.ends, balance, chance);
+  };
+  const double first_bet =
+      first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
+  if (!rounds_.plays(mark, first_bet)) {
+    end(mark, first_bet, 1.0);
+    return;
+  }
+  // Without the "Conservative" recovery every state of a level has the
+  // level's stake, so both rounds lead to higher balances from higher
+  // balances: two lists in order, merged, take the place of the queue.
+  const bool in_order = !rounds_.rule().conservative;
+  Queue* level_states = &queues_[0];
+  Queue* next_states = &queues_[1];
+  level_states->clear();
+  next_states->clear();
+  std::vector<Weighed>* level_list = &lists_[0];
+  std::vector<Weighed>* next_list = &lists_[1];
+  level_list->clear();
+  next_list->clear();
+  if (in_order) {
+    level_list->push_back({mark, first_bet, 1.0});
+  } else {
+    level_states->push({mark, first_bet, 1.0});
+  }
+  std::size_t published = 0;  // exits passed to `found`
+  for (std::uint32_t level = 1; in_order ? !level_list->empty() : !level_states->empty(); ++level) {
+    next_states->clear();
+    next_list->clear();
+    won_.clear();
+    std::size_t from_level = 0;
+    std::size_t from_won = 0;
+    for (;;) {
+      if (in_order) {
+        const bool in_level = from_level < level_list->size();
+        const bool in_won = from_won < won_.size();
+        if (!in_level && !in_won) break;
+        const double least =
+            !in_won     ? (*level_list)[from_level].balance
+            : !in_level ? won_[from_won].balance
+                        : std::min((*level_list)[from_level].balance, won_[from_won].balance);
+        balance_.clear();
+        for (; from_level < level_list->size() && (*level_list)[from_level].balance == least;
+             ++from_level) {
+          balance_.push_back((*level_list)[from_level]);
+        }
+        for (; from_won < won_.size() && won_[from_won].balance == least; ++from_won) {
+          balance_.push_back(won_[from_won]);
+        }
+      } else {
+        if (level_states->empty()) break;
+        level_states->take_least(balance_);
+      }
+      // By rising stake; the chances of one state summed in a fixed order.
+      for (std::size_t i = 1; i < balance_.size(); ++i) {
+        for (std::size_t j = i;
+             j > 0 && before(balance_[j], balance_[j - 1].balance, balance_[j - 1].bet_amount);
+             --j) {
+          std::swap(balance_[j], balance_[j - 1]);
+        }
+      }
+      for (std::size_t i = 0; i < balance_.size();) {
+        const double balance = balance_[i].balance;
+        const double bet_amount = balance_[i].bet_amount;
+        double mass = 0;
+        for (; i < balance_.size() && same(balance_[i], balance, bet_amount); ++i) {
+          mass += balance_[i].mass;
+        }
+        if (++result.states > budget) {
+          result.over = true;
+          return;
+        }
+        if (visited != nullptr) visited->push_back({balance, bet_amount, level});
+        const LiveRounds::Round round = rounds_.round(balance, mark, level, bet_amount);
+        result.rounds += mass;
+        result.staked += mass * round.stake;
+        if (round.stake > result.largest_stake) {
+          result.largest_stake = round.stake;
+          result.largest_level = level;
+        }
+        const double won_chance = mass * kWinChance;
+        switch (round.won.kind) {
+          case LiveKind::kSeries:
+            if (!first && round.won.balance == mark) {
+              result.again += won_chance;
+            } else {
+              exit_sums_.add(result.exits, round.won.balance, won_chance);
+            }
+            break;
+          case LiveKind::kEnd:
+            end(round.won.balance, round.won.bet_amount, won_chance);
+            break;
+          case LiveKind::kInner:
+            if (in_order) {
+              append_in_order(won_, {round.won.balance, round.won.bet_amount, won_chance});
+            } else {
+              level_states->push({round.won.balance, round.won.bet_amount, won_chance});
+            }
+            break;
+        }
+        const double lost_chance = mass * kLossChance;
+        if (round.lost.kind != LiveKind::kInner) {
+          end(round.lost.balance, round.lost.bet_amount, lost_chance);
+        } else if (in_order) {
+          append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
+        } else {
+          next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance});
+        }
+      }
+    }
+    std::swap(level_states, next_states);
+    std::swap(level_list, next_list);
+    if (found && result.exits.size() > published) {
+      found(std::span(result.exits).subspan(published));
+      published = result.exits.size();
+    }
+  }
+  end_sums_.sort(result.ends);
+  exit_sums_.sort(result.exits);
+}
+
+namespace {
+
+// The work of explore_live_chain, shared by the tasks that take it up.
+struct Exploration {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::set<std::pair<double, int>> pending;  // (mark, later): the run's own start first
+  LiveStateIndex found;                      // (mark, 0, later) of every series found
+  std::size_t busy = 0;                      // series being solved
+  bool stop = false;                         // refused, or a task failed
+  bool refused = false;
+  std::uint64_t states = 0;  // of the series solved
+  std::uint64_t reported = 0;
+  std::vector<LiveSeries> solved;
+  std::vector<std::unique_ptr<LiveSeriesWalker>> spare;
+
+  // Under the lock.
+  void add(double mark) {
+    if (found.insert({amount_bits(mark), 0, 1}, 0).second) pending.insert({mark, 1});
+  }
+};
+
+// Stops the other tasks when a task leaves by an exception (from a walk,
+// which counts as busy, or from the progress report).
+class StopOnUnwind {
+ public:
+  StopOnUnwind(Exploration& work, bool busy) : work_(work), busy_(busy) {}
+  ~StopOnUnwind() {
+    if (!armed_) return;
+    std::lock_guard lock(work_.mutex);
+    work_.stop = true;
+    if (busy_) --work_.busy;
+    work_.wake.notify_all();
+  }
+  StopOnUnwind(const StopOnUnwind&) = delete;
+  StopOnUnwind& operator=(const StopOnUnwind&) = delete;
+  void disarm() { armed_ = false; }
+
+ private:
+  Exploration& work_;
+  bool busy_;
+  bool armed_ = true;
+};
+
+// How many tasks take the work up: the most threads that can help. Tasks
+// beyond the threads of for_each start once the work is done, and return.
+constexpr std::size_t kTasks = 64;
+
+}  // namespace
+
+namespace {
+
+// The order of balances as an order of unsigned words. Balances are whole
+// cents, told apart by their number of cents below 1e13 (where a double
+// holds every cent and the product with 100 is off by far less than half a
+// cent); the queue then has few bits to sort on. Beyond, the bits of the
+// double itself: a positive one's with the sign bit set, a negative one's
+// all flipped; both ranges lie outside that of the cents.
+std::uint64_t order_key(double x) {
+  constexpr std::uint64_t kCentsZero = std::uint64_t{1} << 62;
+  if (std::fabs(x) < 1e13) {
+    return kCentsZero + static_cast<std::uint64_t>(std::llround(x * 100));
+  }
+  const std::uint64_t bits = amount_bits(x);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+}  // namespace
+
+void LiveSeriesWalker::AmountSums::clear(bool by_table) {
+  by_table_ = by_table;
+  used_ = 0;
+  if (++stamp_ == 0) {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    stamp_ = 1;
+  }
+}
+
+void LiveSeriesWalker::AmountSums::add(std::vector<std::pair<double, double>>& amounts,
+                                       double amount, double chance) {
+  if (!amounts.empty() && amounts.back().first == amount) {
+    amounts.back().second += chance;
+    return;
+  }
+  if (!by_table_) {
+    amounts.push_back({amount, chance});
+    return;
+  }
+  if (2 * (used_ + 1) > slots_.size()) {
+    slots_.assign(std::max<std::size_t>(256, 2 * slots_.size()), Slot{});
+    stamp_ = 1;
+    used_ = 0;
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      slot_of(amount_bits(amounts[i].first)) = {amount_bits(amounts[i].first),
+                                                static_cast<std::uint32_t>(i), stamp_};
+      ++used_;
+    }
+  }
+  const std::uint64_t bits = amount_bits(amount);
+  Slot& slot = slot_of(bits);
+  if (slot.stamp == stamp_) {
+    amounts[slot.index].second += chance;
+    return;
+  }
+  slot = {bits, static_cast<std::uint32_t>(amounts.size()), stamp_};
+  ++used_;
+  amounts.push_back({amount, chance});
+}
+
+LiveSeriesWalker::AmountSums::Slot& LiveSeriesWalker::AmountSums::slot_of(std::uint64_t bits) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = splitmix64_mix(bits) & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.stamp != stamp_ || slot.bits == bits) return slot;
+  }
+}
+
+void LiveSeriesWalker::AmountSums::sort(std::vector<std::pair<double, double>>& amounts) const {
+  if (amounts.empty()) return;
+  std::sort(amounts.begin(), amounts.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (by_table_) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 1; i < amounts.size(); ++i) {
+    if (amounts[i].first == amounts[kept].first) {
+      amounts[kept].second += amounts[i].second;
+    } else {
+      amounts[++kept] = amounts[i];
+    }
+  }
+  amounts.resize(kept + 1);
+}
+
+void LiveSeriesWalker::append_in_order(std::vector<Weighed>& states, const Weighed& state) {
+  if (!states.empty()) {
+    const Weighed& last = states.back();
+    if (last.balance == state.balance && last.bet_amount == state.bet_amount) {
+      states.back().mass += state.mass;
+      return;
+    }
+    if (!(last.balance < state.balance)) {
+      throw std::logic_error("live odds: the states of a level came out of order");
+    }
+  }
+  states.push_back(state);
+}
+
+void LiveSeriesWalker::Queue::clear() {
+  for (auto& bucket : buckets_) bucket.clear();
+  last_ = 0;
+  size_ = 0;
+}
+
+void LiveSeriesWalker::Queue::push(const Weighed& state) {
+  const std::uint64_t key = order_key(state.balance);
+  buckets_[bucket(key)].push_back({key, state});
+  ++size_;
+}
+
+void LiveSeriesWalker::Queue::take_least(std::vector<Weighed>& out) {
+  if (buckets_[0].empty()) {
+    std::size_t from = 1;
+    while (buckets_[from].empty()) ++from;
+    std::uint64_t least = buckets_[from].front().key;
+    for (const Item& item : buckets_[from]) least = std::min(least, item.key);
+    last_ = least;
+    // Every key of the bucket shares its higher bits with the new least
+    // one, so each goes to a lower bucket.
+    for (const Item& item : buckets_[from]) buckets_[bucket(item.key)].push_back(item);
+    buckets_[from].clear();
+  }
+  out.clear();
+  for (const Item& item : buckets_[0]) out.push_back(item.state);
+  size_ -= buckets_[0].size();
+  buckets_[0].clear();
+}
+
+LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                             const LiveOddsProgressFn& progress) {
+  const double start = live_money_start(rule).balance;
+  Exploration work;
+  work.pending.insert({start, 0});
+  work.found.insert({amount_bits(start), 0, 0}, 0);
+  const std::thread::id caller = std::this_thread::get_id();
+  const LiveSeriesWalker::FoundSeries found =
+      [&](std::span<const std::pair<double, double>> exits) {
+        std::lock_guard lock(work.mutex);
+        for (const auto& exit : exits) work.add(exit.first);
+        work.wake.notify_all();
+      };
+  const auto task = [&](std::size_t) {
+    std::unique_ptr<LiveSeriesWalker> walker;
+    std::unique_lock lock(work.mutex);
+    for (;;) {
+      work.wake.wait(lock, [&] { return work.stop || !work.pending.empty() || work.busy == 0; });
+      if (work.stop || work.pending.empty()) break;
+      const auto [mark, later] = *work.pending.begin();
+      work.pending.erase(work.pending.begin());
+      ++work.busy;
+      const std::uint64_t budget = options.max_states - work.states;
+      if (!walker && !work.spare.empty()) {
+        walker = std::move(work.spare.back());
+        work.spare.pop_back();
+      }
+      lock.unlock();
+      StopOnUnwind stop_on_unwind(work, true);
+      if (!walker) walker = std::make_unique<LiveSeriesWalker>(rule);
+      LiveSeries series;
+      walker->solve(mark, later == 0, budget, series, nullptr, found);
+      lock.lock();
+      stop_on_unwind.disarm();
+      --work.busy;
+      work.wake.notify_all();
+      if (series.over || work.states + series.states > options.max_states) {
+        work.refused = work.stop = true;
+        break;
+      }
+      work.states += series.states;
+      work.solved.push_back(std::move(series));
+      if (progress && std::this_thread::get_id() == caller &&
+          work.states - work.reported >= kStatesPerReport) {
+        work.reported = work.states;
+        const LiveOddsProgress report{work.states, work.solved.size(),
+                                      work.solved.size() + work.busy + work.pending.size()};
+        lock.unlock();
+        StopOnUnwind stop_on_throw(work, false);
+        progress(report);
+        stop_on_throw.disarm();
+        lock.lock();
+      }
+    }
+    if (walker) work.spare.push_back(std::move(walker));
+  };
+  if (options.for_each) {
+    options.for_each(kTasks, task);
+  } else {
+    task(0);
+  }
+  if (work.refused) refuse_too_many_states(options.max_states);
+  LiveChain chain;
+  chain.states = work.states;
+  chain.series = std::move(work.solved);
+  std::sort(chain.series.begin(), chain.series.end(), [](const LiveSeries& a, const LiveSeries& b) {
+    return a.mark < b.mark || (a.mark == b.mark && a.first && !b.first);
+  });
+  for (std::size_t i = 0; i < chain.series.size(); ++i) {
+    const LiveSeries& series = chain.series[i];
+    chain.positions.insert({amount_bits(series.mark), 0, series.first ? 0u : 1u},
+                           static_cast<std::uint32_t>(i));
+  }
+  if (progress) progress({chain.states, chain.series.size(), chain.series.size()});
+  return chain;
+}
+
+LiveOdds combine_live_chain(const LiveMoneyRule& rule, const LiveChain& chain) {
+  LiveOdds odds{};
+  std::vector<double> reached(chain.series.size(), 0.0);
+  reached[chain.find(live_money_start(rule).balance, true)] = 1.0;
+  // The final balances by their cents where these span a range not much
+  // wider than their count (every balance is a whole number of cents, see
+  // order_key), else by a table.
+  std::size_t ends = 0;
+  double low = 0;
+  double high = 0;
+  for (const LiveSeries& series : chain.series) {
+    if (series.ends.empty()) continue;
+    low = ends == 0 ? series.ends.front().first : std::min(low, series.ends.front().first);
+    high = ends == 0 ? series.ends.back().first : std::max(high, series.ends.back().first);
+    ends += series.ends.size();
+  }
+  const bool by_cents = ends > 0 && std::fabs(low) < 1e13 && std::fabs(high) < 1e13 &&
+                        (high - low) * 100 < 8.0 * static_cast<double>(ends) + (1 << 20);
+  const long long low_cents = by_cents ? std::llround(low * 100) : 0;
+  std::vector<double> cents_chance;  // -1: no run ends there
+  std::vector<double> cents_balance;
+  if (by_cents) {
+    const auto span = static_cast<std::size_t>(std::llround(high * 100) - low_cents + 1);
+    cents_chance.assign(span, -1.0);
+    cents_balance.assign(span, 0.0);
+  }
+  LiveStateIndex finals;  // final balance -> position in odds.final_balances
+  const auto add_final = [&](double balance, double chance) {
+    if (by_cents) {
+      const auto at = static_cast<std::size_t>(std::llround(balance * 100) - low_cents);
+      if (cents_chance[at] < 0) {
+        cents_chance[at] = 0.0 + chance;
+        cents_balance[at] = balance;
+      } else {
+        cents_chance[at] += chance;
+      }
+      return;
+    }
+    const auto slot = static_cast<std::uint32_t>(odds.final_balances.size());
+    const auto [index, added] = finals.insert({amount_bits(balance), 0, 0}, slot);
+    if (added) odds.final_balances.push_back({balance, 0.0});
+    odds.final_balances[index].chance += chance;
+  };
+  for (std::size_t i = 0; i < chain.series.size(); ++i) {
+    const LiveSeries& series = chain.series[i];
+    // Every pass through the series but the last returns to its start.
+    const double chance = reached[i] / (1 - series.again);
+    odds.won += chance * series.won;
+    odds.lost += chance * series.lost;
+    odds.tied += chance * series.tied;
+    odds.table_limit += chance * series.table_limit;
+    odds.expected_final_balance += chance * series.balance;
+    odds.expected_rounds += chance * series.rounds;
+    odds.expected_staked += chance * series.staked;
+    for (const auto& [balance, end] : series.ends) add_final(balance, chance * end);
+    for (const auto& [mark, exit] : series.exits) reached[chain.find(mark, false)] += chance * exit;
+    if (series.largest_stake > odds.largest_stake) {
+      odds.largest_stake = series.largest_stake;
+      odds.largest_level = series.largest_level;
+    }
+  }
+  if (by_cents) {
+    for (std::size_t at = 0; at < cents_chance.size(); ++at) {
+      if (cents_chance[at] >= 0)
+        odds.final_balances.push_back({cents_balance[at], cents_chance[at]});
+    }
+  } else {
+    std::sort(odds.final_balances.begin(), odds.final_balances.end(),
+              [](const BalanceChance& a, const BalanceChance& b) { return a.balance < b.balance; });
+  }
+  odds.expected_loss = rule.initial_balance - odds.expected_final_balance;
+  odds.states = chain.states;
+  odds.series = chain.series.size();
+  return odds;
+}
+
+}  // namespace orvanta::estimation_internal
