@@ -190,24 +190,25 @@ Advice rank_choices(const AdviseOptions& options) {
     }
   }
   notice_goal_met(options.amounts.goal);
-  // One choice a task, each into its own slot: the advice is the same on
-  // any number of threads.
+  // One choice after another, each chain spread over the pool: a few large
+  // chains take most of the time, and a task per choice would leave them to
+  // one thread each. The chain's answer is the same on any number of
+  // threads, and so is the advice.
   std::vector<std::optional<LiveOdds>> odds(rules.size());
   std::vector<std::string> refusals(rules.size());
-  std::atomic<std::size_t> done{0};
   {
     parallel::ThreadPool pool(options.threads.threads);
     ProgressLine progress(std::cerr, notices_on_terminal());
-    pool.for_each(rules.size(), [&](std::size_t i) {
+    const LiveOddsOptions chain{options.max_states, pool_for_each(pool)};
+    for (std::size_t i = 0; i < rules.size(); ++i) {
       try {
-        odds[i] = live_odds(rules[i].second, options.max_states);
+        odds[i] = live_odds(rules[i].second, chain);
       } catch (const std::length_error& refusal) {
         refusals[i] = refusal.what();
       }
-      const std::size_t now_done = ++done;
       progress.show(
-          [&] { return "orvanta: advise: " + count_text("choices", now_done, rules.size()); });
-    });
+          [&] { return "orvanta: advise: " + count_text("choices", i + 1, rules.size()); });
+    }
   }
   Advice advice;
   std::vector<Choice> unplayable;
