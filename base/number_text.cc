@@ -47,4 +47,13 @@ std::string fixed_text(double value, int decimals) {
   return text;
 }
 
+std::string grouped_text(double value, int decimals) {
+  std::string text = fixed_text(value, decimals);
+  const std::size_t first = text.front() == '-' ? 1 : 0;
+  std::size_t end = first;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  for (std::size_t at = end; at > first + 3; at -= 3) text.insert(at - 3, 1, ',');
+  return text;
+}
+
 }  // namespace orvanta::base

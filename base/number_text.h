@@ -5,7 +5,8 @@
 // scripting language shows of a real, and what the records, the e-mails and
 // the command's --full-precision answers hold); fixed_text is a number with
 // a set count of decimals (coordinates of a picture, two-decimal amounts).
-// Every other way a number is shown is built from these two.
+// Every other way a number is shown is built from these two (grouped_text
+// from fixed_text).
 
 #ifndef ORVANTA_BASE_NUMBER_TEXT_H_
 #define ORVANTA_BASE_NUMBER_TEXT_H_
@@ -25,6 +26,11 @@ std::string amount_text(double value);
 // printf's "%.*f" writes it: 100.50, -0.0, 1e300 with all its digits;
 // inf, -inf, nan for the values that have no digits.
 std::string fixed_text(double value, int decimals);
+
+// fixed_text with the whole part's digits in groups of three, split by
+// commas, as the axes of a chart show an amount: 1,000,000, -12,345.50,
+// 999.5; inf, -inf, nan as they are.
+std::string grouped_text(double value, int decimals);
 
 }  // namespace orvanta::base
 

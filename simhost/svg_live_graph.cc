@@ -78,7 +78,7 @@ Ticks nice_ticks(double low, double high, int wanted, bool whole) {
 }
 
 std::string tick_text(double value, int decimals) {
-  const std::string text = base::fixed_text(value, decimals);
+  const std::string text = base::grouped_text(value, decimals);
   return text == "-0" ? "0" : text;
 }
 

@@ -289,7 +289,7 @@ std::vector<Tick> ticks(const std::vector<double>& amounts, std::size_t most_tic
   std::vector<Tick> found;
   if (amounts.size() <= kFiguresUpTo) {
     for (std::size_t i = 0; i < amounts.size(); ++i) {
-      found.push_back({static_cast<double>(i), fixed_text(amounts[i], 2)});
+      found.push_back({static_cast<double>(i), base::grouped_text(amounts[i], 2)});
     }
     return found;
   }
@@ -309,7 +309,7 @@ std::vector<Tick> ticks(const std::vector<double>& amounts, std::size_t most_tic
   for (auto k = static_cast<long long>(std::ceil(first / step - 1e-9));
        static_cast<double>(k) * step <= last + 1e-9 * step; ++k) {
     const double value = static_cast<double>(k) * step;
-    found.push_back({(value - first) / (last - first) * span, fixed_text(value, decimals)});
+    found.push_back({(value - first) / (last - first) * span, base::grouped_text(value, decimals)});
   }
   return found;
 }

@@ -117,5 +117,29 @@ TEST(FixedText, RefusesACountOfDecimalsBelowZero) {
   EXPECT_THROW(fixed_text(1, -1), std::invalid_argument);
 }
 
+TEST(GroupedText, SplitsTheWholeDigitsInThrees) {
+  struct Case {
+    const char* name;
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"three digits stay whole", 999, 0, "999"},
+      {"four digits", 1000, 0, "1,000"},
+      {"a million", 1e6, 0, "1,000,000"},
+      {"decimals are left alone", 12345.5, 2, "12,345.50"},
+      {"a sign before the groups", -123456, 0, "-123,456"},
+      {"a negative of three digits", -100, 1, "-100.0"},
+      {"rounding that reaches a new group", 999.96, 1, "1,000.0"},
+      {"infinity", kInf, 0, "inf"},
+      {"minus infinity", -kInf, 0, "-inf"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(grouped_text(c.value, c.decimals), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace orvanta::base

@@ -405,6 +405,24 @@ TEST(SvgLiveGraph, ExtremeBalancesDrawAChartWithoutTicks) {
   }
 }
 
+// A large balance's ticks group their thousands, so that 1,000,000 reads at
+// a glance.
+TEST(SvgLiveGraph, TheBalanceTicksGroupThousands) {
+  SvgLiveGraphFactory factory;
+  auto graph = factory.create("Live Stats", "Orvanta", "icon", 1e6);
+  graph->update_graph("Orvanta", {0, 1, 2}, {1e6, 1.0004e6, 0.9996e6}, 0);
+  graph->run();
+  std::vector<std::string> ticks;
+  for (const Element& element : parse_xml(factory.windows()[0]->svg)) {
+    if (element.name == "text" && !element.text.empty() && element.text.find(',') != 0 &&
+        element.text.find("000") != std::string::npos) {
+      ticks.push_back(element.text);
+    }
+  }
+  EXPECT_THAT(ticks, ::testing::Contains("1,000,000"));
+  EXPECT_THAT(ticks, ::testing::Not(::testing::Contains("1000000")));
+}
+
 // The lines are money as the host shows it: the amounts rounded, the sum
 // rounded again, none where there is no goal or no loss limit.
 TEST(SvgLiveGraph, TheLinesOfARunAreItsRoundedGoalBalanceAndLossFloor) {
