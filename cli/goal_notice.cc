@@ -1,19 +1,23 @@
 #include "cli/goal_notice.h"
 
+#include <cmath>
 #include <iostream>
 
-#include "cli/amount_format.h"
+#include "base/number_text.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta::cli {
 
 std::optional<std::string> goal_met_notice(double goal) {
+  if (std::isnan(goal) || goal >= 0.01) return std::nullopt;
+  const std::string shown = base::amount_text(goal);
+  constexpr char kMet[] = "so it is met before the first spin: every run ends Won without a round";
+  if (goal <= 0) return "orvanta: the goal " + shown + " is zero or less, " + kMet;
   // A run settles amounts to the cent: its goal is the rounded one.
-  if (!(round2(goal) <= 0)) return std::nullopt;
-  std::string notice = "orvanta: a goal of " + format_amount(goal, true) +
-                       " is met before the first spin: every run ends Won without a round";
-  if (goal > 0) notice += " (the table settles amounts to 0.01, and it rounds to 0.00)";
-  return notice;
+  const std::string below = "orvanta: the goal " + shown +
+                            " is below the smallest amount the table settles, 0.01, and rounds to ";
+  if (round2(goal) <= 0) return below + "0.00, " + kMet;
+  return below + base::fixed_text(round2(goal), 2) + ": a run plays for that";
 }
 
 void notice_goal_met(double goal) {

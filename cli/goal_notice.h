@@ -1,6 +1,6 @@
-// The notice on standard error for a goal that every run meets before its
-// first spin: zero or less, or so small that it rounds to nothing at the
-// table's cent.
+// The notice on standard error for a goal below the table's cent: one that
+// every run meets before its first spin (zero or less, or so small that it
+// rounds to nothing), or one that a run plays for rounded up to 0.01.
 
 #ifndef ORVANTA_CLI_GOAL_NOTICE_H_
 #define ORVANTA_CLI_GOAL_NOTICE_H_

@@ -25,6 +25,7 @@
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
 #include "cli/commands.h"
+#include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
 #include "cli/odds_command.h"
@@ -368,25 +369,6 @@ class PauseLog final : public TableServicesWrapper {
   const long long& rounds_shown_;
 };
 
-// The notice of a goal of zero or less, or below the smallest amount the
-// table settles, 0.01: the run rounds its goal to two decimals, so such a
-// goal is met before the first spin, or (from 0.005) counts as 0.01.
-// Nothing for another goal.
-std::optional<std::string> goal_notice(double goal) {
-  if (std::isnan(goal) || goal >= 0.01) return std::nullopt;
-  const std::string shown = base::amount_text(goal);
-  if (goal <= 0) {
-    return "the goal " + shown + " is zero or less, so it is met before the first spin: the run " +
-           "ends Won without a round";
-  }
-  const std::string below =
-      "the goal " + shown + " is below the smallest amount the table settles, 0.01, and rounds to ";
-  if (round2(goal) <= 0) {
-    return below + "0.00, so it is met before the first spin: the run ends Won without a round";
-  }
-  return below + base::fixed_text(round2(goal), 2) + ": the run plays for that";
-}
-
 // Finishes the files of a run that stopped before its end: its rounds are
 // in rounds.csv already, row by row; runs.csv gets its record with
 // `outcome`, the table's balance and the time it lasted. Nothing when the
@@ -691,8 +673,7 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
                              host_options(options, number, seed, rounds_shown, end, *chance));
   for (const auto& repair : host.table().run_records().repairs())
     std::cerr << "orvanta: " << repair << '\n';
-  if (const auto notice = goal_notice(options.amounts.goal))
-    std::cerr << "orvanta: " << *notice << '\n';
+  notice_goal_met(options.amounts.goal);
   const int stopped_by = play_run(options, number, host, rounds_shown);
   tell_refusals(host.table(), options.output.full_precision);
   const RunAnswer answer = run_answer(host.table(), stopped_by);

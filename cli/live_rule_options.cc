@@ -10,6 +10,7 @@
 
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
+#include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/notices.h"
 #include "cli/odds_command.h"
@@ -134,6 +135,7 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
                      parallel::ThreadPool& pool) {
   check_table_chip(options.choice, amounts.base_unit);
   const LiveMoneyRule rule = chosen_live_rule(options, amounts, amounts.base_unit);
+  notice_goal_met(amounts.goal);
   const LiveOdds odds = live_odds_with_progress(rule, max_states, pool);
   std::optional<SessionTotals> totals;
   if (sessions > 0) {

@@ -183,7 +183,7 @@ def test_the_end_is_told_in_words_with_the_runs_figures(tmp_path, outcome):
     ("-2.5", "the goal -2.5 is zero or less, so it is met before the first spin"),
     ("0.004", "below the smallest amount the table settles, 0.01, and rounds to 0.00, so it is "
               "met before the first spin"),
-    ("0.007", "below the smallest amount the table settles, 0.01, and rounds to 0.01: the run "
+    ("0.007", "below the smallest amount the table settles, 0.01, and rounds to 0.01: a run "
               "plays for that"),
     ("0.01", None),
 ])
