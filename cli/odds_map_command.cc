@@ -17,8 +17,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/number_text.h"
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
 #include "cli/commands.h"
@@ -269,6 +271,16 @@ void add_odds_map_command(CLI::App& app, Action& run) {
   options->output.add_to(*command);
   command->callback([options, &run] {
     check_balance_range(options->initial_balance, options->most_goal, options->most_loss);
+    // The grid runs from a step up to these: each must be an amount.
+    for (const auto& [name, most] :
+         {std::pair{"--goal", options->most_goal}, std::pair{"--max-loss", options->most_loss}}) {
+      if (!(most > 0) || !std::isfinite(most)) {
+        throw CLI::ValidationError(name,
+                                   "the largest of the grid must be a finite amount above "
+                                   "zero, got " +
+                                       base::amount_text(most));
+      }
+    }
     run = [options] { draw(*options); };
   });
 }
