@@ -10,6 +10,7 @@
 #include "base/join.h"
 #include "base/number_text.h"
 #include "platform/regular_file.h"
+#include "simhost/axis_ticks.h"
 #include "simhost/svg_writer.h"
 #include "strategy/rules/money.h"
 
@@ -60,16 +61,9 @@ Ticks nice_ticks(double low, double high, int wanted, bool whole) {
   // A range too wide for a double, or too narrow for its values to differ
   // (balances near 1e300), has no ticks to place.
   if (!(raw > 0) || !std::isfinite(raw) || !(std::fabs(low) / raw < 1e15)) return {1, 0, {}};
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = 10 * power;
-  for (const double factor : {1.0, 2.0, 5.0}) {
-    if (factor * power >= raw) {
-      step = factor * power;
-      break;
-    }
-  }
+  double step = round_tick_step(raw);
   if (whole) step = std::max(step, 1.0);
-  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+  const int decimals = tick_decimals(step);
   Ticks ticks{step, decimals, {}};
   for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; ++k) {
     ticks.values.push_back(k * step);

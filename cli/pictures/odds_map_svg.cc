@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/number_text.h"
+#include "simhost/axis_ticks.h"
 #include "simhost/svg_writer.h"
 
 namespace orvanta::cli {
@@ -296,15 +297,8 @@ std::vector<Tick> ticks(const std::vector<double>& amounts, std::size_t most_tic
   const double first = amounts.front();
   const double last = amounts.back();
   const double raw = (last - first) / static_cast<double>(most_ticks);
-  const double power = std::pow(10, std::floor(std::log10(raw)));
-  double step = 10 * power;
-  for (const double m : {1.0, 2.0, 5.0}) {
-    if (m * power >= raw) {
-      step = m * power;
-      break;
-    }
-  }
-  const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  const double step = simhost::round_tick_step(raw);
+  const int decimals = simhost::tick_decimals(step);
   const double span = static_cast<double>(amounts.size() - 1);
   for (auto k = static_cast<long long>(std::ceil(first / step - 1e-9));
        static_cast<double>(k) * step <= last + 1e-9 * step; ++k) {
