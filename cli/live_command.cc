@@ -192,6 +192,15 @@ std::string mail_date_now() {
                             utc->tm_hour * 3600LL + utc->tm_min * 60LL + utc->tm_sec);
 }
 
+// The live rule of a run with these settings on the chosen table.
+LiveMoneyRule rule_of_run(const LiveOptions& options, const RunSettings& number) {
+  LiveRuleOptions rule_options;
+  rule_options.prog = number.prog;
+  rule_options.mode = number.option;
+  rule_options.choice = options.choice;
+  return chosen_live_rule(rule_options, options.amounts, options.amounts.base_unit);
+}
+
 // What the report shows of the run's chance at its start: the exact odds
 // of the live rule for its settings and table, or why there are none.
 void add_odds(const LiveOptions& options, const std::optional<RunSettings>& number,
@@ -201,13 +210,7 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
     return;
   }
   try {
-    LiveRuleOptions rule_options;
-    rule_options.prog = number->prog;
-    rule_options.mode = number->option;
-    rule_options.choice = options.choice;
-    const LiveOdds odds =
-        live_odds(chosen_live_rule(rule_options, options.amounts, options.amounts.base_unit),
-                  kReportMaxStates);
+    const LiveOdds odds = live_odds(rule_of_run(options, *number), kReportMaxStates);
     page.odds = {{"Won", format_percent(odds.won) + " %"},
                  {"Lost", format_percent(odds.lost) + " %"},
                  {"Tied", format_percent(odds.tied) + " %"},
@@ -253,12 +256,7 @@ std::unique_ptr<simhost::ChanceNow> chance_now_of_run(const LiveOptions& options
     return std::make_unique<simhost::ChanceNow>(refused.what());
   }
   try {
-    LiveRuleOptions rule_options;
-    rule_options.prog = number->prog;
-    rule_options.mode = number->option;
-    rule_options.choice = options.choice;
-    const LiveMoneyRule rule =
-        chosen_live_rule(rule_options, options.amounts, options.amounts.base_unit);
+    const LiveMoneyRule rule = rule_of_run(options, *number);
     return std::make_unique<simhost::ChanceNow>(
         rule, std::make_unique<LiveGoalChance>(rule, options.chance_max_states), tell);
   } catch (const std::length_error& too_large) {
