@@ -1,12 +1,11 @@
-#!/ usr / bin / python3
-""
-    "The command's option errors, as a user expects them.
+#!/usr/bin/python3
+"""The command's option errors, as a user expects them.
 
-    Every bad value of every subcommand that takes the option exits 2,
-    names the option as it is typed(--base - unit, never base_unit),
-    and comes before any output : nothing on stdout, no notice or drawn seed on stderr,
-    no file written.A unique prefix of a long option is the option;
-a prefix of several is refused with their names; an unknown option gets the nearest
+Every bad value of every subcommand that takes the option exits 2, names
+the option as it is typed (--base-unit, never base_unit), and comes before
+any output: nothing on stdout, no notice or drawn seed on stderr, no file
+written. A unique prefix of a long option is the option; a prefix of
+several is refused with their names; an unknown option gets the nearest
 name.
 
     option_errors_test.py <orvanta> <scratch folder>
@@ -26,8 +25,8 @@ os.makedirs(SCRATCH)
 OUT = os.path.join(SCRATCH, "written")
 
 AMOUNTS = ["--initial-balance", "100", "--goal", "0.4", "--max-loss", "3"]
-#A quick command line of each subcommand that answers; no-- seed, so that
-#a refusal after the wheel's seed was drawn would show on stderr.
+# A quick command line of each subcommand that answers; no --seed, so that
+# a refusal after the wheel's seed was drawn would show on stderr.
 BASES = {
     "simulate": ["simulate", "--base-unit", "1", *AMOUNTS],
     "percentage": ["percentage", "--base-unit", "0.1", *AMOUNTS],
@@ -41,9 +40,9 @@ BASES = {
     "live": ["live", "--base-unit", "0.1", *AMOUNTS, "--prog", "3", "--out", OUT],
 }
 
-#(option, bad value, what stderr says after the option's name, or a tuple
-#of what it may say).Each is tried on every base whose subcommand takes
-#the option; a table is refused for needing-- prog where it does.
+# (option, bad value, what stderr says after the option's name, or a tuple
+# of what it may say). Each is tried on every base whose subcommand takes
+# the option; a table is refused for needing --prog where it does.
 NEEDS_PROG = " requires --prog"
 BAD_VALUES = [
     ("--base-unit", "0", " must be a finite amount above zero"),
@@ -75,8 +74,8 @@ BAD_VALUES = [
     ("--to-addr", "a@example.com,b@example.com", ": \"a@example.com,b@example.com\" is not one"),
 ]
 
-#Bad values that only the whole command line shows : (base, words to add,
-#the option named, what follows it).
+# Bad values that only the whole command line shows: (base, words to add,
+# the option named, what follows it).
 BAD_LINES = [
     (base, ["--goal", "inf", "--max-loss", "inf"], "--goal",
      " and --max-loss cannot both be infinite")
@@ -153,7 +152,7 @@ for (case, words, option, after), (status, out, err) in zip(cases, results):
             os.remove(OUT + ".svg")
 bad_value_cases = len(cases)
 
-#(case, words, exit status, a pattern for stdout(status 0) or stderr).
+# (case, words, exit status, a pattern for stdout (status 0) or stderr).
 SIMULATE_WON = ["--spins", "0,20,5,8"]
 PREFIXES = [
     ("unique prefixes", ["simulate", "--bas", "1", "--init", "100", "--go", "3", "--max-l", "50",
