@@ -92,9 +92,8 @@ LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_st
   const auto show = [&](const LiveOddsProgress& progress) {
     line.show([&] {
       return "orvanta: exact odds of the live rule: solving: " +
-             std::to_string(progress.series_done) + " of " +
-             std::to_string(progress.series_total) + " series, " +
-             std::to_string(progress.states) + " states";
+             std::to_string(progress.series_done) + " of " + std::to_string(progress.series_total) +
+             " series, " + std::to_string(progress.states) + " states";
     });
   };
   LiveOddsOptions options;

@@ -154,8 +154,8 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
   }
   text += "<table id=\"rounds\">\n<tr>";
   const std::string in_currency = options.currency.empty() ? "" : " (" + options.currency + ")";
-  const std::vector<std::string> columns = {"round", "result", "stake" + in_currency,
-                                            "balance" + in_currency, "chance now", "level"};
+  const std::vector<std::string> columns = {
+      "round", "result", "stake" + in_currency, "balance" + in_currency, "chance now", "level"};
   for (const std::string& name : columns) text += "<th>" + html(name) + "</th>";
   text += "</tr>\n";
   for (const RoundRow& row : records.first_rounds()) text += round_row(row);

@@ -1,8 +1,6 @@
 // The report page of a live run: its rounds, each with the chance of the
 // goal now beside the balance, or why there is none.
 
-#include "cli/pictures/run_report.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "cli/pictures/run_report.h"
 
 namespace orvanta::cli {
 namespace {
