@@ -156,41 +156,47 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
     won_.clear();
     std::size_t from_level = 0;
     std::size_t from_won = 0;
+    // The level's list is not changed while the level is walked; the
+    // sizes and data of the lists are read once where they cannot change.
+    const Weighed* const level_data = level_list->data();
+    const std::size_t level_size = level_list->size();
     for (;;) {
       if (in_order) {
-        const bool in_level = from_level < level_list->size();
-        const bool in_won = from_won < won_.size();
+        const std::size_t won_size = won_.size();
+        const bool in_level = from_level < level_size;
+        const bool in_won = from_won < won_size;
         if (!in_level && !in_won) break;
+        const Weighed* const won_data = won_.data();
         const double least =
-            !in_won     ? (*level_list)[from_level].balance
-            : !in_level ? won_[from_won].balance
-                        : std::min((*level_list)[from_level].balance, won_[from_won].balance);
+            !in_won     ? level_data[from_level].balance
+            : !in_level ? won_data[from_won].balance
+                        : std::min(level_data[from_level].balance, won_data[from_won].balance);
         balance_.clear();
-        for (; from_level < level_list->size() && (*level_list)[from_level].balance == least;
-             ++from_level) {
-          balance_.push_back((*level_list)[from_level]);
+        for (; from_level < level_size && level_data[from_level].balance == least; ++from_level) {
+          balance_.push_back(level_data[from_level]);
         }
-        for (; from_won < won_.size() && won_[from_won].balance == least; ++from_won) {
-          balance_.push_back(won_[from_won]);
+        for (; from_won < won_size && won_data[from_won].balance == least; ++from_won) {
+          balance_.push_back(won_data[from_won]);
         }
       } else {
         if (level_states->empty()) break;
         level_states->take_least(balance_);
       }
+      Weighed* const group = balance_.data();
+      const std::size_t group_size = balance_.size();
       // By rising stake; the chances of one state summed in a fixed order.
-      for (std::size_t i = 1; i < balance_.size(); ++i) {
+      for (std::size_t i = 1; i < group_size; ++i) {
         for (std::size_t j = i;
-             j > 0 && before(balance_[j], balance_[j - 1].balance, balance_[j - 1].bet_amount);
-             --j) {
-          std::swap(balance_[j], balance_[j - 1]);
+             j > 0 && before(group[j], group[j - 1].balance, group[j - 1].bet_amount); --j) {
+          std::swap(group[j], group[j - 1]);
         }
       }
-      for (std::size_t i = 0; i < balance_.size();) {
-        const double balance = balance_[i].balance;
-        const double bet_amount = balance_[i].bet_amount;
+      for (std::size_t i = 0; i < group_size;) {
+        const double balance = group[i].balance;
+        const double bet_amount = group[i].bet_amount;
         double mass = 0;
-        for (; i < balance_.size() && same(balance_[i], balance, bet_amount); ++i) {
-          mass += balance_[i].mass;
+        for (; i < group_size && same(group[i], balance, bet_amount); ++i) {
+          mass += group[i].mass;
         }
         if (++result.states > budget) {
           result.over = true;
@@ -453,7 +459,10 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
       StopOnUnwind stop_on_unwind(work, true);
       if (!walker) walker = std::make_unique<LiveSeriesWalker>(rule);
       LiveSeries series;
-      walker->solve(mark, later == 0, budget, series, nullptr, found);
+      // Alone, the task takes the later series up only once this one is
+      // done: their marks are passed once each, sorted.
+      walker->solve(mark, later == 0, budget, series, nullptr,
+                    options.for_each ? found : LiveSeriesWalker::FoundSeries{});
       lock.lock();
       stop_on_unwind.disarm();
       --work.busy;
@@ -463,6 +472,9 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
         break;
       }
       work.states += series.states;
+      if (!options.for_each) {
+        for (const auto& exit : series.exits) work.add(exit.first);
+      }
       work.solved.push_back(std::move(series));
       if (progress && std::this_thread::get_id() == caller &&
           work.states - work.reported >= kStatesPerReport) {
