@@ -34,6 +34,7 @@ LiveRounds::LiveRounds(const LiveMoneyRule& rule)
       floor_(rule.initial_balance - rule.max_loss),
       target_(rule.initial_balance + rule.goal),
       level_two_bet_(live_lost_round(rule, {0, 0, 1, 0}).bet_amount),
+      level_two_stake_(round2(live_staked(level_two_bet_, 0))),
       level_two_ok_(street_ok(level_two_bet_)),
       series_bet_(round2(10 * rule.base_unit)),
       stakes_{},
@@ -49,6 +50,7 @@ void LiveRounds::fill(Stake& slot, double bet_amount) const {
   slot.stake = round2(staked);
   slot.credit = round2((12 * staked) / 10);
   slot.doubled = round2(2 * bet_amount);
+  slot.doubled_stake = round2(live_staked(slot.doubled, 0));
   slot.recovery_below = round2((2 * bet_amount) / 10);
   slot.street_ok = street_ok(bet_amount);
   slot.doubled_ok = street_ok(slot.doubled);
@@ -64,12 +66,13 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
   Round round{};
   round.stake = stake.stake;
   round.lost = {plays(after, lost_bet, lost_ok) ? LiveKind::kInner : LiveKind::kEnd, after,
-                lost_bet, level + 1};
+                lost_bet, level + 1, level == 1 ? level_two_stake_ : stake.doubled_stake};
   if (won_balance >= mark) {
     round.won = {LiveKind::kSeries, won_balance, series_bet_, 1};
     return round;
   }
   bool won_ok = stake.street_ok;
+  double won_stake = stake.stake;
   double won_bet = bet_amount;
   // The recovery keeps the stake unless the deficit is below what one more
   // won round would gain.
@@ -77,11 +80,13 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
     won_bet = conservative_recovery(bet_amount, rule_.base_unit, mark, won_balance);
     // `stake` may be moved out of the cache from here on.
     if (std::bit_cast<std::uint64_t>(won_bet) != std::bit_cast<std::uint64_t>(bet_amount)) {
-      won_ok = stake_of(won_bet).street_ok;
+      const Stake& recovered = stake_of(won_bet);
+      won_ok = recovered.street_ok;
+      won_stake = recovered.stake;
     }
   }
   round.won = {plays(won_balance, won_bet, won_ok) ? LiveKind::kInner : LiveKind::kEnd, won_balance,
-               won_bet, level};
+               won_bet, level, won_stake};
   return round;
 }
 
@@ -108,8 +113,9 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   // come again: sorted once at the end instead of looked up in a table.
   end_sums_.clear(rounds_.rule().conservative);
   exit_sums_.clear(rounds_.rule().conservative);
-  const auto end = [&](double balance, double bet_amount, double chance) {
-    switch (rounds_.outcome(balance, bet_amount)) {
+  // `stake`: round2(live_staked(bet_amount, 0)) of the end's stake.
+  const auto end = [&](double balance, double stake, double chance) {
+    switch (rounds_.outcome_at_stake(balance, stake)) {
       case LiveOutcome::kWon:
         result.won += chance;
         break;
@@ -129,7 +135,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   const double first_bet =
       first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
   if (!rounds_.plays(mark, first_bet)) {
-    end(mark, first_bet, 1.0);
+    end(mark, round2(live_staked(first_bet, 0)), 1.0);
     return;
   }
   // Without the "Conservative" recovery every state of a level has the
@@ -220,7 +226,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
             }
             break;
           case LiveKind::kEnd:
-            end(round.won.balance, round.won.bet_amount, won_chance);
+            end(round.won.balance, round.won.stake, won_chance);
             break;
           case LiveKind::kInner:
             if (in_order) {
@@ -232,7 +238,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         }
         const double lost_chance = mass * kLossChance;
         if (round.lost.kind != LiveKind::kInner) {
-          end(round.lost.balance, round.lost.bet_amount, lost_chance);
+          end(round.lost.balance, round.lost.stake, lost_chance);
         } else if (in_order) {
           append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
         } else {
