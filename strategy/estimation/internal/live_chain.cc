@@ -166,6 +166,9 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
     // sizes and data of the lists are read once where they cannot change.
     const Weighed* const level_data = level_list->data();
     const std::size_t level_size = level_list->size();
+    Weighed pair[2]{};  // the states of one balance in order
+    Weighed* group = pair;
+    std::size_t group_size = 0;
     for (;;) {
       if (in_order) {
         const std::size_t won_size = won_.size();
@@ -177,19 +180,22 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
             !in_won     ? level_data[from_level].balance
             : !in_level ? won_data[from_won].balance
                         : std::min(level_data[from_level].balance, won_data[from_won].balance);
-        balance_.clear();
-        for (; from_level < level_size && level_data[from_level].balance == least; ++from_level) {
-          balance_.push_back(level_data[from_level]);
+        // Each list rises strictly (append_in_order): a balance is in
+        // each at most once.
+        group_size = 0;
+        if (in_level && level_data[from_level].balance == least) {
+          pair[group_size++] = level_data[from_level++];
         }
-        for (; from_won < won_size && won_data[from_won].balance == least; ++from_won) {
-          balance_.push_back(won_data[from_won]);
+        if (in_won && won_data[from_won].balance == least) {
+          pair[group_size++] = won_data[from_won++];
         }
+        group = pair;
       } else {
         if (level_states->empty()) break;
         level_states->take_least(balance_);
+        group = balance_.data();
+        group_size = balance_.size();
       }
-      Weighed* const group = balance_.data();
-      const std::size_t group_size = balance_.size();
       // By rising stake; the chances of one state summed in a fixed order.
       for (std::size_t i = 1; i < group_size; ++i) {
         for (std::size_t j = i;
