@@ -18,6 +18,10 @@ namespace orvanta::estimation_internal {
 
 namespace {
 
+// Below this magnitude an amount's cents are far below 2^53, and a product
+// with 100 or a sum of two amounts is off by far less than half a cent.
+constexpr double kCentsExact = 1e11;
+
 // How often, in states, the progress is reported at most.
 constexpr std::uint64_t kStatesPerReport = 0x40000;
 
@@ -49,6 +53,7 @@ void LiveRounds::fill(Stake& slot, double bet_amount) const {
   slot.bits = std::bit_cast<std::uint64_t>(bet_amount);
   slot.stake = round2(staked);
   slot.credit = round2((12 * staked) / 10);
+  slot.credit_cents = std::fabs(slot.credit) < kCentsExact ? std::nearbyint(slot.credit * 100) : -1;
   slot.doubled = round2(2 * bet_amount);
   slot.doubled_stake = round2(live_staked(slot.doubled, 0));
   slot.recovery_below = round2((2 * bet_amount) / 10);
@@ -59,8 +64,25 @@ void LiveRounds::fill(Stake& slot, double bet_amount) const {
 LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t level,
                                     double bet_amount) {
   const Stake& stake = stake_of(bet_amount);
-  const double after = round2(balance - stake.stake);
-  const double won_balance = round2(after + stake.credit);
+  const double debited = balance - stake.stake;
+  double after;
+  double won_balance;
+  if (std::fabs(debited) < kCentsExact && stake.credit_cents >= 0) {
+    // round2 as money.h writes it, keeping the whole cents: both amounts
+    // of the won round's sum are whole cents below 1e11, where the sum's
+    // cents are those of the two added and round2 of it their quotient by
+    // 100 (a sum of zero is +0 both ways).
+    const double product = debited * 100.0;
+    double whole = (product + money_internal::kRoundingMagic) - money_internal::kRoundingMagic;
+    if (std::fabs(product - whole) == 0.5) [[unlikely]] {
+      whole = money_internal::resolve_half(debited, product, whole);
+    }
+    after = std::copysign(whole / 100.0, debited);
+    won_balance = (whole + stake.credit_cents) / 100.0;
+  } else {
+    after = round2(debited);
+    won_balance = round2(after + stake.credit);
+  }
   const double lost_bet = level == 1 ? level_two_bet_ : stake.doubled;
   const bool lost_ok = level == 1 ? level_two_ok_ : stake.doubled_ok;
   Round round{};

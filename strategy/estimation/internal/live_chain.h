@@ -96,6 +96,7 @@ class LiveRounds {
     std::uint64_t bits = ~std::uint64_t{0};  // no stake has these bits (a NaN)
     double stake = 0;                        // round2(live_staked(bet_amount, 0))
     double credit = 0;                       // round2((12 * staked) / 10)
+    double credit_cents = -1;                // credit * 100, a whole number; -1: too large
     double doubled = 0;                      // round2(2 * bet_amount): the next Level's
     double doubled_stake = 0;                // round2(live_staked(doubled, 0))
     double recovery_below = 0;               // round2((2 * bet_amount) / 10)
