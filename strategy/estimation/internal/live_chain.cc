@@ -18,6 +18,10 @@ namespace orvanta::estimation_internal {
 
 namespace {
 
+// Below this magnitude an amount's cents are far below 2^53, and a product
+// with 100 or a sum of two amounts is off by far less than half a cent.
+constexpr double kCentsExact = 1e11;
+
 // How often, in states, the progress is reported at most.
 constexpr std::uint64_t kStatesPerReport = 0x40000;
 
@@ -34,6 +38,7 @@ LiveRounds::LiveRounds(const LiveMoneyRule& rule)
       floor_(rule.initial_balance - rule.max_loss),
       target_(rule.initial_balance + rule.goal),
       level_two_bet_(live_lost_round(rule, {0, 0, 1, 0}).bet_amount),
+      level_two_stake_(round2(live_staked(level_two_bet_, 0))),
       level_two_ok_(street_ok(level_two_bet_)),
       series_bet_(round2(10 * rule.base_unit)),
       stakes_{},
@@ -48,7 +53,9 @@ void LiveRounds::fill(Stake& slot, double bet_amount) const {
   slot.bits = std::bit_cast<std::uint64_t>(bet_amount);
   slot.stake = round2(staked);
   slot.credit = round2((12 * staked) / 10);
+  slot.credit_cents = std::fabs(slot.credit) < kCentsExact ? std::nearbyint(slot.credit * 100) : -1;
   slot.doubled = round2(2 * bet_amount);
+  slot.doubled_stake = round2(live_staked(slot.doubled, 0));
   slot.recovery_below = round2((2 * bet_amount) / 10);
   slot.street_ok = street_ok(bet_amount);
   slot.doubled_ok = street_ok(slot.doubled);
@@ -57,19 +64,37 @@ void LiveRounds::fill(Stake& slot, double bet_amount) const {
 LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t level,
                                     double bet_amount) {
   const Stake& stake = stake_of(bet_amount);
-  const double after = round2(balance - stake.stake);
-  const double won_balance = round2(after + stake.credit);
+  const double debited = balance - stake.stake;
+  double after;
+  double won_balance;
+  if (std::fabs(debited) < kCentsExact && stake.credit_cents >= 0) {
+    // round2 as money.h writes it, keeping the whole cents: both amounts
+    // of the won round's sum are whole cents below 1e11, where the sum's
+    // cents are those of the two added and round2 of it their quotient by
+    // 100 (a sum of zero is +0 both ways).
+    const double product = debited * 100.0;
+    double whole = (product + money_internal::kRoundingMagic) - money_internal::kRoundingMagic;
+    if (std::fabs(product - whole) == 0.5) [[unlikely]] {
+      whole = money_internal::resolve_half(debited, product, whole);
+    }
+    after = std::copysign(whole / 100.0, debited);
+    won_balance = (whole + stake.credit_cents) / 100.0;
+  } else {
+    after = round2(debited);
+    won_balance = round2(after + stake.credit);
+  }
   const double lost_bet = level == 1 ? level_two_bet_ : stake.doubled;
   const bool lost_ok = level == 1 ? level_two_ok_ : stake.doubled_ok;
   Round round{};
   round.stake = stake.stake;
   round.lost = {plays(after, lost_bet, lost_ok) ? LiveKind::kInner : LiveKind::kEnd, after,
-                lost_bet, level + 1};
+                lost_bet, level + 1, level == 1 ? level_two_stake_ : stake.doubled_stake};
   if (won_balance >= mark) {
     round.won = {LiveKind::kSeries, won_balance, series_bet_, 1};
     return round;
   }
   bool won_ok = stake.street_ok;
+  double won_stake = stake.stake;
   double won_bet = bet_amount;
   // The recovery keeps the stake unless the deficit is below what one more
   // won round would gain.
@@ -77,11 +102,13 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
     won_bet = conservative_recovery(bet_amount, rule_.base_unit, mark, won_balance);
     // `stake` may be moved out of the cache from here on.
     if (std::bit_cast<std::uint64_t>(won_bet) != std::bit_cast<std::uint64_t>(bet_amount)) {
-      won_ok = stake_of(won_bet).street_ok;
+      const Stake& recovered = stake_of(won_bet);
+      won_ok = recovered.street_ok;
+      won_stake = recovered.stake;
     }
   }
   round.won = {plays(won_balance, won_bet, won_ok) ? LiveKind::kInner : LiveKind::kEnd, won_balance,
-               won_bet, level};
+               won_bet, level, won_stake};
   return round;
 }
 
@@ -108,8 +135,9 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   // come again: sorted once at the end instead of looked up in a table.
   end_sums_.clear(rounds_.rule().conservative);
   exit_sums_.clear(rounds_.rule().conservative);
-  const auto end = [&](double balance, double bet_amount, double chance) {
-    switch (rounds_.outcome(balance, bet_amount)) {
+  // `stake`: round2(live_staked(bet_amount, 0)) of the end's stake.
+  const auto end = [&](double balance, double stake, double chance) {
+    switch (rounds_.outcome_at_stake(balance, stake)) {
       case LiveOutcome::kWon:
         result.won += chance;
         break;
@@ -129,7 +157,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   const double first_bet =
       first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
   if (!rounds_.plays(mark, first_bet)) {
-    end(mark, first_bet, 1.0);
+    end(mark, round2(live_staked(first_bet, 0)), 1.0);
     return;
   }
   // Without the "Conservative" recovery every state of a level has the
@@ -160,6 +188,9 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
     // sizes and data of the lists are read once where they cannot change.
     const Weighed* const level_data = level_list->data();
     const std::size_t level_size = level_list->size();
+    Weighed pair[2]{};  // the states of one balance in order
+    Weighed* group = pair;
+    std::size_t group_size = 0;
     for (;;) {
       if (in_order) {
         const std::size_t won_size = won_.size();
@@ -171,19 +202,22 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
             !in_won     ? level_data[from_level].balance
             : !in_level ? won_data[from_won].balance
                         : std::min(level_data[from_level].balance, won_data[from_won].balance);
-        balance_.clear();
-        for (; from_level < level_size && level_data[from_level].balance == least; ++from_level) {
-          balance_.push_back(level_data[from_level]);
+        // Each list rises strictly (append_in_order): a balance is in
+        // each at most once.
+        group_size = 0;
+        if (in_level && level_data[from_level].balance == least) {
+          pair[group_size++] = level_data[from_level++];
         }
-        for (; from_won < won_size && won_data[from_won].balance == least; ++from_won) {
-          balance_.push_back(won_data[from_won]);
+        if (in_won && won_data[from_won].balance == least) {
+          pair[group_size++] = won_data[from_won++];
         }
+        group = pair;
       } else {
         if (level_states->empty()) break;
         level_states->take_least(balance_);
+        group = balance_.data();
+        group_size = balance_.size();
       }
-      Weighed* const group = balance_.data();
-      const std::size_t group_size = balance_.size();
       // By rising stake; the chances of one state summed in a fixed order.
       for (std::size_t i = 1; i < group_size; ++i) {
         for (std::size_t j = i;
@@ -220,7 +254,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
             }
             break;
           case LiveKind::kEnd:
-            end(round.won.balance, round.won.bet_amount, won_chance);
+            end(round.won.balance, round.won.stake, won_chance);
             break;
           case LiveKind::kInner:
             if (in_order) {
@@ -232,7 +266,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         }
         const double lost_chance = mass * kLossChance;
         if (round.lost.kind != LiveKind::kInner) {
-          end(round.lost.balance, round.lost.bet_amount, lost_chance);
+          end(round.lost.balance, round.lost.stake, lost_chance);
         } else if (in_order) {
           append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
         } else {

@@ -47,6 +47,8 @@ struct LiveChild {
   double balance;
   double bet_amount;
   std::uint32_t level;
+  // round2(live_staked(bet_amount, 0)) of an end, which its outcome needs.
+  double stake = 0;
 };
 
 enum class LiveOutcome : std::uint8_t { kWon, kLost, kTied, kTableLimit };
@@ -74,7 +76,11 @@ class LiveRounds {
 
   // run_outcome of a run that ends at (balance, bet_amount).
   LiveOutcome outcome(double balance, double bet_amount) {
-    const double stake = stake_of(bet_amount).stake;
+    return outcome_at_stake(balance, stake_of(bet_amount).stake);
+  }
+
+  // The same, with round2(live_staked(bet_amount, 0)) known.
+  LiveOutcome outcome_at_stake(double balance, double stake) const {
     if (balance >= target_) return LiveOutcome::kWon;
     if (balance < floor_ + stake && balance != rule_.initial_balance) return LiveOutcome::kLost;
     if (balance == rule_.initial_balance) return LiveOutcome::kTied;
@@ -90,7 +96,9 @@ class LiveRounds {
     std::uint64_t bits = ~std::uint64_t{0};  // no stake has these bits (a NaN)
     double stake = 0;                        // round2(live_staked(bet_amount, 0))
     double credit = 0;                       // round2((12 * staked) / 10)
+    double credit_cents = -1;                // credit * 100, a whole number; -1: too large
     double doubled = 0;                      // round2(2 * bet_amount): the next Level's
+    double doubled_stake = 0;                // round2(live_staked(doubled, 0))
     double recovery_below = 0;               // round2((2 * bet_amount) / 10)
     bool street_ok = false;                  // round2(bet_amount / 10) <= max_street
     bool doubled_ok = false;                 // the same of `doubled`
@@ -114,9 +122,10 @@ class LiveRounds {
   static constexpr std::size_t kStakeSlots = 512;
 
   LiveMoneyRule rule_;
-  double floor_;          // initial_balance - max_loss
-  double target_;         // initial_balance + goal
-  double level_two_bet_;  // the stake of Level 2
+  double floor_;            // initial_balance - max_loss
+  double target_;           // initial_balance + goal
+  double level_two_bet_;    // the stake of Level 2
+  double level_two_stake_;  // round2(live_staked(level_two_bet_, 0))
   bool level_two_ok_;
   double series_bet_;
   std::array<Stake, kStakeSlots> stakes_;
