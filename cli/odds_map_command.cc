@@ -114,10 +114,6 @@ std::vector<double> grid(double most, long long steps) {
 }
 
 void draw(const OddsMapOptions& options) {
-  if (!(options.most_goal > 0) || !(options.most_loss > 0) || !std::isfinite(options.most_goal) ||
-      !std::isfinite(options.most_loss)) {
-    throw std::invalid_argument("--goal and --max-loss must be finite amounts above zero");
-  }
   check_table_chip(options.choice, options.base_unit);
   const double max_street = catalogue_street_limit(options.choice);
   // The rule of the largest cell refuses what every cell would refuse.
