@@ -1,0 +1,68 @@
+// The texts of numbers in the library's messages.
+
+#include "strategy/rules/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace orvanta {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+struct Case {
+  double value;
+  const char* text;
+};
+
+TEST(ShortestText, WritesTheFewestCharactersThatReadBack) {
+  constexpr Case kCases[] = {
+      {100, "100"},    {0.15, "0.15"},     {0.1 + 0.2, "0.30000000000000004"},
+      {1e-5, "1e-05"}, {1e16, "1e+16"},    {123456.789, "123456.789"},
+      {-0.0, "-0"},    {kInfinity, "inf"}, {-kInfinity, "-inf"},
+      {kNan, "nan"},   {1e300, "1e+300"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(shortest_text(c.value), c.text);
+  }
+}
+
+TEST(PlainShortestText, WritesPlainDecimalsBelowTenToTheFifteen) {
+  constexpr Case kCases[] = {{0.0001, "0.0001"},
+                             {1e-5, "0.00001"},
+                             {0.1 + 0.2, "0.30000000000000004"},
+                             {123456789012345, "123456789012345"},
+                             {-2.5, "-2.5"},
+                             {1e15, "1e+15"},
+                             {kInfinity, "inf"},
+                             {kNan, "nan"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(plain_shortest_text(c.value), c.text);
+  }
+}
+
+TEST(CentsText, WritesTwoDecimals) {
+  constexpr Case kCases[] = {{0.1, "0.10"},
+                             {12.345, "12.35"},
+                             {0.005, "0.01"},
+                             {-0.0, "-0.00"},
+                             {1e15, "1000000000000000.00"},
+                             {kInfinity, "inf"},
+                             {kNan, "nan"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cents_text(c.value), c.text);
+  }
+}
+
+TEST(CentsText, WritesAnAmountTooLongForTwoDecimalsAsPrintfDoes) {
+  EXPECT_EQ(cents_text(1e70), std::to_string(1e70));
+}
+
+}  // namespace
+}  // namespace orvanta
