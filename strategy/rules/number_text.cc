@@ -15,7 +15,8 @@ std::string shortest_text(double value) {
 
 std::string plain_shortest_text(double value) {
   if (!(std::fabs(value) < 1e15)) return shortest_text(value);
-  char text[64];
+  // The longest, -2.2250738585072014e-308's: "-0.", 307 zeros, 17 digits.
+  char text[400];
   const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
   return std::string(text, end);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -43,6 +45,24 @@ TEST(PlainShortestText, WritesPlainDecimalsBelowTenToTheFifteen) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(plain_shortest_text(c.value), c.text);
+  }
+}
+
+// The tiniest doubles take over three hundred characters in plain decimals.
+TEST(PlainShortestText, WritesEveryDigitOfATinyValue) {
+  struct Tiny {
+    double value;
+    std::size_t zeros;
+    const char* digits;
+  };
+  constexpr Tiny kCases[] = {{1e-70, 69, "1"},
+                             {-2.2250738585072014e-308, 307, "22250738585072014"},
+                             {std::numeric_limits<double>::denorm_min(), 323, "5"}};
+  for (const Tiny& c : kCases) {
+    SCOPED_TRACE(c.digits);
+    const std::string text = plain_shortest_text(c.value);
+    EXPECT_EQ(text, std::string(c.value < 0 ? "-0." : "0.") + std::string(c.zeros, '0') + c.digits);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value);
   }
 }
 
