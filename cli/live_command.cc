@@ -447,17 +447,18 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
   table.light = simhost::light_for_first(options.light);
   table.keep_saved_series = false;  // written to balances.csv as they come
   table.mail_date = mail_date_now;
-  if (seed) table.seed = std::to_string(*seed);
+  simhost::RecordedSettings& settings = table.settings;
+  if (seed) settings.seed = std::to_string(*seed);
   if (number) {
-    table.prog = std::to_string(number->prog);
-    table.mode = number->option;
-    table.pause = std::to_string(number->pause);
-    table.pause_time = std::to_string(number->pause_time);
+    settings.prog = std::to_string(number->prog);
+    settings.mode = number->option;
+    settings.pause = std::to_string(number->pause);
+    settings.pause_time = std::to_string(number->pause_time);
   }
-  table.max_loss = base::amount_text(options.amounts.max_loss);
-  table.live_stats = options.live_stats ? "yes" : "no";
-  table.light_asks = std::to_string(options.light);
-  table.clock = options.real_time ? "real" : "virtual";
+  settings.max_loss = base::amount_text(options.amounts.max_loss);
+  settings.live_stats = options.live_stats ? "yes" : "no";
+  settings.light = std::to_string(options.light);
+  settings.clock = options.real_time ? "real" : "virtual";
   const bool full = options.output.full_precision;
   table.chance_now = [&chance](const simhost::RoundRow& row, double returned) {
     return chance.settle(row.stake, returned, row.balance);
@@ -607,7 +608,7 @@ void print_plain_answer(const LiveOptions& options, simhost::EmbeddedHost& host,
 std::vector<ReportEntry> report_settings(const LiveOptions& options,
                                          const std::optional<RunSettings>& number,
                                          const simhost::SimulatedTable& table) {
-  const std::string& seed = table.options().seed;
+  const std::string& seed = table.options().settings.seed;
   constexpr char kFromFile[] = "from the settings file";
   const auto money = [&](double value) { return report_amount(value, options.choice.currency); };
   return {{"run id", table.run_records().run_id()},
