@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace orvanta {
@@ -21,16 +22,21 @@ struct Case {
   const char* text;
 };
 
+// `write` gives each case's text of its value.
+void expect_texts(std::string (*write)(double), std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(write(c.value), c.text);
+  }
+}
+
 TEST(ShortestText, WritesTheFewestCharactersThatReadBack) {
   constexpr Case kCases[] = {
       {100, "100"},    {0.15, "0.15"},     {0.1 + 0.2, "0.30000000000000004"},
       {1e-5, "1e-05"}, {1e16, "1e+16"},    {123456.789, "123456.789"},
       {-0.0, "-0"},    {kInfinity, "inf"}, {-kInfinity, "-inf"},
       {kNan, "nan"},   {1e300, "1e+300"}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(shortest_text(c.value), c.text);
-  }
+  expect_texts(shortest_text, kCases);
 }
 
 TEST(PlainShortestText, WritesPlainDecimalsBelowTenToTheFifteen) {
@@ -42,10 +48,7 @@ TEST(PlainShortestText, WritesPlainDecimalsBelowTenToTheFifteen) {
                              {1e15, "1e+15"},
                              {kInfinity, "inf"},
                              {kNan, "nan"}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(plain_shortest_text(c.value), c.text);
-  }
+  expect_texts(plain_shortest_text, kCases);
 }
 
 // The tiniest doubles take over three hundred characters in plain decimals.
@@ -74,10 +77,7 @@ TEST(CentsText, WritesTwoDecimals) {
                              {1e15, "1000000000000000.00"},
                              {kInfinity, "inf"},
                              {kNan, "nan"}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(cents_text(c.value), c.text);
-  }
+  expect_texts(cents_text, kCases);
 }
 
 TEST(CentsText, WritesAnAmountTooLongForTwoDecimalsAsPrintfDoes) {
