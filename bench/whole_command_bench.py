@@ -16,40 +16,14 @@ import statistics
 import subprocess
 import time
 
+from plain_python_rule import python_percentage
+
 AMOUNTS = (0.1, 1000, 100, 500)  # base unit, initial balance, goal, loss limit
 
 
-def find_bet_amount(Level, prog, base_unit):
-    if Level == 1:
-        return round(10 * base_unit, 2)
-    return round(((10 * prog) * base_unit) * 2 ** (Level - 2), 2)
-
-
-def simulator(spin_wheel, base_unit, initial_balance, goal, max_loss):
-    initial_balance = round(initial_balance, 2)
-    initial_balance_1 = initial_balance
-    balance = initial_balance
-    max_loss, goal = round(max_loss, 2), round(goal, 2)
-    Level = 1
-    while (balance >= (initial_balance - max_loss) + find_bet_amount(Level, 3, base_unit)
-           and balance < initial_balance + goal):
-        result = spin_wheel()
-        balance = round(balance - find_bet_amount(Level, 3, base_unit), 2)
-        if 4 <= result <= 33:
-            balance = balance + round((12 * find_bet_amount(Level, 3, base_unit)) / 10, 2)
-            if balance > initial_balance_1:
-                Level = 1
-                initial_balance_1 = balance
-        else:
-            Level += 1
-    return "yes" if balance >= initial_balance + goal else "no"
-
-
-def python_percentage(seed):
+def plain_percentage(seed):
     spins = random.Random(seed)
-    spin_wheel = lambda: spins.randrange(37)  # noqa: E731
-    wins = sum(simulator(spin_wheel, *AMOUNTS) == "yes" for _ in range(10000))
-    return round((wins * 100) / 10000, 2)
+    return python_percentage(lambda: spins.randrange(37), *AMOUNTS)
 
 
 def command_percentage(orvanta, seed, threads):
@@ -76,7 +50,7 @@ def main():
             for seed in range(1, options.processes + 1)]
     command = statistics.median(seconds for seconds, _ in runs)
     start = time.perf_counter()
-    plain_answer = python_percentage(1)
+    plain_answer = plain_percentage(1)
     plain = time.perf_counter() - start
     print(f"{AMOUNTS}: orvanta percentage {command * 1000:.1f} ms per process "
           f"(median of {len(runs)}, {runs[0][1]} for seed 1), "

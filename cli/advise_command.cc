@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/advise_ranking.h"
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
 #include "cli/commands.h"
@@ -41,51 +42,8 @@ namespace orvanta::cli {
 
 namespace {
 
-constexpr long long kLeastProg = 2;
-constexpr long long kMostProg = 8;
-
-struct AdviseOptions {
-  Amounts amounts;
-  TableChoice choice;
-  ThreadsOption threads;
-  OutputOptions output;
-  std::uint64_t max_states = kDefaultLiveMaxStates;
-};
-
-struct Choice {
-  double base_unit;
-  long long prog;
-  std::string mode;
-  LiveOdds odds;
-  // Why no round of its run can be played; empty when one can.
-  std::string unplayable;
-  std::size_t group = 0;  // its line among Advice::groups
-};
-
-// A choice whose run has more states than --max-states allows, and why.
-struct Refusal {
-  double base_unit;
-  long long prog;
-  std::string mode;
-  std::string reason;
-};
-
-// Choices of one chip with the same figures as printed (in full precision:
-// exactly the same), played in the same modes: one line of the table.
-struct Group {
-  std::vector<std::size_t> members;  // in Advice::choices, best first
-  std::string progs;                 // "2 to 8", "3", "2, 4 to 8"
-  std::string modes;                 // "Agressive", "Conservative", "both modes"
-};
-
-// The choices that fit, the playable ones best first and then those that
-// cannot be played, their groups in that order, and the refused ones, in
-// the table's order of chips, progs and modes.
-struct Advice {
-  std::vector<Choice> choices;
-  std::vector<Group> groups;
-  std::vector<Refusal> refused;
-};
+constexpr long long kLeastAdvisedProg = 2;
+constexpr long long kMostAdvisedProg = 8;
 
 // Why a run of `rule` plays no round and ends Tied at once, or "" when it
 // plays one (or has met its goal before the first spin).
@@ -174,6 +132,8 @@ std::vector<Group> group_choices(std::vector<Choice>& choices, bool full) {
   return groups;
 }
 
+}  // namespace
+
 Advice rank_choices(const AdviseOptions& options) {
   const double max_street = catalogue_street_limit(options.choice);
   const std::vector<double>& chips = simhost::Catalogue::builtin().get_base_units(
@@ -181,7 +141,7 @@ Advice rank_choices(const AdviseOptions& options) {
   // Every rule first, so that amounts it refuses are refused before any work.
   std::vector<std::pair<std::string_view, LiveMoneyRule>> rules;
   for (const double chip : chips) {
-    for (long long prog = kLeastProg; prog <= kMostProg; ++prog) {
+    for (long long prog = kLeastAdvisedProg; prog <= kMostAdvisedProg; ++prog) {
       for (const std::string_view mode : {kAgressive, kConservative}) {
         rules.emplace_back(
             mode, live_rule(chip, prog, mode, options.amounts.initial_balance, options.amounts.goal,
@@ -232,6 +192,8 @@ Advice rank_choices(const AdviseOptions& options) {
   advice.groups = group_choices(advice.choices, options.output.full_precision);
   return advice;
 }
+
+namespace {
 
 bool playable(const Advice& advice) {
   return !advice.choices.empty() && advice.choices.front().unplayable.empty();

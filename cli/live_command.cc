@@ -27,6 +27,7 @@
 #include "cli/commands.h"
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
+#include "cli/live_options.h"
 #include "cli/live_rule_options.h"
 #include "cli/odds_command.h"
 #include "cli/output_options.h"
@@ -58,31 +59,6 @@
 namespace orvanta::cli {
 
 namespace {
-
-// The default bound on the chain of the chance of the goal now, worked out
-// before the first round and kept for the run's length: the report's bound
-// on the exact odds (kReportMaxStates), so that a run has both or neither.
-constexpr std::uint64_t kChanceNowMaxStates = 2'000'000;
-
-struct LiveOptions {
-  Amounts amounts;
-  TableChoice choice;
-  long long pause = 0;
-  long long pause_time = 0;
-  std::optional<long long> prog;
-  std::string mode{kAgressive};
-  bool settings_file = false;
-  bool live_stats = false;
-  bool real_time = false;
-  bool report = false;
-  long long light = 0;
-  std::uint64_t chance_max_states = kChanceNowMaxStates;
-  std::string to_addr = "player@example.com";
-  std::string out = "orvanta-live";
-  std::string repeat;  // a recorded run to repeat: FILE:ID, or ID in --out
-  WheelOptions wheel;
-  OutputOptions output;
-};
 
 // Refuses, before anything starts, a settings file that a run on the
 // virtual clock would wait for for ever: nobody writes it while the clock
@@ -447,17 +423,18 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
   table.light = simhost::light_for_first(options.light);
   table.keep_saved_series = false;  // written to balances.csv as they come
   table.mail_date = mail_date_now;
-  if (seed) table.seed = std::to_string(*seed);
+  simhost::RecordedSettings& settings = table.settings;
+  if (seed) settings.seed = std::to_string(*seed);
   if (number) {
-    table.prog = std::to_string(number->prog);
-    table.mode = number->option;
-    table.pause = std::to_string(number->pause);
-    table.pause_time = std::to_string(number->pause_time);
+    settings.prog = std::to_string(number->prog);
+    settings.mode = number->option;
+    settings.pause = std::to_string(number->pause);
+    settings.pause_time = std::to_string(number->pause_time);
   }
-  table.max_loss = base::amount_text(options.amounts.max_loss);
-  table.live_stats = options.live_stats ? "yes" : "no";
-  table.light_asks = std::to_string(options.light);
-  table.clock = options.real_time ? "real" : "virtual";
+  settings.max_loss = base::amount_text(options.amounts.max_loss);
+  settings.live_stats = options.live_stats ? "yes" : "no";
+  settings.light = std::to_string(options.light);
+  settings.clock = options.real_time ? "real" : "virtual";
   const bool full = options.output.full_precision;
   table.chance_now = [&chance](const simhost::RoundRow& row, double returned) {
     return chance.settle(row.stake, returned, row.balance);
@@ -607,7 +584,7 @@ void print_plain_answer(const LiveOptions& options, simhost::EmbeddedHost& host,
 std::vector<ReportEntry> report_settings(const LiveOptions& options,
                                          const std::optional<RunSettings>& number,
                                          const simhost::SimulatedTable& table) {
-  const std::string& seed = table.options().seed;
+  const std::string& seed = table.options().settings.seed;
   constexpr char kFromFile[] = "from the settings file";
   const auto money = [&](double value) { return report_amount(value, options.choice.currency); };
   return {{"run id", table.run_records().run_id()},
@@ -707,9 +684,8 @@ std::pair<std::filesystem::path, std::string> repeat_target(const std::string& r
   return {std::filesystem::path(repeat.substr(0, colon)), repeat.substr(colon + 1)};
 }
 
-// Sets the settings of `options` from the recorded run that --repeat names,
-// refusing a row that cannot repeat its run (std::invalid_argument naming
-// what is missing or wrong).
+}  // namespace
+
 void apply_repeat(LiveOptions& options) {
   const auto [file, run_id] = repeat_target(options.repeat, options.out);
   if (run_id.empty() || run_id.find_first_not_of("0123456789") != std::string::npos) {
@@ -794,6 +770,8 @@ void apply_repeat(LiveOptions& options) {
   options.real_time = clock == "real";
   options.settings_file = false;
 }
+
+namespace {
 
 // The settings of the run: from the settings file, or --pause,
 // --pause-time, --prog and --mode, but not both.

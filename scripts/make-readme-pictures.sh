@@ -8,8 +8,8 @@
 #   scripts/make-readme-pictures.sh --check [build dir]
 #   scripts/make-readme-pictures.sh --check-fast [build dir]
 #
-# The commands are taken from README.md as they stand, with their seeds;
-# only their output folders are made fresh. The texts of the report that
+# The commands are taken from README.md and the pages of docs/ as they
+# stand, with their seeds; only their output folders are made fresh. The texts of the report that
 # depend on when it is drawn (the run's date, the e-mail's Date) or on
 # chance (the e-mail's Message-ID) are given fixed values, so that the same
 # program draws the same files every day.
@@ -45,15 +45,17 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The first command of README.md that matches the extended regular
-# expression $1, its broken lines joined.
+# The first command of README.md, or else of the pages of docs/ that it
+# links, that matches the extended regular expression $1, its broken lines
+# joined.
 readme_command() {
   local commands
   # grep reads all its input (no -m1): a writer cut off early would fail
   # the pipeline now and then.
-  commands=$(sed -e ':a' -e '/\\$/{N;s/\\\n *//;ba}' "$readme" | sed 's/^ *//' |
+  commands=$(cat "$readme" "$docs"/*.md | sed -e ':a' -e '/\\$/{N;s/\\\n *//;ba}' |
+    sed 's/^ *//' |
     grep -E "$1") || {
-    say "README.md shows no command that matches: $1"
+    say "README.md and docs/ show no command that matches: $1"
     exit 1
   }
   printf '%s\n' "${commands%%$'\n'*}"

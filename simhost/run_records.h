@@ -133,6 +133,20 @@ struct RecordFile {
   Kind kind;
 };
 
+// The run's settings as the records name them, besides the run's own
+// values; an empty text: not known.
+struct RecordedSettings {
+  std::string seed;
+  std::string prog;
+  std::string mode;
+  std::string max_loss;
+  std::string pause;
+  std::string pause_time;
+  std::string live_stats;  // "yes" or "no"
+  std::string light;       // is_light answers true to this many questions
+  std::string clock;       // "virtual" or "real"
+};
+
 // Where the records go and what they name besides the run's own values.
 struct RecordsOptions {
   std::filesystem::path out_dir;  // empty: nowhere but in memory
@@ -143,16 +157,8 @@ struct RecordsOptions {
   std::string to_addr;         // the user's address
   std::string run_id;          // empty: one more than the largest in runs.csv
   double initial_balance = 0;  // the table's, the first high-water mark
-  // What the host knows of the run besides its records; empty: not known.
-  std::string seed;
-  std::string prog;
-  std::string mode;
-  std::string max_loss;
-  std::string pause;
-  std::string pause_time;
-  std::string live_stats;  // "yes" or "no"
-  std::string light;       // is_light answers true to this many questions
-  std::string clock;       // "virtual" or "real"
+  // What the host knows of the run besides its records.
+  RecordedSettings settings;
   // The Date of an e-mail; without it, the day of `today` at midnight.
   std::function<std::string()> mail_date;
   // The chance of the goal now of each round; empty: none known.

@@ -26,15 +26,7 @@ RecordsOptions records_options(const SimulatedTableOptions& options, Clock& cloc
   records.to_addr = options.to_addr;
   records.run_id = options.run_id;
   records.initial_balance = options.balance;
-  records.seed = options.seed;
-  records.prog = options.prog;
-  records.mode = options.mode;
-  records.max_loss = options.max_loss;
-  records.pause = options.pause;
-  records.pause_time = options.pause_time;
-  records.live_stats = options.live_stats;
-  records.light = options.light_asks;
-  records.clock = options.clock;
+  records.settings = options.settings;
   records.mail_date = options.mail_date;
   records.chance_now = options.chance_now;
   if (!records.mail_date) records.mail_date = [&clock] { return mail_date(clock.today(), 0); };

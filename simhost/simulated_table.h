@@ -77,18 +77,10 @@ struct SimulatedTableOptions {
   bool keep_saved_series = true;
   // What the records name besides the run's own values (run_records.h):
   // the run's id (empty: the next in the folder), its seed and settings as
-  // texts (empty: not known), and the Date of its e-mails (empty: the
-  // clock's today at midnight).
+  // texts, and the Date of its e-mails (empty: the clock's today at
+  // midnight).
   std::string run_id;
-  std::string seed;
-  std::string prog;
-  std::string mode;
-  std::string max_loss;
-  std::string pause;
-  std::string pause_time;
-  std::string live_stats;
-  std::string light_asks;
-  std::string clock;
+  RecordedSettings settings;
   std::function<std::string()> mail_date;
   // The chance of the goal now of each round, for the records; empty: none.
   RoundChance chance_now;

@@ -1,23 +1,16 @@
 #include "strategy/rules/bet_sizing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include "strategy/rules/money.h"
+#include "strategy/rules/number_text.h"
 
 namespace orvanta {
 
 namespace {
-
-// The shortest text that reads back as `value`.
-std::string shortest(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
 
 // 2^(Level - 2): exact for whole levels, the real power otherwise.
 double level_factor(double Level) {
@@ -27,7 +20,7 @@ double level_factor(double Level) {
   }
   const double factor = std::pow(2.0, exponent);
   if (std::isinf(factor)) {
-    throw std::overflow_error("find_bet_amount: Level " + shortest(Level) +
+    throw std::overflow_error("find_bet_amount: Level " + shortest_text(Level) +
                               " is too large, its factor 2 ** (Level - 2) overflows");
   }
   return factor;
@@ -61,7 +54,7 @@ double find_bet_amount(double Level, double prog, double base_unit, std::string_
 double checked_base_unit(double base_unit) {
   if (!(base_unit > 0) || !std::isfinite(base_unit)) {
     throw std::invalid_argument("base_unit must be a finite amount above zero, got " +
-                                shortest(base_unit));
+                                shortest_text(base_unit));
   }
   return base_unit;
 }

@@ -1,7 +1,6 @@
 #include "strategy/rules/live_money.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -10,22 +9,9 @@
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
+#include "strategy/rules/number_text.h"
 
 namespace orvanta {
-
-namespace {
-
-std::string number_text(double value) {
-  // Plain decimals for amounts of a table ("0.0001", not "1e-04").
-  char text[64];
-  const auto end =
-      std::fabs(value) < 1e15
-          ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr
-          : std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
-}  // namespace
 
 LiveMoneyRule live_money_rule(double base_unit, long long prog, bool conservative,
                               double initial_balance, double goal, double max_loss,
@@ -45,13 +31,13 @@ void check_live_amounts(double base_unit, double initial_balance, double goal, d
   refuse_nan("max_loss", max_loss);
   checked_base_unit(base_unit);
   if (!(round2(base_unit) > 0)) {
-    throw std::invalid_argument("base_unit " + number_text(base_unit) +
+    throw std::invalid_argument("base_unit " + plain_shortest_text(base_unit) +
                                 " rounds to 0.00 per street: the run would stake nothing and "
                                 "never end");
   }
   if (!std::isfinite(initial_balance)) {
     throw std::invalid_argument("initial_balance must be a finite amount, got " +
-                                number_text(initial_balance));
+                                plain_shortest_text(initial_balance));
   }
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   if (goal == kInfinity && max_loss == kInfinity) {

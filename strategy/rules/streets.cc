@@ -1,22 +1,16 @@
 #include "strategy/rules/streets.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "strategy/rules/number_text.h"
+
 namespace orvanta {
 
 namespace {
-
-// The shortest text that reads back as `value`.
-std::string shortest(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
 
 // The remainder of a floored division, as the host's scripting language
 // defines it: the sign follows the divisor.
@@ -30,7 +24,7 @@ double floored_mod(double value, double divisor) {
 Street to_street(double value, double result) {
   if (!(value >= std::numeric_limits<Street>::min() &&
         value <= std::numeric_limits<Street>::max())) {
-    throw std::overflow_error("find_street: the street of the result " + shortest(result) +
+    throw std::overflow_error("find_street: the street of the result " + shortest_text(result) +
                               " is too large to count");
   }
   return static_cast<Street>(value);

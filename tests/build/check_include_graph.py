@@ -47,6 +47,14 @@ RULES = (
      "the embedded host serves the command, not the other way round"),
     ("parallel", "never", ("cli", "python", "tests"),
      "the parallel layer serves the command"),
+    ("wheel", "only", ("wheel", "strategy/host", "strategy/rules"),
+     "the seeded wheel is a spin source on the core's interfaces alone, shared by the embedded "
+     "host, the parallel layer and the command"),
+    ("cli", "never", ("python", "registration", "tests"),
+     "the command is made of the core, the hosts and the parallel layer, not of the module, "
+     "the registration tool or the tests"),
+    ("cli/pictures", "only", ("cli/pictures", "simhost", BASE),
+     "the pictures draw what they are handed, never reaching back into the command"),
 )
 
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".h.in")

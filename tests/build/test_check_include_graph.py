@@ -16,7 +16,10 @@ CLEAN = {
     "platform/system_clock.h": '#include "strategy/host/clock.h"\n',
     "simhost/wheel.h": '#include "strategy/rules/money.h"\n',
     "parallel/lanes.h": '#include "simhost/wheel.h"\n',
-    "cli/main.cc": '#include "parallel/lanes.h"\n#include "orvanta/version.h"\n',
+    "wheel/wheel.h": '#include "strategy/host/clock.h"\n#include "strategy/rules/money.h"\n',
+    "cli/main.cc": ('#include "parallel/lanes.h"\n#include "orvanta/version.h"\n'
+                    '#include "cli/pictures/map.h"\n#include "wheel/wheel.h"\n'),
+    "cli/pictures/map.h": '#include "simhost/wheel.h"\n#include "base/join.h"\n',
     "python/module.cc": ('#include "platform/system_clock.h"\n#include "orvanta/version.h"\n'
                          '#include "strategy/rules/money.h"\n'),
     "registration/tool.cc": ('#include "registration/tool.h"\n#include "orvanta/version.h"\n'
@@ -45,6 +48,17 @@ BREACHES = (
      "python/module.cc:3: reaches simhost/ through strategy/rules/money.h -> simhost/wheel.h"),
     ("embedded host reaches the command", "simhost/wheel.h", "cli/main.cc",
      "simhost/wheel.h:2: reaches cli/ through cli/main.cc"),
+    ("wheel includes the embedded host", "wheel/wheel.h", "simhost/wheel.h",
+     "wheel/wheel.h:3: includes simhost/wheel.h, but wheel/"),
+    ("wheel includes the parallel layer", "wheel/wheel.h", "parallel/lanes.h",
+     "wheel/wheel.h:3: includes parallel/lanes.h, but wheel/"),
+    ("command reaches the registration tool", "cli/main.cc", "registration/tool.h",
+     "cli/main.cc:5: reaches registration/ through registration/tool.h"),
+    ("command reaches the tests through a picture", "cli/pictures/map.h",
+     "tests/strategy/money_test.cc",
+     "cli/main.cc:3: reaches tests/ through cli/pictures/map.h -> tests/strategy/money_test.cc"),
+    ("picture includes the command", "cli/pictures/map.h", "cli/main.cc",
+     "cli/pictures/map.h:3: includes cli/main.cc, but cli/pictures/"),
 )
 
 

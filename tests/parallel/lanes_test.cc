@@ -102,32 +102,17 @@ TEST(Lanes, EachRunGivesTheAnswerItGivesAlone) {
   }
 }
 
-// Amounts chosen so that runs land exactly on the cents where whole cents
-// and doubles could part: a loss limit that is the sum of the first stakes
-// (a run of losses ends on the threshold), a goal that is a whole number of
-// level-1 gains (a run ends on the target), and odd cents whose doubles lie
-// a hair off their cent.
+// Runs that land exactly on the cents where whole cents and doubles could
+// part (fakes::threshold_runs).
 TEST(Lanes, RunsOnTheThresholdsGiveTheAnswersTheyGiveAlone) {
-  wheel::Xoshiro256pp amounts(20261224);
-  for (const double base_unit : fakes::kThresholdBaseUnits) {
-    for (int draw = 0; draw < 8; ++draw) {
-      const double initial_balance =
-          static_cast<double>(1000 + amounts.below(200000)) / 100 + (draw % 3) * 0.1;
-      StakeLadder stakes(RunLimits(base_unit, initial_balance, 1, 1));
-      const std::size_t levels = 1 + amounts.below(6);
-      double max_loss = 0;
-      for (std::size_t level = 1; level <= levels; ++level) max_loss += stakes.at(level).stake;
-      const double first_gain = stakes.at(1).credit - stakes.at(1).stake;
-      double goal = first_gain * static_cast<double>(1 + amounts.below(40));
-      if (draw % 4 == 3) goal += 0.01 * static_cast<double>(amounts.below(7));
-      if (draw % 5 == 4) max_loss += 0.01 * static_cast<double>(amounts.below(3));
-      const RunLimits limits(base_unit, initial_balance, goal, max_loss);
-      ASSERT_TRUE(limits.whole_cents_exact());
-      SCOPED_TRACE("base " + std::to_string(base_unit) + " balance " +
-                   std::to_string(initial_balance) + " goal " + std::to_string(goal) +
-                   " max_loss " + std::to_string(max_loss));
-      expect_lanes_agree(limits, 7 + static_cast<std::uint64_t>(draw), 0);
-    }
+  for (const fakes::ThresholdRun& run : fakes::threshold_runs(8)) {
+    const auto& [base_unit, initial_balance, goal, max_loss] = run.amounts;
+    const RunLimits limits(base_unit, initial_balance, goal, max_loss);
+    ASSERT_TRUE(limits.whole_cents_exact());
+    SCOPED_TRACE("base " + std::to_string(base_unit) + " balance " +
+                 std::to_string(initial_balance) + " goal " + std::to_string(goal) + " max_loss " +
+                 std::to_string(max_loss));
+    expect_lanes_agree(limits, 7 + static_cast<std::uint64_t>(run.draw), 0);
   }
 }
 

@@ -264,8 +264,8 @@ TEST(RunRecordsTest, AnyLayoutsRowOfARunReadsBack) {
   EXPECT_EQ(value(read_run_row(file, "1"), "casino"), "a, \"b\"");
 
   RecordsOptions options = in(dir.path());
-  options.max_loss = "inf";
-  options.pause = "2";
+  options.settings.max_loss = "inf";
+  options.settings.pause = "2";
   fs::remove(file);
   {
     RunRecords records(options);

@@ -59,9 +59,9 @@ void probe(const std::filesystem::path& out, std::map<std::string, std::string> 
   options.currency = text("currency", "USD");
   options.to_addr = text("to_addr", "player@example.com");
   options.run_id = text("run_id", "7");
-  options.seed = text("seed", "1");
-  options.prog = "3";
-  options.mode = text("mode", "Agressive");
+  options.settings.seed = text("seed", "1");
+  options.settings.prog = "3";
+  options.settings.mode = text("mode", "Agressive");
   options.initial_balance = 100;
   options.mail_date = [] { return mail_date({2026, 3, 5}, 3600); };
   RunRecords records(options);
@@ -90,7 +90,8 @@ void probe(const std::filesystem::path& out, std::map<std::string, std::string> 
   write(out / "odds-map.svg", cli::odds_map_svg(map));
 
   cli::RunReportPage page;
-  page.settings = {{"casino", options.casino}, {"mode", options.mode}, {"seed", options.seed}};
+  page.settings = {
+      {"casino", options.casino}, {"mode", options.settings.mode}, {"seed", options.settings.seed}};
   page.odds_refusal = text("label", "none");
   page.chart_svg = graphs.windows().back()->svg;
   write(out / "report.html", cli::run_report_html(records, page));

@@ -1,7 +1,6 @@
 #include "strategy/live/internal/run_checks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -10,25 +9,11 @@
 
 #include "strategy/rules/live_money.h"
 #include "strategy/rules/money.h"
+#include "strategy/rules/number_text.h"
 
 namespace orvanta::live_internal {
 
 namespace {
-
-// An amount of money as the run counts it, with two decimals.
-std::string money_text(double amount) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 2);
-  if (result.ec != std::errc()) return std::to_string(amount);
-  return std::string(text, result.ptr);
-}
-
-// An amount as it was given, in the fewest digits that give it back.
-std::string given_text(double amount) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, amount);
-  return std::string(text, result.ptr);
-}
 
 std::string round_text(const RunState& state) { return "round " + std::to_string(state.spin); }
 
@@ -37,7 +22,7 @@ std::string round_text(const RunState& state) { return "round " + std::to_string
 [[noreturn]] void refuse(const RunState& state, const std::string& base_unit_says,
                          const std::string& round_says) {
   if (state.first_round) {
-    throw std::invalid_argument("base_unit " + given_text(state.base_unit) +
+    throw std::invalid_argument("base_unit " + shortest_text(state.base_unit) +
                                 " cannot be staked on this table: " + base_unit_says);
   }
   throw std::runtime_error(round_text(state) + ": " + round_says +
@@ -71,16 +56,16 @@ void check_chips_make(const RunState& state, double amount, const std::vector<Ch
   if (made == wanted) return;
   refuse(
       state,
-      "its chips for the stake of " + money_text(amount) + " per street make " + money_text(made),
-      "the table's chips for " + money_text(amount) + " per street make " + money_text(made));
+      "its chips for the stake of " + cents_text(amount) + " per street make " + cents_text(made),
+      "the table's chips for " + cents_text(amount) + " per street make " + cents_text(made));
 }
 
 void check_placement_lays_the_stake(const RunState& state, double laid_per_street) {
   const double laid = round2(10 * laid_per_street);
   const double stake = round2(state.bet_amount);
   if (!(laid < stake)) return;
-  const std::string lays = money_text(laid_per_street) + " per street, " + money_text(laid) +
-                           " in all, less than the stake of " + money_text(stake);
+  const std::string lays = cents_text(laid_per_street) + " per street, " + cents_text(laid) +
+                           " in all, less than the stake of " + cents_text(stake);
   refuse(state, "its chips lay " + lays, "the placement would lay " + lays);
 }
 
@@ -94,8 +79,8 @@ void check_table_holds_the_stake(RunState& state) {
     const double holds = round2((*on_table)[k]);
     if (holds == staked) continue;
     throw std::runtime_error(
-        round_text(state) + ": at the close of betting the table holds " + money_text(holds) +
-        " on street " + std::to_string(k + 1) + ", where the run staked " + money_text(staked) +
+        round_text(state) + ": at the close of betting the table holds " + cents_text(holds) +
+        " on street " + std::to_string(k + 1) + ", where the run staked " + cents_text(staked) +
         "; the round is not settled, the run's account would part from the table's");
   }
 }

@@ -372,43 +372,26 @@ TEST(SimulatedRun, AgreesWithTheRulePlayedStepByStep) {
 }
 
 // The whole-cents loop against the rounding of every debit over many seeds
-// and amounts, most of them chosen so that runs land exactly on the cents
-// where the two could part: a loss limit that is the sum of the first
-// stakes (a run of losses ends on the threshold), a goal that is a whole
-// number of level-1 gains (a run ends on the target), and amounts with odd
-// cents whose doubles lie a hair off their cent.
+// and the amounts of runs that land exactly on the cents where the two
+// could part (fakes::threshold_runs).
 TEST(SimulatedRun, WholeCentsAgreeWithTheRoundingOfEveryDebit) {
-  wheel::Xoshiro256pp amounts(20261224);
-
-  for (const double base_unit : fakes::kThresholdBaseUnits) {
-    for (int draw = 0; draw < 12; ++draw) {
-      const double initial_balance =
-          static_cast<double>(1000 + amounts.below(200000)) / 100 + (draw % 3) * 0.1;
-      const RunLimits probe(base_unit, initial_balance, 1, 1);
-      StakeLadder stakes(probe);
-      const std::size_t levels = 1 + amounts.below(6);
-      double max_loss = 0;
-      for (std::size_t level = 1; level <= levels; ++level) max_loss += stakes.at(level).stake;
-      const double first_gain = stakes.at(1).credit - stakes.at(1).stake;
-      double goal = first_gain * static_cast<double>(1 + amounts.below(40));
-      if (draw % 4 == 3) goal += 0.01 * static_cast<double>(amounts.below(7));
-      if (draw % 5 == 4) max_loss += 0.01 * static_cast<double>(amounts.below(3));
-      const RunLimits limits(base_unit, initial_balance, goal, max_loss);
-      ASSERT_TRUE(limits.whole_cents_exact());
-      StakeLadder fast_ladder(limits);
-      StakeLadder rounding_ladder(limits);
-      for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-        SCOPED_TRACE("base " + std::to_string(base_unit) + " balance " +
-                     std::to_string(initial_balance) + " goal " + std::to_string(goal) +
-                     " max_loss " + std::to_string(max_loss) + " seed " + std::to_string(seed));
-        SeededWheel fast_wheel(seed);
-        wheel::CountingSpins fast(fast_wheel);
-        SeededWheel rounding_wheel(seed);
-        wheel::CountingSpins rounding(rounding_wheel);
-        ASSERT_EQ(play_simulated_run(fast, limits, fast_ladder),
-                  play_simulated_run_rounding(rounding, limits, rounding_ladder));
-        ASSERT_EQ(fast.count(), rounding.count());
-      }
+  for (const fakes::ThresholdRun& run : fakes::threshold_runs(12)) {
+    const auto& [base_unit, initial_balance, goal, max_loss] = run.amounts;
+    const RunLimits limits(base_unit, initial_balance, goal, max_loss);
+    ASSERT_TRUE(limits.whole_cents_exact());
+    StakeLadder fast_ladder(limits);
+    StakeLadder rounding_ladder(limits);
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+      SCOPED_TRACE("base " + std::to_string(base_unit) + " balance " +
+                   std::to_string(initial_balance) + " goal " + std::to_string(goal) +
+                   " max_loss " + std::to_string(max_loss) + " seed " + std::to_string(seed));
+      SeededWheel fast_wheel(seed);
+      wheel::CountingSpins fast(fast_wheel);
+      SeededWheel rounding_wheel(seed);
+      wheel::CountingSpins rounding(rounding_wheel);
+      ASSERT_EQ(play_simulated_run(fast, limits, fast_ladder),
+                play_simulated_run_rounding(rounding, limits, rounding_ladder));
+      ASSERT_EQ(fast.count(), rounding.count());
     }
   }
 }
