@@ -78,6 +78,17 @@ double real_in_answer(const char* service, py::handle answer, py::handle value,
   return real;
 }
 
+// The operation `name` of a host's answer, looked up when it is used; an
+// answer without it is an AttributeError naming the service.
+py::object method(const char* service, py::handle answer, const char* name) {
+  PyObject* found = PyObject_GetAttrString(answer.ptr(), name);
+  if (found == nullptr) {
+    if (!take_error(PyExc_AttributeError)) throw py::error_already_set();
+    throw py::attribute_error(answered(service, answer) + "which has no " + name + "()");
+  }
+  return py::reinterpret_steal<py::object>(found);
+}
+
 // Whether `value` can be walked by a for loop. Asked of its type, so that an
 // exception of the host's own __iter__ is never taken for a wrong kind.
 bool is_iterable(py::handle value) {
@@ -223,7 +234,11 @@ double PythonTable::max_street() {
   }
   const Py_ssize_t size = PySequence_Size(answer.ptr());
   if (size < 0) throw py::error_already_set();
-  if (size < 3) throw std::invalid_argument(answered(service, answer) + "which has no element 2");
+  // Element 2 taken as the host's sequence gives it: past its end, an
+  // IndexError.
+  if (size < 3) {
+    throw std::out_of_range(answered(service, answer) + "which has no element 2");
+  }
   const py::object limit = steal(PySequence_GetItem(answer.ptr(), 2));
   return real_in_answer(service, answer, limit, "whose element 2");
 }
@@ -258,10 +273,9 @@ std::vector<ChipCount> PythonTable::find_best_combination(double amount) {
   const char* service = "Tavrin.find_best_combination";
   const py::object answer = tavrin_.attr("find_best_combination")(
       id_.casino, id_.table, id_.currency, amount, id_.version);
-  if (PyMapping_Check(answer.ptr()) != 1 || !py::hasattr(answer, "items")) {
-    throw py::type_error(answered(service, answer) + "which is not a mapping of chip to count");
-  }
-  const py::object items = steal(PyMapping_Items(answer.ptr()));
+  // Its pairs as its own items() lists them: an answer without items() (None)
+  // fails with an AttributeError, as the look-up of items() fails.
+  const py::object items = method(service, answer, "items")();
   std::vector<ChipCount> combination;
   for (py::handle item : items) {
     // A pair as a for loop unpacks it: a tuple or a list of two.
@@ -378,12 +392,14 @@ class PythonLiveGraph final : public LiveGraph {
 
   void update_graph(std::string_view label, const std::vector<long long>& spins,
                     const std::vector<double>& balances, double stake) override {
-    window_.attr("update_graph")(python_text(label), py::cast(spins), py::cast(balances), stake);
+    call("update_graph")(python_text(label), py::cast(spins), py::cast(balances), stake);
   }
-  void keep_alive() override { window_.attr("keep_alive")(); }
-  void run() override { window_.attr("run")(); }
+  void keep_alive() override { call("keep_alive")(); }
+  void run() override { call("run")(); }
 
  private:
+  py::object call(const char* name) { return method("Live_Graph.LiveGraph", window_, name); }
+
   py::object window_;
 };
 
@@ -393,14 +409,11 @@ std::unique_ptr<LiveGraph> PythonLiveGraphFactory::create(std::string_view title
                                                           std::string_view name,
                                                           std::string_view icon_path,
                                                           double initial_balance) {
+  // Each operation of the window is looked up when the run calls it: a
+  // window without run() plays the run, saves its records and sends the
+  // e-mail, and then fails with the AttributeError of that look-up.
   py::object window = live_graph_.attr("LiveGraph")(python_text(title), python_text(name),
                                                     python_text(icon_path), initial_balance);
-  for (const char* operation : {"update_graph", "keep_alive", "run"}) {
-    if (!py::hasattr(window, operation)) {
-      throw py::type_error(answered("Live_Graph.LiveGraph", window) + "which has no " + operation +
-                           ": not a statistics window");
-    }
-  }
   return std::make_unique<PythonLiveGraph>(std::move(window));
 }
 

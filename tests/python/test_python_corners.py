@@ -1,0 +1,335 @@
+"""The corners a host reaches with Python's own values: each operation gives
+what the same arithmetic, sort, look-up or file read gives in Python, with
+the same kinds of values and the same exceptions, checked against Python
+itself wherever Python can say."""
+
+import json
+import math
+import os
+
+import pytest
+
+import Live_Graph
+import Tavrin
+
+INF, NAN = math.inf, math.nan
+
+
+def python_find_bet_amount(Level, prog, base_unit, mode, balance, initial_balance_1):
+    """The rule as Python computes it, for the corners of its rounding up."""
+    if Level == 1:
+        return round(10 * base_unit, 2)
+    F = 2 ** (Level - 2)
+    if mode == "Agressive":
+        return round(((10 * prog) * base_unit) * F, 2)
+    Delta = round(initial_balance_1 - balance, 2)
+    if Delta > ((2 * prog) * base_unit) * F:
+        return round(((10 * prog) * base_unit) * F, 2)
+    if base_unit < 0.1:
+        bet_on_street = math.ceil(Delta * 100 / 2) / 100
+    else:
+        bet_on_street = math.ceil(Delta * 10 / 2) / 10
+    return round(10 * bet_on_street, 2)
+
+
+@pytest.mark.parametrize("base_unit", [0.1, 0.05, 1])
+@pytest.mark.parametrize("balance, initial_balance_1", [
+    (NAN, 100), (100, NAN), (INF, 100), (100, -INF), (INF, INF),  # no whole number to round up to
+    (-INF, 100), (100, INF),  # an infinite deficit is above the threshold: the full stake
+    (-1e308, 1e308),  # a deficit that overflows to infinity
+    (97.5, 100),
+])
+def test_find_bet_amount_rounds_up_as_python_does(orvanta, base_unit, balance,
+                                                  initial_balance_1):
+    arguments = (3, 2, base_unit, "Conservative", balance, initial_balance_1)
+    try:
+        expected = python_find_bet_amount(*arguments)
+    except (ValueError, OverflowError) as error:
+        with pytest.raises(type(error), match=f"^{error}$"):
+            orvanta.find_bet_amount(*arguments)
+    else:
+        assert orvanta.find_bet_amount(*arguments) == expected
+
+
+def test_find_bet_amount_fails_for_nan_and_infinite_balances_as_math_ceil_does(orvanta):
+    with pytest.raises(ValueError, match="cannot convert float NaN to integer"):
+        orvanta.find_bet_amount(2, 3, 0.1, "Conservative", NAN, 100)
+    with pytest.raises(OverflowError, match="cannot convert float infinity to integer"):
+        orvanta.find_bet_amount(2, 3, 0.1, "Conservative", INF, 100)
+
+
+@pytest.mark.parametrize("numbers", [
+    [2, 1, NAN], [NAN, 2, 1], [1, NAN, 0], [NAN, NAN], [3, NAN, 1, NAN, 0],
+    ["b", "a", "c"], ["", "a", ""], ["é", "e", "z"],
+    [[2], [1, 5], [1]], [(1, "b"), (1, "a")], [[], [0]],
+    [{1}, {1, 2}, set()],  # sets order by inclusion: a stable sort still places them
+    [1.5, True, 2**70, -0.0, 0],
+])
+def test_find_two_smallest_with_indices_orders_as_pythons_stable_sort(orvanta, numbers):
+    stable = sorted(range(len(numbers)), key=numbers.__getitem__)
+    assert orvanta.find_two_smallest_with_indices(numbers) == (stable[0], stable[1])
+    assert orvanta.find_two_smallest_with_indices(iter(numbers)) == (stable[0], stable[1])
+
+
+@pytest.mark.parametrize("numbers", [[1, "a"], ["a", None], [[1], (1,)], [1, 2, "3"], [{}, {}]])
+def test_find_two_smallest_with_indices_raises_where_pythons_sort_raises(orvanta, numbers):
+    with pytest.raises(TypeError) as theirs:
+        sorted(range(len(numbers)), key=numbers.__getitem__)
+    with pytest.raises(TypeError) as ours:
+        orvanta.find_two_smallest_with_indices(numbers)
+    assert str(ours.value) == str(theirs.value)
+
+
+def test_find_two_smallest_with_indices_counts_before_it_compares(orvanta):
+    for too_few in [[], ["a"], [None]]:
+        with pytest.raises(ValueError, match="^List must contain at least two numbers$"):
+            orvanta.find_two_smallest_with_indices(too_few)
+
+
+@pytest.mark.parametrize("result", [
+    1e300, -1e300, 1.7976931348623157e308, 2.0**53 + 2, 3.0 * 2**60, 1e10, 37, 37.5, -3, -4.5,
+    2**53, -(2**53), 6 * 10**9,
+])
+def test_find_street_gives_pythons_street_however_large(orvanta, result):
+    if result % 3 == 0:
+        expected = int(result / 3 - 1)
+    else:
+        expected = math.floor(result / 3)
+    street = orvanta.find_street(result)
+    assert type(street) is int and street == expected
+
+
+@pytest.mark.parametrize("result, error", [(INF, OverflowError), (-INF, OverflowError),
+                                           (NAN, ValueError)])
+def test_find_street_of_a_real_with_no_street_fails_as_python_rounds(orvanta, result, error):
+    with pytest.raises(error):
+        math.floor(result / 3)
+    with pytest.raises(error):
+        orvanta.find_street(result)
+
+
+@pytest.mark.parametrize("lst", [
+    [1.0, 2.0], (2.0, 5, 5.0, -1), [3, 3.0, 7, 3.0], [-1.0, 4.0, -1], [True, 2.0, True],
+])
+def test_last_two_streets_hit_hands_back_the_hosts_own_values(orvanta, lst):
+    expected = []
+    for value in reversed(lst):
+        if value == -1:
+            continue
+        if len(expected) == 2:
+            break
+        if not expected or value != expected[-1]:
+            expected.append(value)
+    got = orvanta.last_two_streets_hit(lst)
+    assert got == expected
+    assert [type(v) for v in got] == [type(v) for v in expected]
+    assert all(a is b for a, b in zip(got, expected))
+
+
+@pytest.mark.parametrize("begin", [1.5, 0.5, -2.5, 13.25, INF, NAN])
+def test_bet_on_streets_from_a_begin_that_is_no_whole_number_is_a_type_error(orvanta,
+                                                                            virtual_clock, begin):
+    Tavrin.table = None  # nothing may be asked of the table
+    with pytest.raises(TypeError, match="begin"):
+        orvanta.bet_on_streets("C", "T", begin)
+    assert Tavrin.calls == []
+
+
+class Settings:
+    """A mapping that is not a dict, as collections.abc builds one."""
+
+    def __init__(self, **members):
+        self.members = members
+
+    def __getitem__(self, key):
+        return self.members[key]
+
+    def __len__(self):
+        return len(self.members)
+
+    def __iter__(self):
+        return iter(self.members)
+
+
+def mappings():
+    import collections
+    import collections.abc
+    import types
+
+    class Plain(Settings, collections.abc.Mapping):
+        pass
+
+    members = {"pause": "2", "mins": 5, "prog": 3.5, "option_menu_mode": "Agressive", "x": 1}
+    yield types.MappingProxyType(members)
+    yield collections.ChainMap({"prog": 3.5}, members)
+    yield collections.OrderedDict(members)
+    yield Plain(**members)
+    yield Plain(prog="2")
+
+
+@pytest.mark.parametrize("data", mappings(), ids=lambda m: type(m).__name__)
+def test_process_pause_mins_reads_any_mapping(orvanta, data):
+    expected = tuple(data.get(key) for key in ("pause", "mins", "prog", "option_menu_mode"))
+    members = orvanta.process_pause_mins(data)
+    assert members == expected
+    assert all(a is b for a, b in zip(members, expected))
+
+
+def names_of(tmp_path):
+    """The kinds of file name a host can hand over, each naming a settings
+    file in tmp_path: a str, a str with surrogate escapes (a name that is not
+    UTF-8, as os.listdir gives it), bytes, and a path object."""
+    plain = tmp_path / "form_data.txt"
+    escaped = os.fsdecode(os.fsencode(str(tmp_path)) + b"/form_\xff\xfe.txt")
+    yield "str", str(plain)
+    yield "surrogate-escaped str", escaped
+    yield "bytes", os.fsencode(escaped)
+    yield "bytes of a UTF-8 name", os.fsencode(str(tmp_path / "réglages.txt"))
+    yield "path", tmp_path / "form_\udcff.txt"
+
+
+@pytest.mark.parametrize("kind", ["str", "surrogate-escaped str", "bytes",
+                                  "bytes of a UTF-8 name", "path"])
+def test_read_data_from_file_takes_every_name_open_takes(orvanta, tmp_path, kind):
+    name = dict(names_of(tmp_path))[kind]
+    with open(name, "w") as file:
+        file.write('{"prog": "3", "option_menu_mode": "\\ud800"}')
+    with open(name) as file:
+        expected = json.load(file)
+    assert orvanta.read_data_from_file(name) == expected
+    os.remove(name)
+    with pytest.raises(FileNotFoundError) as theirs:
+        open(name)
+    with pytest.raises(FileNotFoundError) as ours:
+        orvanta.read_data_from_file(name)
+    assert ours.value.filename == theirs.value.filename
+    assert ours.value.errno == theirs.value.errno
+    open(name, "w").close()
+    assert orvanta.read_data_from_file(name) is None
+
+
+def test_a_file_name_holding_a_nul_is_refused_as_open_refuses_it(orvanta, tmp_path):
+    for name in [str(tmp_path / "a\0b"), os.fsencode(str(tmp_path / "a\0b"))]:
+        with pytest.raises(ValueError) as theirs:
+            open(name)
+        with pytest.raises(ValueError) as ours:
+            orvanta.read_data_from_file(name)
+        assert str(ours.value) == str(theirs.value)
+
+
+# A live run against a table that answers at once; rounds lost on 0, won on 14
+# and on 20 after the opening observation of 5 and 20.
+class ScriptedTable:
+    def __init__(self, results=(5, 20, 0, 14, 20)):
+        self.results = list(results)
+        self.chips = [0.1, 1]
+
+    def max_bets(self, casino, table):
+        return [0.1, 1000, 100.0]
+
+    def is_light(self, casino, table):
+        return False
+
+    def can_I_bet(self, casino, table):
+        return True
+
+    def bet_time_closed(self, casino, table):
+        return True
+
+    def result_check(self, casino, table, position):
+        return self.results.pop(0)
+
+    def get_base_units(self, casino, table, currency):
+        return self.chips
+
+    def find_best_combination(self, casino, table, currency, amount, version):
+        return {self.chips[0]: round(amount / 0.1)}
+
+    def format_time(self, seconds):
+        return f"{seconds} s"
+
+    def __getattr__(self, name):  # clicks, records and the e-mail answer nothing
+        return lambda *args, **kwargs: None
+
+
+@pytest.fixture
+def live(orvanta, virtual_clock, monkeypatch):
+    monkeypatch.setenv("ORVANTA_SUPPORT_ADDRESS", "help@example.test")
+    virtual_clock.use_recording_pointer(1366, 768)
+
+    def play(table=None, base_unit=0.1, initial_balance=100, goal=0.2, number=(0, 0, 3,
+                                                                                "Agressive"),
+             live_stats=True):
+        Tavrin.table = table or ScriptedTable()
+        orvanta.Orvanta_Strategy("Shuffle", "Instant Roulette", "USD", base_unit,
+                                 initial_balance, goal, 50, number, "me@example.test", None,
+                                 live_stats)
+
+    yield play
+    virtual_clock.use_system_pointer()
+
+
+def names():
+    return [name for name, _, _ in Tavrin.calls]
+
+
+class WindowWithout:
+    """The host's window class with one operation missing."""
+
+    def __init__(self, missing):
+        self.missing = missing
+        self.window_class = Live_Graph.LiveGraph
+
+    def __call__(self, *args):
+        missing = self.missing
+
+        class Window(self.window_class):
+            def __getattribute__(self, name):
+                if name == missing:
+                    raise AttributeError(name)
+                return super().__getattribute__(name)
+
+        return Window(*args)
+
+
+def test_a_window_without_run_fails_after_the_records_and_the_email(live, monkeypatch):
+    monkeypatch.setattr(Live_Graph, "LiveGraph", WindowWithout("run"))
+    with pytest.raises(AttributeError, match="Live_Graph.LiveGraph answered .* no run"):
+        live()
+    assert names()[-3:] == ["save_balance", "save_data", "send_email"]
+    assert [n for n, _ in Live_Graph.calls].count("update_graph") == 5
+
+
+@pytest.mark.parametrize("missing, calls_before", [("update_graph", 0), ("keep_alive", 1)])
+def test_a_window_without_another_operation_fails_where_the_run_first_uses_it(
+        live, monkeypatch, missing, calls_before):
+    monkeypatch.setattr(Live_Graph, "LiveGraph", WindowWithout(missing))
+    with pytest.raises(AttributeError, match=f"no {missing}"):
+        live()
+    assert [n for n, _ in Live_Graph.calls] == ["LiveGraph"] + ["update_graph"] * calls_before
+    assert "save_data" not in names()
+
+
+@pytest.mark.parametrize("answer, error", [
+    ([0.1, 1000], IndexError), ((0.1,), IndexError), ([], IndexError),
+    (None, TypeError), (5, TypeError),
+])
+def test_max_bets_without_element_2_fails_as_taking_it_fails(live, answer, error):
+    table = ScriptedTable()
+    table.max_bets = lambda casino, table_name: answer
+    with pytest.raises(error):
+        answer[2]
+    with pytest.raises(error, match="^Tavrin.max_bets answered "):
+        live(table)
+    assert names() == ["max_bets"]
+
+
+@pytest.mark.parametrize("answer", [None, [(0.1, 1)], 5, "0.1"])
+def test_find_best_combination_without_items_is_an_attribute_error_at_the_placement(live,
+                                                                                   answer):
+    table = ScriptedTable()
+    table.find_best_combination = lambda *args: answer
+    with pytest.raises(AttributeError, match="^Tavrin.find_best_combination answered .* items"):
+        live(table)
+    assert names()[-1] == "find_best_combination"
+    assert "click_at_base_unit" not in names()
