@@ -233,9 +233,9 @@ py::object read_data_from_file(py::handle file_path) {
     // The same error, its message naming the file.
     const py::object decode_error = error.value();
     const py::str shown = py::module_::import("os").attr("fsdecode")(file_path);
-    const py::object named = json.attr("JSONDecodeError")(
-        py::str("{}: {}").format(shown, decode_error.attr("msg")), decode_error.attr("doc"),
-        decode_error.attr("pos"));
+    const py::object named =
+        json.attr("JSONDecodeError")(py::str("{}: {}").format(shown, decode_error.attr("msg")),
+                                     decode_error.attr("doc"), decode_error.attr("pos"));
     PyErr_SetObject(named.get_type().ptr(), named.ptr());
     throw py::error_already_set();
   }
@@ -254,8 +254,8 @@ py::tuple find_two_smallest_with_indices(py::handle numbers) {
   }
   if (values.size() < 2) throw std::invalid_argument("List must contain at least two numbers");
   const py::module_ builtins = py::module_::import("builtins");
-  const py::list sorted_indices = builtins.attr("sorted")(
-      builtins.attr("range")(values.size()), "key"_a = values.attr("__getitem__"));
+  const py::list sorted_indices = builtins.attr("sorted")(builtins.attr("range")(values.size()),
+                                                          "key"_a = values.attr("__getitem__"));
   return py::make_tuple(sorted_indices[0], sorted_indices[1]);
 }
 
