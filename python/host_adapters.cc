@@ -177,6 +177,15 @@ std::string to_text(py::handle value, const std::string& what) {
   return std::string(utf8, static_cast<std::size_t>(size));
 }
 
+py::object HostAmounts::amount_or(const py::object& given, double amount) {
+  return given.is_none() ? py::object(py::float_(amount)) : given;
+}
+
+py::object HostAmounts::whole_or_none(py::handle value) {
+  if (!PyLong_Check(value.ptr())) return py::none();
+  return steal(PyNumber_Index(value.ptr()));
+}
+
 double PythonSpins::spin_wheel() {
   // A spin source written in native code runs no handler of its own; the
   // runs of an estimate may last long.
@@ -266,7 +275,7 @@ HostValuePtr PythonTable::base_unit_chip(std::size_t position) {
 void PythonTable::click_at_base_unit(const HostValuePtr& chip, double balance,
                                      double initial_balance) {
   tavrin_.attr("click_at_base_unit")(id_.casino, id_.table, id_.currency, PyHostValue::unwrap(chip),
-                                     balance, initial_balance, id_.version);
+                                     balance, initial(initial_balance), id_.version);
 }
 
 std::vector<ChipCount> PythonTable::find_best_combination(double amount) {
@@ -312,17 +321,17 @@ void PythonTable::click_on_triple(int street_number) {
 }
 
 void PythonTable::click_at_repeat(double initial_balance) {
-  tavrin_.attr("click_at_repeat")(id_.casino, id_.table, initial_balance, id_.version);
+  tavrin_.attr("click_at_repeat")(id_.casino, id_.table, initial(initial_balance), id_.version);
 }
 
 void PythonTable::click_at_double(double initial_balance) {
-  tavrin_.attr("click_at_double")(id_.casino, id_.table, initial_balance, id_.version);
+  tavrin_.attr("click_at_double")(id_.casino, id_.table, initial(initial_balance), id_.version);
 }
 
 void PythonTable::click_on_black() { call("click_on_black"); }
 
 void PythonTable::click_at_undo(double balance, double initial_balance) {
-  tavrin_.attr("click_at_undo")(id_.casino, id_.table, balance, initial_balance);
+  tavrin_.attr("click_at_undo")(id_.casino, id_.table, balance, initial(initial_balance));
 }
 
 int PythonTable::result_check(int position) {
@@ -363,9 +372,9 @@ void PythonTable::save_data(const RunRecord& record) {
   row.append(record.formatted_date);
   row.append(id_.casino);
   row.append(python_text(kDisplayName));
-  row.append(record.base_unit);
-  row.append(record.initial_balance);
-  row.append(record.goal);
+  row.append(base_unit(record.base_unit));
+  row.append(initial(record.initial_balance));
+  row.append(HostAmounts::amount_or(id_.amounts.goal, record.goal));
   row.append(record.balance);
   row.append(record.outcome);
   row.append(PyHostValue::unwrap(record.total_time));
@@ -375,16 +384,26 @@ void PythonTable::save_data(const RunRecord& record) {
 void PythonTable::send_email(const RunReport& report, std::string_view from_addr) {
   using namespace pybind11::literals;
   tavrin_.attr("send_email")(id_.casino, id_.table, id_.to_addr, report.outcome, id_.currency,
-                             report.base_unit, report.initial_balance, report.balance, report.goal,
+                             base_unit(report.base_unit), initial(report.initial_balance),
+                             report.balance, HostAmounts::amount_or(id_.amounts.goal, report.goal),
                              PyHostValue::unwrap(report.total_time), python_text(kDisplayName),
                              "from_addr"_a = python_text(from_addr));
 }
 
 namespace {
 
+// The stake of an update: the run's 0 of the first and the last update as
+// the whole number it writes (no round of play stakes nothing: a base unit
+// that rounds to nothing is refused), any other stake as a real.
+py::object stake_of(double stake) {
+  if (stake == 0 && !std::signbit(stake)) return py::int_(0);
+  return py::float_(stake);
+}
+
 class PythonLiveGraph final : public LiveGraph {
  public:
-  explicit PythonLiveGraph(py::object window) : window_(std::move(window)) {}
+  PythonLiveGraph(py::object window, py::object initial_balance)
+      : window_(std::move(window)), initial_balance_(std::move(initial_balance)) {}
   ~PythonLiveGraph() override {
     py::gil_scoped_acquire gil;
     window_ = py::object();
@@ -392,7 +411,13 @@ class PythonLiveGraph final : public LiveGraph {
 
   void update_graph(std::string_view label, const std::vector<long long>& spins,
                     const std::vector<double>& balances, double stake) override {
-    call("update_graph")(python_text(label), py::cast(spins), py::cast(balances), stake);
+    py::list ys = py::cast(balances);
+    // The first update shows the start balance that the host gave.
+    if (first_update_ && balances.size() == 1) {
+      ys[0] = HostAmounts::amount_or(initial_balance_, balances[0]);
+    }
+    first_update_ = false;
+    call("update_graph")(python_text(label), py::cast(spins), ys, stake_of(stake));
   }
   void keep_alive() override { call("keep_alive")(); }
   void run() override { call("run")(); }
@@ -401,6 +426,8 @@ class PythonLiveGraph final : public LiveGraph {
   py::object call(const char* name) { return method("Live_Graph.LiveGraph", window_, name); }
 
   py::object window_;
+  py::object initial_balance_;
+  bool first_update_ = true;
 };
 
 }  // namespace
@@ -412,9 +439,10 @@ std::unique_ptr<LiveGraph> PythonLiveGraphFactory::create(std::string_view title
   // Each operation of the window is looked up when the run calls it: a
   // window without run() plays the run, saves its records and sends the
   // e-mail, and then fails with the AttributeError of that look-up.
-  py::object window = live_graph_.attr("LiveGraph")(python_text(title), python_text(name),
-                                                    python_text(icon_path), initial_balance);
-  return std::make_unique<PythonLiveGraph>(std::move(window));
+  py::object window =
+      live_graph_.attr("LiveGraph")(python_text(title), python_text(name), python_text(icon_path),
+                                    HostAmounts::amount_or(initial_balance_, initial_balance));
+  return std::make_unique<PythonLiveGraph>(std::move(window), initial_balance_);
 }
 
 }  // namespace orvanta::python

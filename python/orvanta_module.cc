@@ -195,8 +195,8 @@ struct HostModules {
 PythonTable::Identity identity(py::object casino, py::object table,
                                py::object currency = py::none(), py::object version = py::none(),
                                py::object to_addr = py::none()) {
-  return {std::move(casino), std::move(table), std::move(currency), std::move(version),
-          std::move(to_addr)};
+  return {std::move(casino),  std::move(table),   std::move(currency),
+          std::move(version), std::move(to_addr), HostAmounts{}};
 }
 
 // One shim per operation, named as the host calls it. The core's function
@@ -391,9 +391,12 @@ void Orvanta_Strategy(const HostModules& host, py::object casino, py::object tab
   const std::optional<RunSettings> settings = to_run_settings(number);
   // After the arguments' own refusals, before the run.
   check_to_addr(to_addr);
-  PythonTable services(host.tavrin, identity(casino, table, std::move(currency), std::move(version),
-                                             std::move(to_addr)));
-  PythonLiveGraphFactory graphs(host.live_graph);
+  PythonTable::Identity id =
+      identity(casino, table, std::move(currency), std::move(version), std::move(to_addr));
+  id.amounts = {py::reinterpret_borrow<py::object>(base_unit),
+                HostAmounts::whole_or_none(initial_balance), HostAmounts::whole_or_none(goal)};
+  PythonLiveGraphFactory graphs(host.live_graph, id.amounts.initial_balance);
+  PythonTable services(host.tavrin, std::move(id));
   GilReleasingClock clock(platform().clock());
   LiveServices live{services, graphs, platform().pointer(), clock, platform().env()};
   orvanta::Orvanta_Strategy(live, casino_text, table_text, amounts.base_unit,

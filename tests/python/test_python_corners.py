@@ -257,13 +257,11 @@ def live(orvanta, virtual_clock, monkeypatch):
     monkeypatch.setenv("ORVANTA_SUPPORT_ADDRESS", "help@example.test")
     virtual_clock.use_recording_pointer(1366, 768)
 
-    def play(table=None, base_unit=0.1, initial_balance=100, goal=0.2, number=(0, 0, 3,
-                                                                                "Agressive"),
-             live_stats=True):
+    def play(table=None, base_unit=0.1, initial_balance=100, goal=0.2,
+             number=(0, 0, 3, "Agressive"), live_stats=True, table_name="Instant Roulette"):
         Tavrin.table = table or ScriptedTable()
-        orvanta.Orvanta_Strategy("Shuffle", "Instant Roulette", "USD", base_unit,
-                                 initial_balance, goal, 50, number, "me@example.test", None,
-                                 live_stats)
+        orvanta.Orvanta_Strategy("Shuffle", table_name, "USD", base_unit, initial_balance, goal,
+                                 50, number, "me@example.test", None, live_stats)
 
     yield play
     virtual_clock.use_system_pointer()
@@ -333,3 +331,77 @@ def test_find_best_combination_without_items_is_an_attribute_error_at_the_placem
         live(table)
     assert names()[-1] == "find_best_combination"
     assert "click_at_base_unit" not in names()
+
+
+class Chip(float):
+    """A chip value of the host's own kind."""
+
+
+class Whole(int):
+    """An int of the host's own kind: Python's round makes it a plain int."""
+
+
+@pytest.mark.parametrize("base_unit, initial_balance, goal", [
+    (1, 100, 2), (Chip(1), 100, 2), (1, Whole(100), Whole(2)), (True, 100, 2),
+    (1.0, 100.0, 2.0), (1, 100.004, 2), (1, 100, 2.0),
+])
+def test_amounts_the_run_hands_back_are_the_hosts_own(live, base_unit, initial_balance, goal):
+    live(base_unit=base_unit, initial_balance=initial_balance, goal=goal)
+
+    def kept(value):
+        """What Python's round(value, 2) gives: an int as a plain int, a real
+        rounded."""
+        return round(value, 2)
+
+    def same(got, expected):
+        return type(got) is type(expected) and got == expected
+
+    ib, g = kept(initial_balance), kept(goal)
+    calls = {}
+    for name, args, kwargs in Tavrin.calls:
+        calls.setdefault(name, []).append(args)
+    record = calls["save_data"][0][0]
+    assert record[3] is base_unit
+    assert same(record[4], ib) and same(record[5], g) and type(record[6]) is float
+    email = calls["send_email"][0]
+    assert email[5] is base_unit
+    assert same(email[6], ib) and type(email[7]) is float and same(email[8], g)
+    for args in calls["click_at_base_unit"]:
+        assert type(args[4]) is float and same(args[5], ib)
+    for name in ("click_at_repeat", "click_at_double"):
+        assert calls[name] and all(same(args[2], ib) for args in calls[name])
+
+    window = Live_Graph.calls
+    assert window[0][0] == "LiveGraph" and same(window[0][1][3], ib)
+    updates = [args for name, args in window if name == "update_graph"]
+    first, *play, last = updates
+    assert same(first[2][0], ib) and same(first[3], 0)
+    assert same(last[3], 0)  # the end's stake
+    for args in play:
+        assert type(args[3]) is float and all(type(b) is float for b in args[2])
+    assert all(type(b) is float for b in last[2])
+
+
+def test_a_click_at_undo_of_a_pause_gets_the_hosts_initial_balance(live):
+    class Dimmed(ScriptedTable):
+        """Dimmed whenever asked after the start; once the script is out,
+        each spin falls on a street of the latest bet: the run wins."""
+
+        def is_light(self, casino, table):
+            return len(Tavrin.calls) > 2
+
+        def result_check(self, casino, table, position):
+            if self.results:
+                return self.results.pop(0)
+            streets = [args[2] for name, args, _ in Tavrin.calls if name == "click_on_triple"]
+            return 3 * (streets[-1] - 1) + 2
+
+    # A pause of 6 minutes after the first lost round: black and undo from
+    # step 301 on a table that has them.
+    table = Dimmed([5, 20, 0, 5, 20])
+    Tavrin.table = table
+    live(table, base_unit=1, initial_balance=100, goal=2, number=(1, 6, 3, "Agressive"),
+         table_name="BCGame Roulette")
+    undos = [args for name, args, _ in Tavrin.calls if name == "click_at_undo"]
+    assert undos and all(type(a[2]) is float and type(a[3]) is int and a[3] == 100
+                         for a in undos)
