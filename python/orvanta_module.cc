@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -404,25 +405,52 @@ void Orvanta_Strategy(const HostModules& host, py::object casino, py::object tab
                             live_stats);
 }
 
+// The amounts of a simulated run, converted in the order its arithmetic
+// first uses them: the initial balance, the loss limit and the goal are
+// rounded first, then the base unit makes the first stake; a refusal names
+// the first that is not a number. A NaN loss limit puts the loss floor
+// where no balance reaches it, as its comparisons do: no spin is played, as
+// with a loss limit of -inf, which stands for it.
+RunAmounts simulated_run_amounts(const char* operation, py::handle base_unit,
+                                 py::handle initial_balance, py::handle goal, py::handle max_loss) {
+  RunAmounts amounts;
+  amounts.initial_balance = to_real(initial_balance, argument(operation, "initial_balance"));
+  amounts.max_loss = to_real(max_loss, argument(operation, "max_loss"));
+  amounts.goal = to_real(goal, argument(operation, "goal"));
+  amounts.base_unit = to_real(base_unit, argument(operation, "base_unit"));
+  if (std::isnan(amounts.max_loss)) amounts.max_loss = -HUGE_VAL;
+  return amounts;
+}
+
 py::str Orvanta_Simulator(const HostModules& host, py::handle base_unit, py::handle initial_balance,
                           py::handle goal, py::handle max_loss) {
-  const char* operation = "Orvanta_Simulator";
   PythonSpins spins(host.percentages);
-  const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
+  const RunAmounts amounts =
+      simulated_run_amounts("Orvanta_Simulator", base_unit, initial_balance, goal, max_loss);
   return python_text(orvanta::Orvanta_Simulator(spins, amounts.base_unit, amounts.initial_balance,
                                                 amounts.goal, amounts.max_loss));
 }
 
+// The line first, then the runs, which convert their amounts as they use
+// them: an argument that is not a number fails after the line.
 double Orvanta_Percentage(const HostModules& host, py::handle base_unit, py::handle initial_balance,
                           py::handle goal, py::handle max_loss) {
-  const char* operation = "Orvanta_Percentage";
   PythonSpins spins(host.percentages);
   PythonConsole console;
-  const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
-  return orvanta::Orvanta_Percentage(spins, console, amounts.base_unit, amounts.initial_balance,
-                                     amounts.goal, amounts.max_loss);
+  console.print_line(kProbabilityNotice);
+  const RunAmounts amounts =
+      simulated_run_amounts("Orvanta_Percentage", base_unit, initial_balance, goal, max_loss);
+  return success_percentage(spins, amounts.base_unit, amounts.initial_balance, amounts.goal,
+                            amounts.max_loss);
 }
 
+// The line, the host's chips, then each chip compared with the goal, the
+// initial balance and the loss limit in this order, the first comparison
+// that fails deciding: an argument is converted when a comparison first
+// reaches it, so one that no comparison reaches is never looked at, and one
+// that is not a number fails where it is first compared. A NaN compares
+// false: such a chip is not estimated. The candidates are then estimated
+// in the host's order.
 py::tuple Orvanta_Optimal_Base_Unit(const HostModules& host, py::object casino, py::object table,
                                     py::object currency, py::handle initial_balance,
                                     py::handle goal, py::handle max_loss) {
@@ -431,9 +459,26 @@ py::tuple Orvanta_Optimal_Base_Unit(const HostModules& host, py::object casino, 
                        identity(std::move(casino), std::move(table), std::move(currency)));
   PythonSpins spins(host.percentages);
   PythonConsole console;
-  const RunAmounts amounts = to_run_amounts(operation, initial_balance, goal, max_loss);
-  const OptimalBaseUnit best = orvanta::Orvanta_Optimal_Base_Unit(
-      services, spins, console, amounts.initial_balance, amounts.goal, amounts.max_loss);
+  console.print_line(kOptimalBaseUnitNotice);
+  const std::vector<double> base_units = services.get_base_units();
+  std::optional<double> goal_value;
+  std::optional<double> initial_balance_value;
+  std::optional<double> max_loss_value;
+  for (const double base_unit : base_units) {
+    if (!goal_value) goal_value = to_real(goal, argument(operation, "goal"));
+    if (!(base_unit <= *goal_value)) continue;
+    if (!initial_balance_value) {
+      initial_balance_value = to_real(initial_balance, argument(operation, "initial_balance"));
+    }
+    if (!(base_unit <= *initial_balance_value)) continue;
+    if (!max_loss_value) max_loss_value = to_real(max_loss, argument(operation, "max_loss"));
+  }
+  // What no comparison reached is compared with nothing either.
+  constexpr double kUnread = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> percentages =
+      base_unit_percentages(spins, base_units, initial_balance_value.value_or(kUnread),
+                            goal_value.value_or(kUnread), max_loss_value.value_or(kUnread));
+  const OptimalBaseUnit best = pick_optimal_base_unit(base_units, percentages);
   // The host's own chip object, not a copy of its value.
   const py::object chip = services.last_base_units()[py::int_(best.index)];
   return py::make_tuple(chip, best.percentage);
@@ -631,7 +676,10 @@ void define_operations(py::module_& module, HostModules host) {
                  "the balance reaches initial_balance + goal or the next stake would take it\n"
                  "below initial_balance - max_loss.\n"
                  "Returns \"yes\" when the run reached its goal, else \"no\".\n"
-                 "Raises ValueError for amounts no run can be played with (a NaN, a base\n"
+                 "A NaN max_loss compares false: no spin is played.\n"
+                 "Raises TypeError for an amount that is not a number, in the order the run\n"
+                 "uses them (initial_balance, max_loss, goal, base_unit); ValueError for\n"
+                 "amounts no run can be played with (a NaN initial_balance or goal, a base\n"
                  "unit that is not finite and above zero); the errors of spin_wheel pass\n"
                  "through.");
   operations.add("Orvanta_Percentage", shims::Orvanta_Percentage,
@@ -640,7 +688,7 @@ void define_operations(py::module_& module, HostModules host) {
                  "base_unit, initial_balance, goal, max_loss: as for Orvanta_Simulator.\n"
                  "Prints \"Please wait while calculating the probability ...\" first.\n"
                  "Returns the percentage, 0.0 to 100.0.\n"
-                 "Raises what a run raises, at once.");
+                 "Raises what a run raises, after that line.");
   operations.add(
       "Orvanta_Optimal_Base_Unit", shims::Orvanta_Optimal_Base_Unit,
       std::tuple{"casino"_a, "table"_a, "currency"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
@@ -648,7 +696,10 @@ void define_operations(py::module_& module, HostModules host) {
       "casino, table, currency: the host's identifiers, handed to\n"
       "Tavrin.get_base_units as they are; initial_balance, goal, max_loss: as for\n"
       "Orvanta_Percentage.\n"
-      "Prints \"Please wait while calculating the optimal base unit ...\" first.\n"
+      "Prints \"Please wait while calculating the optimal base unit ...\" first, then\n"
+      "asks for the chips; each chip is compared with goal, initial_balance and\n"
+      "max_loss in this order, and an argument is looked at only when a comparison\n"
+      "reaches it (TypeError there for one that is not a number).\n"
       "Returns (the host's own chip object, its percentage).\n"
       "Raises ValueError when the table offers no chip; the host's errors and a\n"
       "run's pass through.");

@@ -405,3 +405,112 @@ def test_a_click_at_undo_of_a_pause_gets_the_hosts_initial_balance(live):
     undos = [args for name, args, _ in Tavrin.calls if name == "click_at_undo"]
     assert undos and all(type(a[2]) is float and type(a[3]) is int and a[3] == 100
                          for a in undos)
+
+
+def described_simulator(base_unit, initial_balance, goal, max_loss, spin_wheel):
+    """The simulated run as Python computes it, for the corners of its
+    arithmetic."""
+    initial_balance = round(initial_balance, 2)
+    balance = initial_balance_1 = initial_balance
+    max_loss, goal = round(max_loss, 2), round(goal, 2)
+    Level = 1
+    while True:
+        N = python_find_bet_amount(Level, 3, base_unit, "Agressive", balance, initial_balance_1)
+        if not (balance >= (initial_balance - max_loss) + N and balance < initial_balance + goal):
+            break
+        result = spin_wheel()
+        bet_amount = python_find_bet_amount(Level, 3, base_unit, "Agressive", balance,
+                                            initial_balance_1)
+        balance = round(balance - bet_amount, 2)
+        if 4 <= result <= 33:
+            balance = balance + round((12 * bet_amount) / 10, 2)
+            if balance > initial_balance_1:
+                Level, initial_balance_1 = 1, balance
+        else:
+            Level += 1
+    return "yes" if balance >= initial_balance + goal else "no"
+
+
+def no_spin():
+    raise AssertionError("a spin was drawn")
+
+
+@pytest.mark.parametrize("amounts", [
+    (1, 100, 10, NAN), (1, 100, 0, NAN), (1, 100, -5, NAN), (0.1, 50, 0.004, NAN),
+    (1, 100, INF, NAN), (1, 100, -INF, NAN),
+])
+def test_a_nan_loss_limit_plays_no_spin_as_its_comparisons_say(orvanta, capsys, amounts):
+    import Percentages
+
+    expected = described_simulator(*amounts, no_spin)
+    Percentages.source = no_spin
+    assert orvanta.Orvanta_Simulator(*amounts) == expected
+    assert orvanta.Orvanta_Percentage(*amounts) == (100.0 if expected == "yes" else 0.0)
+    assert capsys.readouterr().out == "Please wait while calculating the probability ...\n"
+
+
+class Bad:
+    """An argument that is not a number."""
+
+    def __repr__(self):
+        return "Bad()"
+
+
+@pytest.mark.parametrize("amounts, named", [
+    ((1, Bad(), 10, Bad()), "initial_balance"),  # rounded first
+    ((Bad(), 100, Bad(), Bad()), "max_loss"),  # then the loss limit
+    ((Bad(), 100, Bad(), 50), "goal"),  # then the goal
+    ((Bad(), 100, 10, 50), "base_unit"),  # then the first stake
+    (("1", 100, 10, 50), "base_unit"),
+    ((1, None, 10, 50), "initial_balance"),
+])
+def test_an_estimate_writes_its_line_before_an_argument_fails(orvanta, capsys, amounts, named):
+    import Percentages
+
+    Percentages.source = no_spin
+    with pytest.raises(TypeError, match=f"^Orvanta_Percentage: {named} "):
+        orvanta.Orvanta_Percentage(*amounts)
+    assert capsys.readouterr().out == "Please wait while calculating the probability ...\n"
+    with pytest.raises(TypeError, match=f"^Orvanta_Simulator: {named} "):
+        orvanta.Orvanta_Simulator(*amounts)
+    assert capsys.readouterr().out == ""
+
+
+class Chips:
+    def __init__(self, chips):
+        self.chips = chips
+
+    def get_base_units(self, casino, table, currency):
+        return self.chips
+
+
+@pytest.mark.parametrize("chips, initial_balance, goal, max_loss, answer", [
+    ([1], 100, Bad(), 50, "goal"),
+    ([], 100, Bad(), 50, ValueError),  # no chip: nothing is compared, no largest percentage
+    ([5, 6], Bad(), 1, Bad(), (0, 0.0)),  # above the goal: nothing else is compared
+    ([1], Bad(), 10, 50, "initial_balance"),
+    ([200, 1], 100, 500, Bad(), "max_loss"),  # the second chip reaches the loss limit
+    ([200], 100, 500, Bad(), (0, 0.0)),  # above the initial balance
+    ([0.1, 1], 100, 10, NAN, (0, 0.0)),  # a NaN loss limit admits no chip
+    ([0.1, 1], NAN, 10, 50, (0, 0.0)),
+    ([0.1, 1], 100, NAN, 50, (0, 0.0)),
+    ([20, 0.1], NAN, 10, Bad(), (0, 0.0)),
+])
+def test_optimal_base_unit_compares_each_argument_where_the_search_first_does(
+        orvanta, capsys, chips, initial_balance, goal, max_loss, answer):
+    import Percentages
+
+    Percentages.source = no_spin
+    Tavrin.table = Chips(chips)
+    arguments = ("C", "T", "USD", initial_balance, goal, max_loss)
+    if isinstance(answer, tuple):
+        best, percentage = orvanta.Orvanta_Optimal_Base_Unit(*arguments)
+        assert best is chips[answer[0]] and percentage == answer[1]
+    elif answer is ValueError:
+        with pytest.raises(ValueError, match="no base units"):
+            orvanta.Orvanta_Optimal_Base_Unit(*arguments)
+    else:
+        with pytest.raises(TypeError, match=f"^Orvanta_Optimal_Base_Unit: {answer} "):
+            orvanta.Orvanta_Optimal_Base_Unit(*arguments)
+    assert capsys.readouterr().out == "Please wait while calculating the optimal base unit ...\n"
+    assert [name for name, _, _ in Tavrin.calls] == ["get_base_units"]
