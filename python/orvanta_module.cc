@@ -135,7 +135,12 @@ py::object python_path(const std::filesystem::path& path) {
 }
 
 // `number` is 0, meaning "read the settings file", or the four settings.
-std::optional<RunSettings> to_run_settings(py::handle number) {
+// What they hold beyond RunSettings goes to `extra`: a prog that is a real
+// but not a whole number, used as it is; a pause_time that is not a whole
+// number (an int, or an object with __index__), which only a countdown
+// would count, and which fails there with TypeError as it would in the
+// host's own arithmetic.
+std::optional<RunSettings> to_run_settings(py::handle number, HostSettings& extra) {
   if (number.equal(py::int_(0))) return std::nullopt;
   const Py_ssize_t size = PySequence_Check(number.ptr()) ? PySequence_Size(number.ptr()) : 0;
   if (size < 0) throw py::error_already_set();
@@ -151,9 +156,22 @@ std::optional<RunSettings> to_run_settings(py::handle number) {
   settings.pause = to_long_long(values[0], argument(operation, "number[0] (pause)"));
   // As in the settings file: without pauses their length is not looked at.
   if (settings.pause != 0) {
-    settings.pause_time = to_long_long(values[1], argument(operation, "number[1] (pause_time)"));
+    const py::object pause_time = values[1];
+    const std::string what = argument(operation, "number[1] (pause_time)");
+    if (PyIndex_Check(pause_time.ptr()) == 1) {
+      settings.pause_time = to_long_long(pause_time, what);
+    } else {
+      extra.pause_time_refusal =
+          what + " must be a whole number to count a pause down, not " + describe(pause_time);
+    }
   }
-  settings.prog = to_long_long(values[2], argument(operation, "number[2] (prog)"));
+  const py::object prog = values[2];
+  const std::string prog_name = argument(operation, "number[2] (prog)");
+  if (PyIndex_Check(prog.ptr()) != 1) {
+    const double real = to_real(prog, prog_name);
+    if (std::isfinite(real) && real != std::trunc(real)) extra.real_prog = real;
+  }
+  if (!extra.real_prog) settings.prog = to_long_long(prog, prog_name);
   settings.option = to_text(values[3], argument(operation, "number[3] (option)"));
   return settings;
 }
@@ -389,7 +407,8 @@ void Orvanta_Strategy(const HostModules& host, py::object casino, py::object tab
   const std::string casino_text = as_text(casino);
   const std::string table_text = as_text(table);
   const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
-  const std::optional<RunSettings> settings = to_run_settings(number);
+  HostSettings extra;
+  const std::optional<RunSettings> settings = to_run_settings(number, extra);
   // After the arguments' own refusals, before the run.
   check_to_addr(to_addr);
   PythonTable::Identity id =
@@ -402,7 +421,7 @@ void Orvanta_Strategy(const HostModules& host, py::object casino, py::object tab
   LiveServices live{services, graphs, platform().pointer(), clock, platform().env()};
   orvanta::Orvanta_Strategy(live, casino_text, table_text, amounts.base_unit,
                             amounts.initial_balance, amounts.goal, amounts.max_loss, settings,
-                            live_stats);
+                            live_stats, extra);
 }
 
 // The amounts of a simulated run, converted in the order its arithmetic

@@ -514,3 +514,93 @@ def test_optimal_base_unit_compares_each_argument_where_the_search_first_does(
             orvanta.Orvanta_Optimal_Base_Unit(*arguments)
     assert capsys.readouterr().out == "Please wait while calculating the optimal base unit ...\n"
     assert [name for name, _, _ in Tavrin.calls] == ["get_base_units"]
+
+
+class WinningTable(ScriptedTable):
+    """The script first; then each spin falls on a street of the latest bet,
+    so that the run wins back what it lost. Chips of 0.01 make any amount."""
+
+    def __init__(self, results=(5, 20, 0), table_name="Instant Roulette"):
+        super().__init__(results)
+        self.chips = [0.01, 0.1]
+
+    def result_check(self, casino, table, position):
+        if self.results:
+            return self.results.pop(0)
+        if position > 1:  # an observation after a pause: two other streets
+            return 20 if position == 2 else 5
+        streets = [args[2] for name, args, _ in Tavrin.calls if name == "click_on_triple"]
+        return 3 * (streets[-1] - 1) + 2 if streets else 5
+
+    def find_best_combination(self, casino, table, currency, amount, version):
+        return {self.chips[0]: round(amount * 100)}
+
+
+def python_power_and_remainder(n, base=2):
+    exponent = 0
+    while base ** (exponent + 1) <= n:
+        exponent += 1
+    return exponent, n - base ** exponent
+
+
+@pytest.mark.parametrize("prog", [3.5, 2.5, 1.5, 4.25, 5.75, 2.000001, 3])
+@pytest.mark.parametrize("table_name", ["Instant Roulette", "BCGame Roulette"])
+def test_a_real_prog_is_used_as_it_is(live, prog, table_name):
+    live(WinningTable(), base_unit=0.1, goal=0.2, number=(0, 0, prog, "Agressive"),
+         table_name=table_name)
+    calls = Tavrin.calls
+    # The level-2 stake, (10 * prog) * base_unit, is the window's stake of round 2.
+    stakes = [args[3] for name, args in Live_Graph.calls if name == "update_graph"]
+    assert stakes[2] == round((10 * prog) * 0.1, 2)
+    # Round 2 repeats the first round's bets, doubles them `exponent` times
+    # and tops them up with `remainder` base units per street.
+    exponent, remainder = python_power_and_remainder(prog)
+    repeat = [name for name, _, _ in calls].index("click_at_repeat")
+    after = [(name, args) for name, args, _ in calls[repeat + 1:]]
+    doubles = 0
+    while after[doubles][0] == "click_at_double":
+        doubles += 1
+    assert doubles == exponent
+    if remainder:
+        assert after[doubles] == ("find_best_combination",
+                                  ("Shuffle", table_name, "USD", round(remainder * 0.1, 2), None))
+    record = [args for name, args, _ in calls if name == "save_data"][0][0]
+    assert record[7] == "Won"
+
+
+@pytest.mark.parametrize("prog, error", [(0.5, ValueError), (NAN, ValueError),
+                                         (INF, ValueError), ("3.5", TypeError)])
+def test_a_prog_no_run_can_be_played_with_is_refused_before_the_run(live, prog, error):
+    with pytest.raises(error, match="prog"):
+        live(WinningTable(), number=(0, 0, prog, "Agressive"))
+    assert Tavrin.calls == []
+
+
+@pytest.mark.parametrize("pause_time", [2.5, 2.0, "5", None, [1]])
+def test_a_pause_time_that_is_not_an_int_fails_where_a_countdown_starts(live, pause_time):
+    with pytest.raises(TypeError, match=r"number\[1\] \(pause_time\)"):
+        live(WinningTable(), number=(1, pause_time, 3, "Agressive"), live_stats=True)
+    names = [name for name, _, _ in Tavrin.calls]
+    # The round after the lost round pauses: the smallest chip is selected,
+    # then the countdown would start.
+    assert names[-2:] == ["get_base_units", "click_at_base_unit"]
+    assert "save_data" not in names
+    assert not any(args[0].startswith("Pause") for name, args in Live_Graph.calls
+                   if name == "update_graph")
+
+
+@pytest.mark.parametrize("pause_time", [2.5, 2.0, "5", None, [1]])
+def test_a_pause_time_that_is_not_an_int_is_not_looked_at_without_a_countdown(live,
+                                                                             pause_time):
+    live(WinningTable(), number=(1, pause_time, 3, "Agressive"), live_stats=False)
+    names = [name for name, _, _ in Tavrin.calls]
+    assert "get_base_units" in names  # the run paused
+    record = [args for name, args, _ in Tavrin.calls if name == "save_data"][0][0]
+    assert record[7] == "Won"
+
+
+@pytest.mark.parametrize("pause_time", [True, 0, 1])
+def test_a_pause_time_that_is_an_int_is_counted_down(live, pause_time):
+    live(WinningTable(), number=(1, pause_time, 3, "Agressive"), live_stats=True)
+    labels = [args[0] for name, args in Live_Graph.calls if name == "update_graph"]
+    assert sum(label.startswith("Pause: ") for label in labels) == 60 * pause_time
