@@ -136,7 +136,8 @@ def test_bet_on_streets_from_a_begin_that_is_no_whole_number_is_a_type_error(orv
 
 
 class Settings:
-    """A mapping that is not a dict, as collections.abc builds one."""
+    """The parts of a mapping that is not a dict; collections.abc.Mapping adds
+    the rest (get, keys, items)."""
 
     def __init__(self, **members):
         self.members = members
@@ -520,7 +521,7 @@ class WinningTable(ScriptedTable):
     """The script first; then each spin falls on a street of the latest bet,
     so that the run wins back what it lost. Chips of 0.01 make any amount."""
 
-    def __init__(self, results=(5, 20, 0), table_name="Instant Roulette"):
+    def __init__(self, results=(5, 20, 0)):
         super().__init__(results)
         self.chips = [0.01, 0.1]
 
