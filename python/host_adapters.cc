@@ -78,6 +78,17 @@ double real_in_answer(const char* service, py::handle answer, py::handle value,
   return real;
 }
 
+// The operation `name` of a host's answer, looked up when it is used; an
+// answer without it is an AttributeError naming the service.
+py::object method(const char* service, py::handle answer, const char* name) {
+  PyObject* found = PyObject_GetAttrString(answer.ptr(), name);
+  if (found == nullptr) {
+    if (!take_error(PyExc_AttributeError)) throw py::error_already_set();
+    throw py::attribute_error(answered(service, answer) + "which has no " + name + "()");
+  }
+  return py::reinterpret_steal<py::object>(found);
+}
+
 // Whether `value` can be walked by a for loop. Asked of its type, so that an
 // exception of the host's own __iter__ is never taken for a wrong kind.
 bool is_iterable(py::handle value) {
@@ -166,6 +177,15 @@ std::string to_text(py::handle value, const std::string& what) {
   return std::string(utf8, static_cast<std::size_t>(size));
 }
 
+py::object HostAmounts::amount_or(const py::object& given, double amount) {
+  return given.is_none() ? py::object(py::float_(amount)) : given;
+}
+
+py::object HostAmounts::whole_or_none(py::handle value) {
+  if (!PyLong_Check(value.ptr())) return py::none();
+  return steal(PyNumber_Index(value.ptr()));
+}
+
 double PythonSpins::spin_wheel() {
   // A spin source written in native code runs no handler of its own; the
   // runs of an estimate may last long.
@@ -223,7 +243,11 @@ double PythonTable::max_street() {
   }
   const Py_ssize_t size = PySequence_Size(answer.ptr());
   if (size < 0) throw py::error_already_set();
-  if (size < 3) throw std::invalid_argument(answered(service, answer) + "which has no element 2");
+  // Element 2 taken as the host's sequence gives it: past its end, an
+  // IndexError.
+  if (size < 3) {
+    throw std::out_of_range(answered(service, answer) + "which has no element 2");
+  }
   const py::object limit = steal(PySequence_GetItem(answer.ptr(), 2));
   return real_in_answer(service, answer, limit, "whose element 2");
 }
@@ -251,17 +275,16 @@ HostValuePtr PythonTable::base_unit_chip(std::size_t position) {
 void PythonTable::click_at_base_unit(const HostValuePtr& chip, double balance,
                                      double initial_balance) {
   tavrin_.attr("click_at_base_unit")(id_.casino, id_.table, id_.currency, PyHostValue::unwrap(chip),
-                                     balance, initial_balance, id_.version);
+                                     balance, initial(initial_balance), id_.version);
 }
 
 std::vector<ChipCount> PythonTable::find_best_combination(double amount) {
   const char* service = "Tavrin.find_best_combination";
   const py::object answer = tavrin_.attr("find_best_combination")(
       id_.casino, id_.table, id_.currency, amount, id_.version);
-  if (PyMapping_Check(answer.ptr()) != 1 || !py::hasattr(answer, "items")) {
-    throw py::type_error(answered(service, answer) + "which is not a mapping of chip to count");
-  }
-  const py::object items = steal(PyMapping_Items(answer.ptr()));
+  // Its pairs as its own items() lists them: an answer without items() (None)
+  // fails with an AttributeError, as the look-up of items() fails.
+  const py::object items = method(service, answer, "items")();
   std::vector<ChipCount> combination;
   for (py::handle item : items) {
     // A pair as a for loop unpacks it: a tuple or a list of two.
@@ -298,17 +321,17 @@ void PythonTable::click_on_triple(int street_number) {
 }
 
 void PythonTable::click_at_repeat(double initial_balance) {
-  tavrin_.attr("click_at_repeat")(id_.casino, id_.table, initial_balance, id_.version);
+  tavrin_.attr("click_at_repeat")(id_.casino, id_.table, initial(initial_balance), id_.version);
 }
 
 void PythonTable::click_at_double(double initial_balance) {
-  tavrin_.attr("click_at_double")(id_.casino, id_.table, initial_balance, id_.version);
+  tavrin_.attr("click_at_double")(id_.casino, id_.table, initial(initial_balance), id_.version);
 }
 
 void PythonTable::click_on_black() { call("click_on_black"); }
 
 void PythonTable::click_at_undo(double balance, double initial_balance) {
-  tavrin_.attr("click_at_undo")(id_.casino, id_.table, balance, initial_balance);
+  tavrin_.attr("click_at_undo")(id_.casino, id_.table, balance, initial(initial_balance));
 }
 
 int PythonTable::result_check(int position) {
@@ -349,9 +372,9 @@ void PythonTable::save_data(const RunRecord& record) {
   row.append(record.formatted_date);
   row.append(id_.casino);
   row.append(python_text(kDisplayName));
-  row.append(record.base_unit);
-  row.append(record.initial_balance);
-  row.append(record.goal);
+  row.append(base_unit(record.base_unit));
+  row.append(initial(record.initial_balance));
+  row.append(HostAmounts::amount_or(id_.amounts.goal, record.goal));
   row.append(record.balance);
   row.append(record.outcome);
   row.append(PyHostValue::unwrap(record.total_time));
@@ -361,16 +384,26 @@ void PythonTable::save_data(const RunRecord& record) {
 void PythonTable::send_email(const RunReport& report, std::string_view from_addr) {
   using namespace pybind11::literals;
   tavrin_.attr("send_email")(id_.casino, id_.table, id_.to_addr, report.outcome, id_.currency,
-                             report.base_unit, report.initial_balance, report.balance, report.goal,
+                             base_unit(report.base_unit), initial(report.initial_balance),
+                             report.balance, HostAmounts::amount_or(id_.amounts.goal, report.goal),
                              PyHostValue::unwrap(report.total_time), python_text(kDisplayName),
                              "from_addr"_a = python_text(from_addr));
 }
 
 namespace {
 
+// The stake of an update: the run's 0 of the first and the last update as
+// the whole number it writes (no round of play stakes nothing: a base unit
+// that rounds to nothing is refused), any other stake as a real.
+py::object stake_of(double stake) {
+  if (stake == 0 && !std::signbit(stake)) return py::int_(0);
+  return py::float_(stake);
+}
+
 class PythonLiveGraph final : public LiveGraph {
  public:
-  explicit PythonLiveGraph(py::object window) : window_(std::move(window)) {}
+  PythonLiveGraph(py::object window, py::object initial_balance)
+      : window_(std::move(window)), initial_balance_(std::move(initial_balance)) {}
   ~PythonLiveGraph() override {
     py::gil_scoped_acquire gil;
     window_ = py::object();
@@ -378,13 +411,23 @@ class PythonLiveGraph final : public LiveGraph {
 
   void update_graph(std::string_view label, const std::vector<long long>& spins,
                     const std::vector<double>& balances, double stake) override {
-    window_.attr("update_graph")(python_text(label), py::cast(spins), py::cast(balances), stake);
+    py::list ys = py::cast(balances);
+    // The first update shows the start balance that the host gave.
+    if (first_update_ && balances.size() == 1) {
+      ys[0] = HostAmounts::amount_or(initial_balance_, balances[0]);
+    }
+    first_update_ = false;
+    call("update_graph")(python_text(label), py::cast(spins), ys, stake_of(stake));
   }
-  void keep_alive() override { window_.attr("keep_alive")(); }
-  void run() override { window_.attr("run")(); }
+  void keep_alive() override { call("keep_alive")(); }
+  void run() override { call("run")(); }
 
  private:
+  py::object call(const char* name) { return method("Live_Graph.LiveGraph", window_, name); }
+
   py::object window_;
+  py::object initial_balance_;
+  bool first_update_ = true;
 };
 
 }  // namespace
@@ -393,15 +436,13 @@ std::unique_ptr<LiveGraph> PythonLiveGraphFactory::create(std::string_view title
                                                           std::string_view name,
                                                           std::string_view icon_path,
                                                           double initial_balance) {
-  py::object window = live_graph_.attr("LiveGraph")(python_text(title), python_text(name),
-                                                    python_text(icon_path), initial_balance);
-  for (const char* operation : {"update_graph", "keep_alive", "run"}) {
-    if (!py::hasattr(window, operation)) {
-      throw py::type_error(answered("Live_Graph.LiveGraph", window) + "which has no " + operation +
-                           ": not a statistics window");
-    }
-  }
-  return std::make_unique<PythonLiveGraph>(std::move(window));
+  // Each operation of the window is looked up when the run calls it: a
+  // window without run() plays the run, saves its records and sends the
+  // e-mail, and then fails with the AttributeError of that look-up.
+  py::object window =
+      live_graph_.attr("LiveGraph")(python_text(title), python_text(name), python_text(icon_path),
+                                    HostAmounts::amount_or(initial_balance_, initial_balance));
+  return std::make_unique<PythonLiveGraph>(std::move(window), initial_balance_);
 }
 
 }  // namespace orvanta::python

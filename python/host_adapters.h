@@ -84,6 +84,25 @@ std::string as_text(py::handle value);
 // cannot hold (a lone surrogate).
 std::string to_text(py::handle value, const std::string& what);
 
+// The amounts of a live run as the host gave them, for the calls that hand
+// them back unchanged: the base unit as the very object; the initial
+// balance and the goal, which the run rounds to two decimals, as the host's
+// int where it gave a whole number (Python's round keeps an int as it is),
+// else None (the rounded real is handed over). Computed amounts (balances,
+// stakes) are reals.
+struct HostAmounts {
+  py::object base_unit = py::none();
+  py::object initial_balance = py::none();
+  py::object goal = py::none();
+
+  // The host's int `given` (the amount that the run rounded), or `amount` as
+  // a real where the host gave none.
+  static py::object amount_or(const py::object& given, double amount);
+  // The whole number of a host's int (an int subclass as the plain int that
+  // round gives), None for any other value.
+  static py::object whole_or_none(py::handle value);
+};
+
 // Percentages.spin_wheel, one call per spin.
 class PythonSpins final : public SpinSource {
  public:
@@ -139,6 +158,7 @@ class PythonTable final : public TableServices {
     py::object currency = py::none();
     py::object version = py::none();
     py::object to_addr = py::none();
+    HostAmounts amounts;
   };
 
   PythonTable(py::module_ tavrin, Identity identity)
@@ -174,6 +194,13 @@ class PythonTable final : public TableServices {
 
  private:
   py::object call(const char* name) { return tavrin_.attr(name)(id_.casino, id_.table); }
+  // The amounts the run hands back, as the host gave them (HostAmounts).
+  py::object initial(double initial_balance) const {
+    return HostAmounts::amount_or(id_.amounts.initial_balance, initial_balance);
+  }
+  py::object base_unit(double value) const {
+    return id_.amounts.base_unit.is_none() ? py::float_(value) : id_.amounts.base_unit;
+  }
 
   py::module_ tavrin_;
   Identity id_;
@@ -181,14 +208,19 @@ class PythonTable final : public TableServices {
 };
 
 // Live_Graph.LiveGraph, one window per live run.
+// The window gets the host's own initial balance (HostAmounts) where the run
+// hands it over: at its creation and as the one balance of its first
+// update; the stake 0 of the first and the last update is the whole number 0.
 class PythonLiveGraphFactory final : public LiveGraphFactory {
  public:
-  explicit PythonLiveGraphFactory(py::module_ live_graph) : live_graph_(std::move(live_graph)) {}
+  PythonLiveGraphFactory(py::module_ live_graph, py::object initial_balance = py::none())
+      : live_graph_(std::move(live_graph)), initial_balance_(std::move(initial_balance)) {}
   std::unique_ptr<LiveGraph> create(std::string_view title, std::string_view name,
                                     std::string_view icon_path, double initial_balance) override;
 
  private:
   py::module_ live_graph_;
+  py::object initial_balance_;
 };
 
 }  // namespace orvanta::python

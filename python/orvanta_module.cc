@@ -6,12 +6,13 @@
 
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
-#include <span>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -49,21 +50,6 @@ std::string element(const char* operation, const char* name, std::size_t positio
   return argument(operation, name) + "[" + std::to_string(position) + "]";
 }
 
-// The numbers of a list as Python compares them: integers and reals as they
-// are, other numbers as their real value.
-std::vector<PythonNumber> to_numbers(py::handle values, const char* operation, const char* name) {
-  std::vector<PythonNumber> numbers;
-  for (py::handle value : py::iter(values)) {
-    handle_pending_signals();  // an endless iterator of native code runs no handler
-    if (PyLong_Check(value.ptr()) || PyFloat_Check(value.ptr())) {
-      numbers.emplace_back(py::reinterpret_borrow<py::object>(value));
-    } else {
-      numbers.emplace_back(py::float_(to_real(value, element(operation, name, numbers.size()))));
-    }
-  }
-  return numbers;
-}
-
 // The first `count` values of a list as reals; what follows is not looked at.
 std::vector<double> leading_reals(py::handle values, std::size_t count, const char* operation,
                                   const char* name) {
@@ -78,15 +64,6 @@ std::vector<double> leading_reals(py::handle values, std::size_t count, const ch
     reals.push_back(to_real(value, element(operation, name, reals.size())));
   }
   return reals;
-}
-
-std::vector<Street> to_streets(py::handle values, const char* operation, const char* name) {
-  std::vector<Street> streets;
-  for (py::handle value : py::iter(values)) {
-    handle_pending_signals();
-    streets.push_back(to_int(value, element(operation, name, streets.size())));
-  }
-  return streets;
 }
 
 // The amounts of a run, each a real number of the host.
@@ -117,12 +94,52 @@ RunAmounts to_run_amounts(const char* operation, py::handle base_unit, py::handl
   return amounts;
 }
 
+// A file name as Python's open takes it (a str, bytes or os.PathLike), as
+// the platform's path: on POSIX the bytes os.fsencode gives, so a name that
+// is not UTF-8 (a str with surrogate escapes, from os.listdir) names the same
+// file; on Windows the UTF-16 text os.fsdecode gives. A name holding a NUL
+// is refused with ValueError, as Python refuses it.
 std::filesystem::path to_path(py::handle value) {
-  return std::filesystem::path(py::module_::import("os").attr("fspath")(value).cast<std::string>());
+  const py::module_ os = py::module_::import("os");
+  const py::object name = os.attr("fspath")(value);
+#ifdef _WIN32
+  const py::object text = os.attr("fsdecode")(name);
+  Py_ssize_t size = 0;
+  wchar_t* wide = PyUnicode_AsWideCharString(text.ptr(), &size);
+  if (wide == nullptr) throw py::error_already_set();
+  std::wstring native(wide, static_cast<std::size_t>(size));
+  PyMem_Free(wide);
+  if (native.find(L'\0') != std::wstring::npos) throw py::value_error("embedded null character");
+  return std::filesystem::path(native);
+#else
+  const std::string native = py::bytes(os.attr("fsencode")(name));
+  if (native.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+  return std::filesystem::path(native);
+#endif
+}
+
+// A path as Python shows a file name: the platform's bytes decoded as
+// os.fsdecode decodes them.
+py::object python_path(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring& native = path.native();
+  PyObject* text = PyUnicode_FromWideChar(native.data(), static_cast<Py_ssize_t>(native.size()));
+#else
+  const std::string& native = path.native();
+  PyObject* text =
+      PyUnicode_DecodeFSDefaultAndSize(native.data(), static_cast<Py_ssize_t>(native.size()));
+#endif
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(text);
 }
 
 // `number` is 0, meaning "read the settings file", or the four settings.
-std::optional<RunSettings> to_run_settings(py::handle number) {
+// What they hold beyond RunSettings goes to `extra`: a prog that is a real
+// but not a whole number, used as it is; a pause_time that is not a whole
+// number (an int, or an object with __index__), which only a countdown
+// would count, and which fails there with TypeError as it would in the
+// host's own arithmetic.
+std::optional<RunSettings> to_run_settings(py::handle number, HostSettings& extra) {
   if (number.equal(py::int_(0))) return std::nullopt;
   const Py_ssize_t size = PySequence_Check(number.ptr()) ? PySequence_Size(number.ptr()) : 0;
   if (size < 0) throw py::error_already_set();
@@ -138,9 +155,22 @@ std::optional<RunSettings> to_run_settings(py::handle number) {
   settings.pause = to_long_long(values[0], argument(operation, "number[0] (pause)"));
   // As in the settings file: without pauses their length is not looked at.
   if (settings.pause != 0) {
-    settings.pause_time = to_long_long(values[1], argument(operation, "number[1] (pause_time)"));
+    const py::object pause_time = values[1];
+    const std::string what = argument(operation, "number[1] (pause_time)");
+    if (PyIndex_Check(pause_time.ptr()) == 1) {
+      settings.pause_time = to_long_long(pause_time, what);
+    } else {
+      extra.pause_time_refusal =
+          what + " must be a whole number to count a pause down, not " + describe(pause_time);
+    }
   }
-  settings.prog = to_long_long(values[2], argument(operation, "number[2] (prog)"));
+  const py::object prog = values[2];
+  const std::string prog_name = argument(operation, "number[2] (prog)");
+  if (PyIndex_Check(prog.ptr()) != 1) {
+    const double real = to_real(prog, prog_name);
+    if (std::isfinite(real) && real != std::trunc(real)) extra.real_prog = real;
+  }
+  if (!extra.real_prog) settings.prog = to_long_long(prog, prog_name);
   settings.option = to_text(values[3], argument(operation, "number[3] (option)"));
   return settings;
 }
@@ -160,8 +190,12 @@ void translate_errors(std::exception_ptr error) {
     const int code = e.code().value();
     PyObject* type =
         e.code() == std::errc::no_such_file_or_directory ? PyExc_FileNotFoundError : PyExc_OSError;
-    py::object args = py::make_tuple(code, e.code().message(), e.path1().string());
-    PyErr_SetObject(type, args.ptr());
+    try {
+      py::object args = py::make_tuple(code, e.code().message(), python_path(e.path1()));
+      PyErr_SetObject(type, args.ptr());
+    } catch (py::error_already_set& failure) {
+      failure.restore();
+    }
   } catch (const TypeMismatch& e) {
     PyErr_SetString(PyExc_TypeError, e.what());
   }
@@ -179,26 +213,68 @@ struct HostModules {
 PythonTable::Identity identity(py::object casino, py::object table,
                                py::object currency = py::none(), py::object version = py::none(),
                                py::object to_addr = py::none()) {
-  return {std::move(casino), std::move(table), std::move(currency), std::move(version),
-          std::move(to_addr)};
+  return {std::move(casino),  std::move(table),   std::move(currency),
+          std::move(version), std::move(to_addr), HostAmounts{}};
 }
 
 // One shim per operation, named as the host calls it. The core's function
 // of the same name is called as orvanta::name.
 namespace shims {
 
+// The file's bytes are read by the platform (a regular file only, never
+// through a link, a size that is not huge), then decoded and parsed as
+// json.load(open(file_path)) does, with the host's own json module. A
+// failure of the file names the host's own file_path, as open names it.
 py::object read_data_from_file(py::handle file_path) {
-  return to_python(orvanta::read_data_from_file(platform().env(), to_path(file_path)));
+  const std::filesystem::path path = to_path(file_path);
+  Env& env = platform().env();
+  std::string bytes;
+  try {
+    if (env.file_size(path) == 0) return py::none();
+    bytes = env.read_text(path);
+  } catch (const std::filesystem::filesystem_error& e) {
+    PyObject* type =
+        e.code() == std::errc::no_such_file_or_directory ? PyExc_FileNotFoundError : PyExc_OSError;
+    const py::object name = py::module_::import("os").attr("fspath")(file_path);
+    const py::object args = py::make_tuple(e.code().value(), e.code().message(), name);
+    PyErr_SetObject(type, args.ptr());
+    throw py::error_already_set();
+  }
+  const py::module_ io = py::module_::import("io");
+  const py::module_ json = py::module_::import("json");
+  const py::object text =
+      io.attr("TextIOWrapper")(io.attr("BytesIO")(py::bytes(bytes))).attr("read")();
+  try {
+    return json.attr("loads")(text);
+  } catch (py::error_already_set& error) {
+    if (!error.matches(json.attr("JSONDecodeError"))) throw;
+    // The same error, its message naming the file.
+    const py::object decode_error = error.value();
+    const py::str shown = py::module_::import("os").attr("fsdecode")(file_path);
+    const py::object named =
+        json.attr("JSONDecodeError")(py::str("{}: {}").format(shown, decode_error.attr("msg")),
+                                     decode_error.attr("doc"), decode_error.attr("pos"));
+    PyErr_SetObject(named.get_type().ptr(), named.ptr());
+    throw py::error_already_set();
+  }
 }
 
 py::tuple process_pause_mins(py::handle data) { return pause_mins_members(data); }
 
+// The first two positions of a stable ascending sort, sorted as Python's
+// sorted sorts them: any values that Python orders (numbers of any size,
+// NaN where it stands, texts, lists), TypeError where Python's sort raises.
 py::tuple find_two_smallest_with_indices(py::handle numbers) {
-  const std::vector<PythonNumber> values =
-      to_numbers(numbers, "find_two_smallest_with_indices", "numbers");
-  const auto [index1, index2] =
-      orvanta::find_two_smallest_with_indices(std::span<const PythonNumber>(values));
-  return py::make_tuple(index1, index2);
+  py::list values;
+  for (py::handle value : py::iter(numbers)) {
+    handle_pending_signals();  // an endless iterator of native code runs no handler
+    values.append(value);
+  }
+  if (values.size() < 2) throw std::invalid_argument("List must contain at least two numbers");
+  const py::module_ builtins = py::module_::import("builtins");
+  const py::list sorted_indices = builtins.attr("sorted")(builtins.attr("range")(values.size()),
+                                                          "key"_a = values.attr("__getitem__"));
+  return py::make_tuple(sorted_indices[0], sorted_indices[1]);
 }
 
 py::tuple Least_Hit_Streets(py::handle results) {
@@ -207,12 +283,36 @@ py::tuple Least_Hit_Streets(py::handle results) {
   return py::make_tuple(index1, index2);
 }
 
-Street find_street(py::handle result) {
-  return orvanta::find_street(to_real(result, argument("find_street", "result")));
+// A whole number of the host beyond 2**53 is not held exactly by a real:
+// its street is refused with OverflowError rather than computed from a
+// nearby number. A real gives its street however large, as a Python int.
+py::int_ find_street(py::handle result) {
+  const std::string what = argument("find_street", "result");
+  const double real = to_real(result, what);
+  if (PyLong_Check(result.ptr()) && !(std::fabs(real) <= 0x1p53)) {
+    throw std::overflow_error(what + " is too large: " + describe(result) +
+                              " is beyond the whole numbers a real holds exactly");
+  }
+  return py::reinterpret_steal<py::int_>(PyLong_FromDouble(street_of_real(real)));
 }
 
-std::vector<Street> last_two_streets_hit(py::handle lst) {
-  return orvanta::last_two_streets_hit(to_streets(lst, "last_two_streets_hit", "lst"));
+// The streets as the host gave them: the answer holds the host's own
+// objects (a real 2.0 comes back as 2.0), each the latest of its street.
+py::list last_two_streets_hit(py::handle lst) {
+  const char* operation = "last_two_streets_hit";
+  std::vector<Street> streets;
+  py::list objects;
+  for (py::handle value : py::iter(lst)) {
+    handle_pending_signals();
+    streets.push_back(to_int(value, element(operation, "lst", streets.size())));
+    objects.append(value);
+  }
+  py::list last_two;
+  for (const Street street : orvanta::last_two_streets_hit(streets)) {
+    const auto latest = std::find(streets.rbegin(), streets.rend(), street);
+    last_two.append(objects[static_cast<std::size_t>(streets.rend() - latest - 1)]);
+  }
+  return last_two;
 }
 
 double find_bet_amount(py::handle Level, py::handle prog, py::handle base_unit, py::handle mode,
@@ -256,6 +356,14 @@ py::tuple bet_on_streets(const HostModules& host, py::object casino, py::object 
                          py::handle begin) {
   PythonTable services(host.tavrin, identity(std::move(casino), std::move(table)));
   GilReleasingClock clock(platform().clock());
+  // A real that is not whole is no index to count from, as range refuses it.
+  if (PyFloat_Check(begin.ptr())) {
+    const double real = PyFloat_AS_DOUBLE(begin.ptr());
+    if (!(std::isfinite(real) && real == std::trunc(real))) {
+      throw py::type_error(argument("bet_on_streets", "begin") + " must be a whole number, not " +
+                           describe(begin));
+    }
+  }
   const py::int_ first = to_whole_number(begin, argument("bet_on_streets", "begin"));
   const int index = checked_begin(PythonNumber(first), describe(first));
   const StreetChoice choice = orvanta::bet_on_streets(services, clock, index);
@@ -298,38 +406,69 @@ void Orvanta_Strategy(const HostModules& host, py::object casino, py::object tab
   const std::string casino_text = as_text(casino);
   const std::string table_text = as_text(table);
   const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
-  const std::optional<RunSettings> settings = to_run_settings(number);
+  HostSettings extra;
+  const std::optional<RunSettings> settings = to_run_settings(number, extra);
   // After the arguments' own refusals, before the run.
   check_to_addr(to_addr);
-  PythonTable services(host.tavrin, identity(casino, table, std::move(currency), std::move(version),
-                                             std::move(to_addr)));
-  PythonLiveGraphFactory graphs(host.live_graph);
+  PythonTable::Identity id =
+      identity(casino, table, std::move(currency), std::move(version), std::move(to_addr));
+  id.amounts = {py::reinterpret_borrow<py::object>(base_unit),
+                HostAmounts::whole_or_none(initial_balance), HostAmounts::whole_or_none(goal)};
+  PythonLiveGraphFactory graphs(host.live_graph, id.amounts.initial_balance);
+  PythonTable services(host.tavrin, std::move(id));
   GilReleasingClock clock(platform().clock());
   LiveServices live{services, graphs, platform().pointer(), clock, platform().env()};
   orvanta::Orvanta_Strategy(live, casino_text, table_text, amounts.base_unit,
                             amounts.initial_balance, amounts.goal, amounts.max_loss, settings,
-                            live_stats);
+                            live_stats, extra);
+}
+
+// The amounts of a simulated run, converted in the order its arithmetic
+// first uses them: the initial balance, the loss limit and the goal are
+// rounded first, then the base unit makes the first stake; a refusal names
+// the first that is not a number. A NaN loss limit puts the loss floor
+// where no balance reaches it, as its comparisons do: no spin is played, as
+// with a loss limit of -inf, which stands for it.
+RunAmounts simulated_run_amounts(const char* operation, py::handle base_unit,
+                                 py::handle initial_balance, py::handle goal, py::handle max_loss) {
+  RunAmounts amounts;
+  amounts.initial_balance = to_real(initial_balance, argument(operation, "initial_balance"));
+  amounts.max_loss = to_real(max_loss, argument(operation, "max_loss"));
+  amounts.goal = to_real(goal, argument(operation, "goal"));
+  amounts.base_unit = to_real(base_unit, argument(operation, "base_unit"));
+  if (std::isnan(amounts.max_loss)) amounts.max_loss = -HUGE_VAL;
+  return amounts;
 }
 
 py::str Orvanta_Simulator(const HostModules& host, py::handle base_unit, py::handle initial_balance,
                           py::handle goal, py::handle max_loss) {
-  const char* operation = "Orvanta_Simulator";
   PythonSpins spins(host.percentages);
-  const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
+  const RunAmounts amounts =
+      simulated_run_amounts("Orvanta_Simulator", base_unit, initial_balance, goal, max_loss);
   return python_text(orvanta::Orvanta_Simulator(spins, amounts.base_unit, amounts.initial_balance,
                                                 amounts.goal, amounts.max_loss));
 }
 
+// The line first, then the runs, which convert their amounts as they use
+// them: an argument that is not a number fails after the line.
 double Orvanta_Percentage(const HostModules& host, py::handle base_unit, py::handle initial_balance,
                           py::handle goal, py::handle max_loss) {
-  const char* operation = "Orvanta_Percentage";
   PythonSpins spins(host.percentages);
   PythonConsole console;
-  const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
-  return orvanta::Orvanta_Percentage(spins, console, amounts.base_unit, amounts.initial_balance,
-                                     amounts.goal, amounts.max_loss);
+  console.print_line(kProbabilityNotice);
+  const RunAmounts amounts =
+      simulated_run_amounts("Orvanta_Percentage", base_unit, initial_balance, goal, max_loss);
+  return success_percentage(spins, amounts.base_unit, amounts.initial_balance, amounts.goal,
+                            amounts.max_loss);
 }
 
+// The line, the host's chips, then each chip compared with the goal, the
+// initial balance and the loss limit in this order, the first comparison
+// that fails deciding: an argument is converted when a comparison first
+// reaches it, so one that no comparison reaches is never looked at, and one
+// that is not a number fails where it is first compared. A NaN compares
+// false: such a chip is not estimated. The candidates are then estimated
+// in the host's order.
 py::tuple Orvanta_Optimal_Base_Unit(const HostModules& host, py::object casino, py::object table,
                                     py::object currency, py::handle initial_balance,
                                     py::handle goal, py::handle max_loss) {
@@ -338,9 +477,26 @@ py::tuple Orvanta_Optimal_Base_Unit(const HostModules& host, py::object casino, 
                        identity(std::move(casino), std::move(table), std::move(currency)));
   PythonSpins spins(host.percentages);
   PythonConsole console;
-  const RunAmounts amounts = to_run_amounts(operation, initial_balance, goal, max_loss);
-  const OptimalBaseUnit best = orvanta::Orvanta_Optimal_Base_Unit(
-      services, spins, console, amounts.initial_balance, amounts.goal, amounts.max_loss);
+  console.print_line(kOptimalBaseUnitNotice);
+  const std::vector<double> base_units = services.get_base_units();
+  std::optional<double> goal_value;
+  std::optional<double> initial_balance_value;
+  std::optional<double> max_loss_value;
+  for (const double base_unit : base_units) {
+    if (!goal_value) goal_value = to_real(goal, argument(operation, "goal"));
+    if (!(base_unit <= *goal_value)) continue;
+    if (!initial_balance_value) {
+      initial_balance_value = to_real(initial_balance, argument(operation, "initial_balance"));
+    }
+    if (!(base_unit <= *initial_balance_value)) continue;
+    if (!max_loss_value) max_loss_value = to_real(max_loss, argument(operation, "max_loss"));
+  }
+  // What no comparison reached is compared with nothing either.
+  constexpr double kUnread = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> percentages =
+      base_unit_percentages(spins, base_units, initial_balance_value.value_or(kUnread),
+                            goal_value.value_or(kUnread), max_loss_value.value_or(kUnread));
+  const OptimalBaseUnit best = pick_optimal_base_unit(base_units, percentages);
   // The host's own chip object, not a copy of its value.
   const py::object chip = services.last_base_units()[py::int_(best.index)];
   return py::make_tuple(chip, best.percentage);
@@ -426,25 +582,25 @@ void define_operations(py::module_& module, HostModules host) {
   Operations operations(module, std::move(host));
   operations.add("read_data_from_file", shims::read_data_from_file, std::tuple{"file_path"_a},
                  "The settings the host wrote to a file, as its JSON value.\n\n"
-                 "file_path: the file, a str or os.PathLike.\n"
-                 "Returns the parsed value (dict, list, str, int, float, bool or None), or None\n"
-                 "for an empty file.\n"
-                 "Raises FileNotFoundError for a missing file, ValueError for content that is\n"
-                 "not one JSON document.");
+                 "file_path: the file, a str, bytes or os.PathLike, as open takes it.\n"
+                 "Returns the parsed value, as json.load of the file opened as text gives it,\n"
+                 "or None for an empty file.\n"
+                 "Raises FileNotFoundError for a missing file, json.JSONDecodeError (naming\n"
+                 "the file, with its position) for content that is not one JSON document.");
   operations.add("process_pause_mins", shims::process_pause_mins, std::tuple{"data"_a},
                  "The four settings members of a parsed settings file, unconverted.\n\n"
-                 "data: the dict that read_data_from_file returned.\n"
+                 "data: the dict that read_data_from_file returned, or another mapping.\n"
                  "Returns (pause, mins, prog, option_menu_mode): the very objects of those\n"
                  "members, None where one is absent.\n"
-                 "Raises TypeError when data is not a dict.");
+                 "Raises TypeError when data is not a mapping.");
   operations.add("find_two_smallest_with_indices", shims::find_two_smallest_with_indices,
                  std::tuple{"numbers"_a},
-                 "Positions of the smallest and the next smallest number.\n\n"
-                 "numbers: an iterable of at least two numbers, compared as Python compares\n"
-                 "them.\n"
+                 "Positions of the smallest and the next smallest value.\n\n"
+                 "numbers: an iterable of at least two values, ordered by Python's stable\n"
+                 "sort.\n"
                  "Returns (index1, index2), ties going to the lower position.\n"
-                 "Raises ValueError \"List must contain at least two numbers\", or naming the\n"
-                 "position of a NaN; TypeError for what is not a number.");
+                 "Raises ValueError \"List must contain at least two numbers\"; TypeError\n"
+                 "where Python's sort cannot compare two of the values.");
   operations.add("Least_Hit_Streets", shims::Least_Hit_Streets, std::tuple{"results"_a},
                  "The two streets hit least often among the first thirteen results.\n\n"
                  "results: an iterable of spin results (0 to 36); only the first thirteen are\n"
@@ -456,15 +612,17 @@ void define_operations(py::module_& module, HostModules host) {
                  "The street of a spin result.\n\n"
                  "result: a spin result, 0 to 36 (a real with a whole value counts as that\n"
                  "number).\n"
-                 "Returns the street 0 to 11 (street k holds 3k + 1 to 3k + 3), or -1 for 0.\n"
-                 "Raises TypeError for what is not a number, ValueError for NaN or an\n"
-                 "infinity, OverflowError for an integer beyond the range of a float.");
+                 "Returns the street 0 to 11 (street k holds 3k + 1 to 3k + 3), or -1 for 0;\n"
+                 "other numbers follow the same arithmetic, as an int of any size.\n"
+                 "Raises TypeError for what is not a number, ValueError for NaN,\n"
+                 "OverflowError for an infinity or an integer beyond 2**53.");
   operations.add("last_two_streets_hit", shims::last_two_streets_hit, std::tuple{"lst"_a},
                  "The latest street of a street history and the latest different one before\n"
                  "it.\n\n"
                  "lst: an iterable of streets in the order they were hit, -1 entries\n"
                  "included; it is not changed.\n"
-                 "Returns a new list of zero, one or two streets, the latest first, never -1.\n"
+                 "Returns a new list of zero, one or two of its entries (the host's own\n"
+                 "objects), the latest first, never -1.\n"
                  "Raises TypeError or ValueError for an entry that is not a whole number,\n"
                  "OverflowError for one beyond the range of a C int.");
   operations.add(
@@ -494,7 +652,8 @@ void define_operations(py::module_& module, HostModules host) {
                  "are; begin: the first observation index, at most 13 (a live run starts at 1).\n"
                  "Every observation waits half a second first.\n"
                  "Returns (the streets left out, latest first; the ten to bet on, ascending).\n"
-                 "Raises ValueError for a begin above 13; the host's errors pass through.");
+                 "Raises TypeError for a begin that is not a whole number, ValueError for one\n"
+                 "above 13; the host's errors pass through.");
   operations.add("is_street_moved", shims::is_street_moved,
                  std::tuple{"casino"_a, "table"_a, "n"_a, "m"_a},
                  "The companion of move_street: looks up the screen size and changes\n"
@@ -522,7 +681,9 @@ void define_operations(py::module_& module, HostModules host) {
       "casino, table, currency, version: the host's identifiers, handed back as they\n"
       "are; base_unit, initial_balance, goal, max_loss: amounts in the table's\n"
       "currency; number: 0 to read the settings file, or (pause, pause_time, prog,\n"
-      "option); to_addr: where the report e-mail goes, one bare address as a str\n"
+      "option), a prog that is a real used as it is, a pause_time looked at only by a\n"
+      "countdown (TypeError there when it is not an int); to_addr: where the report\n"
+      "e-mail goes, one bare address as a str\n"
       "(else ValueError before the run); liveStats: whether to show the live\n"
       "statistics window.\n"
       "Returns None once the records are handed to the host and the report is sent.\n"
@@ -535,7 +696,10 @@ void define_operations(py::module_& module, HostModules host) {
                  "the balance reaches initial_balance + goal or the next stake would take it\n"
                  "below initial_balance - max_loss.\n"
                  "Returns \"yes\" when the run reached its goal, else \"no\".\n"
-                 "Raises ValueError for amounts no run can be played with (a NaN, a base\n"
+                 "A NaN max_loss compares false: no spin is played.\n"
+                 "Raises TypeError for an amount that is not a number, in the order the run\n"
+                 "uses them (initial_balance, max_loss, goal, base_unit); ValueError for\n"
+                 "amounts no run can be played with (a NaN initial_balance or goal, a base\n"
                  "unit that is not finite and above zero); the errors of spin_wheel pass\n"
                  "through.");
   operations.add("Orvanta_Percentage", shims::Orvanta_Percentage,
@@ -544,7 +708,7 @@ void define_operations(py::module_& module, HostModules host) {
                  "base_unit, initial_balance, goal, max_loss: as for Orvanta_Simulator.\n"
                  "Prints \"Please wait while calculating the probability ...\" first.\n"
                  "Returns the percentage, 0.0 to 100.0.\n"
-                 "Raises what a run raises, at once.");
+                 "Raises what a run raises, after that line.");
   operations.add(
       "Orvanta_Optimal_Base_Unit", shims::Orvanta_Optimal_Base_Unit,
       std::tuple{"casino"_a, "table"_a, "currency"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
@@ -552,7 +716,10 @@ void define_operations(py::module_& module, HostModules host) {
       "casino, table, currency: the host's identifiers, handed to\n"
       "Tavrin.get_base_units as they are; initial_balance, goal, max_loss: as for\n"
       "Orvanta_Percentage.\n"
-      "Prints \"Please wait while calculating the optimal base unit ...\" first.\n"
+      "Prints \"Please wait while calculating the optimal base unit ...\" first, then\n"
+      "asks for the chips; each chip is compared with goal, initial_balance and\n"
+      "max_loss in this order, and an argument is looked at only when a comparison\n"
+      "reaches it (TypeError there for one that is not a number).\n"
       "Returns (the host's own chip object, its percentage).\n"
       "Raises ValueError when the table offers no chip; the host's errors and a\n"
       "run's pass through.");

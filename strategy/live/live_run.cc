@@ -40,13 +40,14 @@ std::string start_up(RunState& state, double initial_balance, double goal, doubl
   state.start = state.clock().now();
   state.number = number ? *number : read_in_settings(state.host.env, state.clock());
   // The settings file may hold them: checked once read, before the table.
-  check_settings(state.number);
+  check_settings(state.number, state.number_extra);
   std::string from_addr = support_address(state.host.env);
   state.screen = state.host.pointer.screen_size();
   state.max_street = state.table_services().max_street();
-  const LiveMoneyRule rule =
+  LiveMoneyRule rule =
       live_money_rule(state.base_unit, state.number.prog, state.number.option == kConservative,
                       initial_balance, goal, max_loss, state.max_street);
+  rule.prog_factor = state.prog_factor();
   state.initial_balance = rule.initial_balance;
   state.max_loss = rule.max_loss;
   state.goal = rule.goal;
@@ -122,10 +123,12 @@ std::string support_address(Env& env) {
 
 void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_view table,
                       double base_unit, double initial_balance, double goal, double max_loss,
-                      const std::optional<RunSettings>& number, bool liveStats) {
+                      const std::optional<RunSettings>& number, bool liveStats,
+                      const HostSettings& extra) {
   using namespace live_internal;
   check_amounts(base_unit, initial_balance, goal, max_loss);
   RunState state(host, casino, table, base_unit, liveStats);
+  if (number) state.number_extra = extra;
   const std::string from_addr = start_up(state, initial_balance, goal, max_loss, number);
   pre_play_hold(state);
   if (state.liveStats) open_window(state);

@@ -48,6 +48,21 @@ inline constexpr double kMessageRepeatSeconds = 7;
 // Between the two clicks at the middle of the screen.
 inline constexpr double kCentreClickSeconds = 0.01;
 
+// What a scripting host's `number` may hold beyond RunSettings, used as the
+// host's own arithmetic uses it.
+struct HostSettings {
+  // A progression factor that is not a whole number (3.5), used as it is:
+  // the stake of level 2 is (10 * prog) * base_unit and the placement of
+  // level 2 doubles and tops up as power_and_remainder(prog) says. When set,
+  // RunSettings::prog is not used. Refused below 1, as a whole prog is.
+  std::optional<double> real_prog;
+  // Set when the host's pause_time is not a whole number: a pause that
+  // counts down (liveStats) fails with TypeMismatch and this message where
+  // its countdown would start, after the smallest chip is selected. A run
+  // without a countdown never looks at it.
+  std::optional<std::string> pause_time_refusal;
+};
+
 // Plays one run. `number` empty means the caller passed 0: the settings are
 // read from the settings file first. `casino` and `table` are the host's
 // identifiers as text, compared with the outside parties' names only.
@@ -63,10 +78,12 @@ inline constexpr double kCentreClickSeconds = 0.01;
 // later, a placement that the table would not hold as the run counts it
 // ends the run with std::runtime_error naming the round and the amounts,
 // before the round is settled (internal/run_checks.h). Every failure, the
-// host's included, ends the run at once and reaches the caller.
+// host's included, ends the run at once and reaches the caller. `extra`
+// goes with a `number` the caller passed (it is not looked at otherwise).
 void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_view table,
                       double base_unit, double initial_balance, double goal, double max_loss,
-                      const std::optional<RunSettings>& number, bool liveStats);
+                      const std::optional<RunSettings>& number, bool liveStats,
+                      const HostSettings& extra = {});
 
 }  // namespace orvanta
 

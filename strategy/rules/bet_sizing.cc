@@ -26,9 +26,15 @@ double level_factor(double Level) {
   return factor;
 }
 
-// Half the deficit, rounded up to a whole step of 1 / per_unit.
+// Half the deficit, rounded up to a whole step of 1 / per_unit. A deficit
+// that is NaN or infinite (a balance that is) has no whole number to round
+// up to: std::invalid_argument for NaN, std::overflow_error for an
+// infinity, as rounding up fails in the host's own arithmetic.
 double half_rounded_up(double Delta, double per_unit) {
-  return round_up(Delta * per_unit / 2) / per_unit;
+  const double half = Delta * per_unit / 2;
+  if (std::isnan(half)) throw std::invalid_argument("cannot convert float NaN to integer");
+  if (std::isinf(half)) throw std::overflow_error("cannot convert float infinity to integer");
+  return round_up(half) / per_unit;
 }
 
 }  // namespace

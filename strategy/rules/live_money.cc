@@ -16,8 +16,10 @@ namespace orvanta {
 LiveMoneyRule live_money_rule(double base_unit, long long prog, bool conservative,
                               double initial_balance, double goal, double max_loss,
                               double max_street) {
-  return {base_unit,        prog,      conservative, round2(initial_balance), round2(goal),
-          round2(max_loss), max_street};
+  return {base_unit,    prog,
+          conservative, round2(initial_balance),
+          round2(goal), round2(max_loss),
+          max_street,   static_cast<double>(prog)};
 }
 
 LiveMoney live_money_start(const LiveMoneyRule& rule) {
@@ -49,6 +51,14 @@ void check_live_amounts(double base_unit, double initial_balance, double goal, d
 void check_live_prog(long long prog) {
   if (prog < 1) {
     throw std::invalid_argument("prog must be at least 1, got " + std::to_string(prog) +
+                                ": the stake would not grow after a lost round and the run "
+                                "might never end");
+  }
+}
+
+void check_live_real_prog(double prog) {
+  if (!(prog >= 1)) {
+    throw std::invalid_argument("prog must be at least 1, got " + plain_shortest_text(prog) +
                                 ": the stake would not grow after a lost round and the run "
                                 "might never end");
   }
@@ -98,7 +108,7 @@ LiveMoney live_lost_round(const LiveMoneyRule& rule, const LiveMoney& debited) {
   if (money.Level == 2) {
     // In doubles, as the rule is written: ten times a large prog does not
     // fit a whole number.
-    money.bet_amount = round2((10 * static_cast<double>(rule.prog)) * rule.base_unit);
+    money.bet_amount = round2((10 * rule.prog_factor) * rule.base_unit);
   } else {
     money.bet_amount = round2(2 * money.bet_amount);
   }

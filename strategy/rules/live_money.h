@@ -33,6 +33,9 @@ struct LiveMoneyRule {
   double goal;
   double max_loss;
   double max_street;  // the table's limit on the stake per street
+  // prog as the stake of level 2 uses it: prog itself, or a progression
+  // factor that is not a whole number, which a scripting host may give.
+  double prog_factor;
 };
 
 // The money state of a run between two rounds.
@@ -63,6 +66,8 @@ void check_live_amounts(double base_unit, double initial_balance, double goal, d
 // Refuses a progression factor below 1, whose stake after a lost round is
 // nothing or less: the run might never end.
 void check_live_prog(long long prog);
+// The same for a progression factor that is not a whole number; NaN too.
+void check_live_real_prog(double prog);
 
 // Whether the run plays another round: the balance covers `at_risk` (the
 // next stake, or what the table will lay for it when that is more) above

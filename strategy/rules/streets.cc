@@ -36,9 +36,15 @@ Street find_street(double result) {
   if (!std::isfinite(result)) {
     throw std::invalid_argument("spin result is not a finite number");
   }
+  return to_street(street_of_real(result), result);
+}
+
+double street_of_real(double result) {
+  if (std::isnan(result)) throw std::invalid_argument("cannot convert float NaN to integer");
+  if (std::isinf(result)) throw std::overflow_error("cannot convert float infinity to integer");
   if (result == 0) return kNoStreet;
-  if (floored_mod(result, 3) == 0) return to_street(std::trunc(result / 3 - 1), result);
-  return to_street(std::floor(result / 3), result);
+  if (floored_mod(result, 3) == 0) return std::trunc(result / 3 - 1);
+  return std::floor(result / 3);
 }
 
 std::vector<Street> last_two_streets_hit(std::span<const Street> lst) {

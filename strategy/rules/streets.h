@@ -36,6 +36,12 @@ inline constexpr std::size_t kLeastHitWindow = 13;
 // throws std::invalid_argument.
 Street find_street(double result);
 
+// The same arithmetic for any finite real, however large its street: the
+// street as a whole-valued double (the host's scripting language makes it a
+// whole number of any size). NaN throws std::invalid_argument and an
+// infinity std::overflow_error: neither has a whole number to round to.
+double street_of_real(double result);
+
 // The latest street of the history and the latest different street before
 // it, skipping kNoStreet entries: zero, one or two streets, the latest first.
 std::vector<Street> last_two_streets_hit(std::span<const Street> lst);

@@ -35,9 +35,10 @@ def test_find_two_smallest_with_indices_compares_as_python_does(orvanta, numbers
     assert orvanta.find_two_smallest_with_indices(numbers) == (stable[0], stable[1])
 
 
-def test_find_two_smallest_with_indices_refuses_nan(orvanta):
-    with pytest.raises(ValueError, match=r"numbers\[1\]"):
-        orvanta.find_two_smallest_with_indices([1, float("nan"), 0])
+def test_find_two_smallest_with_indices_places_nan_as_python_sorts_it(orvanta):
+    numbers = [1, float("nan"), 0]
+    stable = sorted(range(len(numbers)), key=numbers.__getitem__)
+    assert orvanta.find_two_smallest_with_indices(numbers) == (stable[0], stable[1])
 
 
 def _strategy_with_prog(orvanta, prog):

@@ -1,6 +1,7 @@
-"""read_data_from_file against the host's own reader, json.loads: the same
-documents give the same Python values (kinds, order, exact integers, NaN),
-the same refusals, and process_pause_mins hands back the host's objects."""
+"""read_data_from_file against the host's own reader, json.load of the file
+opened as text: the same documents give the same Python values (kinds,
+order, exact integers, NaN, lone surrogates), the same refusals with the
+same errors, and process_pause_mins hands back the host's objects."""
 
 import json
 import math
@@ -85,43 +86,63 @@ def test_an_integer_beyond_the_interpreters_digit_limit_fails_as_the_host_fails(
     assert str(ours.value) == str(theirs.value)
 
 
-def test_errors_say_where(orvanta, tmp_path):
-    with pytest.raises(ValueError, match=r"form_data.txt .*line 2, column 6 \(byte offset 14\)"):
-        read(orvanta, tmp_path, '{"a": 1,\n "b" 2}')
-    with pytest.raises(ValueError, match=r"extra data.*line 1, column 4 .*the byte 0x00"):
-        read(orvanta, tmp_path, "[1]\x00")
-    with pytest.raises(ValueError, match=r"form_data.txt is not UTF-8 .*0xff at byte offset 7"):
-        read(orvanta, tmp_path, b'{"a": "\xff"}')
-    for undecodable in [b"\xc0\x80", b'"\xed\xa0\x80"', b'"\xf4\x90\x80\x80"', b'"\xe2\x82"']:
-        with pytest.raises(UnicodeDecodeError):
+@pytest.mark.parametrize("document, msg, line, column, pos", [
+    ('{"a": 1,\n "b" 2}', "Expecting ':' delimiter", 2, 6, 14),
+    ("[1]\x00", "Extra data", 1, 4, 3),
+    (" \n", "Expecting value", 2, 1, 2),  # blanks only: not empty, so parsed
+    ('{"\u00e9\u00e9": x}', "Expecting value", 1, 8, 7),  # counted in characters, not bytes
+    ("[1,\r\n 2,]", "Expecting value", 2, 4, 7),  # CR LF read as one line break, as open reads it
+])
+def test_a_document_that_is_not_json_is_the_hosts_decode_error_with_its_position(
+        orvanta, tmp_path, document, msg, line, column, pos):
+    with pytest.raises(json.JSONDecodeError) as theirs:
+        json.loads(document.replace("\r\n", "\n"))
+    with pytest.raises(json.JSONDecodeError) as ours:
+        read(orvanta, tmp_path, document)
+    error = ours.value
+    assert (error.msg.endswith(": " + msg), error.lineno, error.colno, error.pos) == \
+        (True, line, column, pos)
+    assert (theirs.value.lineno, theirs.value.colno, theirs.value.pos) == (line, column, pos)
+    assert error.msg.startswith(str(tmp_path / "form_data.txt"))  # names the file
+    assert error.doc == document.replace("\r\n", "\n")
+
+
+def test_bytes_that_do_not_decode_fail_as_the_host_fails(orvanta, tmp_path):
+    for undecodable in [b'{"a": "\xff"}', b"\xc0\x80", b'"\xed\xa0\x80"', b'"\xf4\x90\x80\x80"',
+                        b'"\xe2\x82"']:
+        with pytest.raises(UnicodeDecodeError) as theirs:
             host_reads(undecodable)
-        with pytest.raises(ValueError, match="not UTF-8"):
+        with pytest.raises(UnicodeDecodeError) as ours:
             read(orvanta, tmp_path, undecodable)
+        assert str(ours.value) == str(theirs.value)
 
 
-def test_a_byte_order_mark_is_skipped_and_a_lone_surrogate_refused(orvanta, tmp_path):
-    assert read(orvanta, tmp_path, b'\xef\xbb\xbf{"prog": 2}') == {"prog": 2}
-    for lone in ['"\\ud800"', '"\\ud800x"', '"\\ud800\\u0041"', '"\\udc00"', '["\\udfff\\ud800"]']:
-        with pytest.raises(ValueError, match="surrogate"):
-            read(orvanta, tmp_path, lone)
+def test_a_byte_order_mark_and_lone_surrogates_are_read_as_the_host_reads_them(orvanta,
+                                                                             tmp_path):
+    with pytest.raises(json.JSONDecodeError, match="BOM"):
+        read(orvanta, tmp_path, b'\xef\xbb\xbf{"prog": 2}')
+    for lone in ['"\\ud800"', '"\\ud800x"', '"\\ud800\\u0041"', '"\\udc00"', '["\\udfff\\ud800"]',
+                 '{"option_menu_mode": "\\ud800"}']:
+        assert same(read(orvanta, tmp_path, lone), host_reads(lone)), lone
+    assert read(orvanta, tmp_path, '"\\ud800"') == "\ud800"
 
 
 @pytest.mark.parametrize("depth", [100_000, 10_000_000])
-def test_deep_nesting_is_refused_clearly(orvanta, tmp_path, depth):
+def test_deep_nesting_fails_as_the_hosts_reader_fails(orvanta, tmp_path, depth):
     for opening in "[{":
         document = ('{"a":' if opening == "{" else "[") * depth
-        with pytest.raises(ValueError, match="nested more than"):
+        with pytest.raises(RecursionError):
+            host_reads(document)
+        with pytest.raises(RecursionError):
             read(orvanta, tmp_path, document)
 
 
-def test_nesting_as_deep_as_allowed_is_read(orvanta, tmp_path):
-    depth = 1000
+def test_nesting_that_the_host_reads_is_read(orvanta, tmp_path):
+    depth = 200
     ours = read(orvanta, tmp_path, '{"a":' * (depth - 1) + "[]" + "}" * (depth - 1))
     for _ in range(depth - 1):
         ours = ours["a"]
     assert ours == []
-    with pytest.raises(ValueError, match="nested more than"):
-        read(orvanta, tmp_path, "[" * (depth + 1) + "]" * (depth + 1))
 
 
 def random_document(rng, depth=0):
@@ -177,11 +198,6 @@ def test_random_documents_and_their_mutations_read_as_the_host_reads_them(orvant
                                               "0", "-", ".", "e", "\x00", " "]) + document[at + 1:]
         try:
             theirs = host_reads(mutated)
-            json.dumps(theirs, ensure_ascii=False).encode("utf-8")
-        except UnicodeEncodeError:  # a lone surrogate, which the host's reader lets through
-            with pytest.raises(ValueError, match="surrogate"):
-                read(orvanta, tmp_path, mutated)
-            continue
         except ValueError:
             with pytest.raises(ValueError):
                 read(orvanta, tmp_path, mutated)

@@ -42,9 +42,13 @@ def test_the_pause_length_of_a_run_without_pauses(orvanta, pointer, monkeypatch,
     assert [call for call in Tavrin.calls if call[0] == "save_data"][0][1][0][7] == "Won"
 
 
-def test_the_pause_length_of_a_run_with_pauses_is_a_whole_number(orvanta, pointer):
-    Tavrin.table = ScriptedTable([])
-    with pytest.raises(ValueError, match="pause_time"):
-        orvanta.Orvanta_Strategy("Shuffle", "Instant Roulette", "USD", 0.1, 100, 0.2, 50,
-                                 (2, 2.5, 3, "Agressive"), "user@example.com", None, False)
-    assert Tavrin.calls == []
+@pytest.mark.parametrize("pause_time", ["five", None, 2.5, 2.0])
+def test_the_pause_length_of_a_run_with_pauses_is_looked_at_only_by_a_countdown(
+        orvanta, pointer, monkeypatch, pause_time):
+    # Without the live statistics a pause is not counted down: a length that
+    # is no whole number is never looked at.
+    monkeypatch.setenv("ORVANTA_SUPPORT_ADDRESS", "help@example.test")
+    Tavrin.table = ScriptedTable([5, 20, 14])
+    orvanta.Orvanta_Strategy("Shuffle", "Instant Roulette", "USD", 0.1, 100, 0.2, 50,
+                             (2, pause_time, 3, "Agressive"), "user@example.com", None, False)
+    assert [call for call in Tavrin.calls if call[0] == "save_data"][0][1][0][7] == "Won"

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "strategy/rules/errors.h"
+
 namespace orvanta::live_internal {
 
 namespace {
@@ -23,6 +25,10 @@ bool black_clicks_allowed(const RunState& state) {
 }
 
 void count_down(RunState& state) {
+  // A pause_time that is no whole number has no count of steps.
+  if (state.number_extra.pause_time_refusal) {
+    throw TypeMismatch(*state.number_extra.pause_time_refusal);
+  }
   TableServices& table_services = state.table_services();
   const long long total = state.number.pause_time * 60;
   bool click = true;

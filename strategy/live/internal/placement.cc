@@ -26,9 +26,9 @@ void build_from_one_unit(std::vector<PlacementStep>& plan, double base_unit, dou
   }
 }
 
-void repeat_and_double_to_prog(std::vector<PlacementStep>& plan, double base_unit, long long prog,
+void repeat_and_double_to_prog(std::vector<PlacementStep>& plan, double base_unit, double prog,
                                double wait) {
-  const PowerAndRemainder steps = power_and_remainder(static_cast<double>(prog));
+  const PowerAndRemainder steps = power_and_remainder(prog);
   plan.push_back({PlacementStep::Kind::kRepeat, 0, 0, wait});
   plan.push_back({PlacementStep::Kind::kDoubles, 0, steps.exponent});
   if (steps.remainder != 0) {
@@ -119,9 +119,9 @@ std::vector<PlacementStep> placement_plan(const RunState& state, RunState::Flags
   const double units = round2(state.bet_amount / (10 * state.base_unit));
   if (flags.repeat && flags.double_ && state.Level == 2) {
     if (state.on_instant_roulette() && can_repeat) {
-      repeat_and_double_to_prog(plan, state.base_unit, state.number.prog, kInstantRepeatSeconds);
+      repeat_and_double_to_prog(plan, state.base_unit, state.prog_factor(), kInstantRepeatSeconds);
     } else if (can_repeat) {
-      repeat_and_double_to_prog(plan, state.base_unit, state.number.prog, kRepeatSeconds);
+      repeat_and_double_to_prog(plan, state.base_unit, state.prog_factor(), kRepeatSeconds);
     } else {
       plan.push_back({PlacementStep::Kind::kChips, A});
     }

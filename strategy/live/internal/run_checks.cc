@@ -44,6 +44,14 @@ void check_settings(const RunSettings& number) {
   }
 }
 
+void check_settings(const RunSettings& number, const HostSettings& extra) {
+  if (!extra.real_prog) return check_settings(number);
+  check_live_real_prog(*extra.real_prog);
+  RunSettings whole = number;
+  whole.prog = 1;  // the real prog stands for it, checked above
+  check_settings(whole);
+}
+
 double chips_made(const std::vector<ChipCount>& chips) {
   double made = 0;
   for (const ChipCount& entry : chips) made += entry.value * static_cast<double>(entry.count);

@@ -39,6 +39,9 @@ void check_amounts(double base_unit, double initial_balance, double goal, double
 // stake still grows until a limit ends the run), and a pause length whose
 // seconds cannot be counted.
 void check_settings(const RunSettings& number);
+// The same with what the caller's `number` held beyond RunSettings: a real
+// prog below 1 (or NaN) is refused as a whole one is, in place of it.
+void check_settings(const RunSettings& number, const HostSettings& extra);
 
 // What the chips of a find_best_combination answer make on one street: the
 // sum of value times count, rounded to two decimals as money is.

@@ -46,6 +46,7 @@ struct RunState {
   const bool liveStats;
 
   RunSettings number;
+  HostSettings number_extra;  // what the caller's `number` held beyond it
   double start = 0;
   ScreenSize screen{0, 0};
 
@@ -98,6 +99,11 @@ struct RunState {
   Clock& clock() { return host.clock; }
   bool on_stake_us() const { return casino == kStakeUs; }
   bool on_instant_roulette() const { return table == kInstantRoulette; }
+  // The progression factor as the stakes use it: the host's real prog
+  // where it gave one, else number.prog.
+  double prog_factor() const {
+    return number_extra.real_prog ? *number_extra.real_prog : static_cast<double>(number.prog);
+  }
 
   // The two clicks at the middle of the screen that bring the table page to
   // the front before the run acts on it.

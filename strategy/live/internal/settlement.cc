@@ -54,9 +54,9 @@ void settle_lost(RunState& state) {
 }  // namespace
 
 LiveMoneyRule money_rule(const RunState& state) {
-  return {state.base_unit,       state.number.prog, state.number.option == kConservative,
-          state.initial_balance, state.goal,        state.max_loss,
-          state.max_street};
+  return {state.base_unit,       state.number.prog,  state.number.option == kConservative,
+          state.initial_balance, state.goal,         state.max_loss,
+          state.max_street,      state.prog_factor()};
 }
 
 double staked_amount(const RunState& state) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "strategy/live/internal/placement.h"
 #include "tests/fakes/fake_host.h"
 #include "tests/strategy/live/run_state_for_test.h"
 
@@ -142,6 +143,45 @@ TEST(SettleRoundTest, StakesOfALosingSeries) {
     for (const double stake : c.stakes) {
       EXPECT_EQ(state.bet_amount, stake);
       if (!host.table.results.empty()) settle_round(state);
+    }
+  }
+}
+
+// A prog that is not a whole number stakes (10 * prog) * base_unit at level
+// 2, and the placement of level 2 repeats, doubles and tops up as
+// power_and_remainder(prog) says.
+TEST(SettleRoundTest, ARealProgIsUsedAsItIs) {
+  struct Case {
+    double prog;
+    double level_2_stake;
+    long long doubles;
+    double top_up;  // per street, 0 for none
+  };
+  constexpr Case kCases[] = {
+      {3.5, 3.5, 1, 0.15},
+      {2.5, 2.5, 1, 0.05},
+      {1.5, 1.5, 0, 0.05},
+      {4.25, 4.25, 2, 0.03},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.prog);
+    FakeHost host;
+    RunState state = run_state(host);
+    state.number_extra.real_prog = c.prog;
+    host.table.results.assign(1, kLoses);
+    settle_round(state);
+    EXPECT_EQ(state.Level, 2);
+    EXPECT_EQ(state.bet_amount, c.level_2_stake);
+    const std::vector<PlacementStep> plan = placement_plan(state, {true, true}, true);
+    ASSERT_GE(plan.size(), 2u);
+    EXPECT_EQ(plan[0].kind, PlacementStep::Kind::kRepeat);
+    EXPECT_EQ(plan[1].kind, PlacementStep::Kind::kDoubles);
+    EXPECT_EQ(plan[1].count, c.doubles);
+    if (c.top_up == 0) {
+      EXPECT_EQ(plan.size(), 2u);
+    } else {
+      ASSERT_EQ(plan.size(), 3u);
+      EXPECT_EQ(plan[2].amount, c.top_up);
     }
   }
 }

@@ -71,6 +71,20 @@ TEST(FindBetAmount, UnknownModeFailsAboveLevelOne) {
   }
 }
 
+// A deficit that is NaN or infinite has no whole number to round up to.
+TEST(FindBetAmount, ARecoveryWithoutAWholeNumberToRoundUpToFails) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  for (const double base_unit : {0.1, 0.05}) {
+    EXPECT_THROW(find_bet_amount(2, 3, base_unit, kConservative, kNaN, 100), std::invalid_argument);
+    EXPECT_THROW(find_bet_amount(2, 3, base_unit, kConservative, HUGE_VAL, 100),
+                 std::overflow_error);
+    EXPECT_THROW(find_bet_amount(2, 3, base_unit, kConservative, 100, -HUGE_VAL),
+                 std::overflow_error);
+    // An infinite deficit above the threshold takes the full stake.
+    EXPECT_EQ(find_bet_amount(2, 3, 0.1, kConservative, -HUGE_VAL, 100), 3.0);
+  }
+}
+
 TEST(FindBetAmount, ALevelWhoseFactorOverflowsIsRefused) {
   for (const double Level : {1026.0, 1e300, HUGE_VAL}) {
     SCOPED_TRACE(Level);

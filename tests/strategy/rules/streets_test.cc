@@ -46,6 +46,14 @@ TEST(FindStreet, EveryPocketLandsInItsRow) {
 TEST(FindStreet, RefusesWhatIsNotANumber) {
   EXPECT_THROW(find_street(std::nan("")), std::invalid_argument);
   EXPECT_THROW(find_street(HUGE_VAL), std::invalid_argument);
+  // Any finite real has a street, however large, in the same arithmetic.
+  EXPECT_EQ(street_of_real(1e300), std::floor(1e300 / 3));
+  EXPECT_EQ(street_of_real(3e300), std::trunc(3e300 / 3 - 1));
+  EXPECT_EQ(street_of_real(-4.5), -2);
+  EXPECT_EQ(street_of_real(36), 11);
+  EXPECT_EQ(street_of_real(0), kNoStreet);
+  EXPECT_THROW(street_of_real(std::nan("")), std::invalid_argument);
+  EXPECT_THROW(street_of_real(-HUGE_VAL), std::overflow_error);
 }
 
 TEST(FindStreet, AStreetBeyondTheRangeOfAStreetNumberIsAnOverflow) {
