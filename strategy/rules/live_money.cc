@@ -25,6 +25,12 @@ std::string number_text(double value) {
   return std::string(text, end);
 }
 
+// An amount as it was given, in the fewest digits that give it back.
+std::string shortest_text(double value) {
+  char text[64];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 }  // namespace
 
 LiveMoneyRule live_money_rule(double base_unit, long long prog, bool conservative,
@@ -32,6 +38,10 @@ LiveMoneyRule live_money_rule(double base_unit, long long prog, bool conservativ
                               double max_street) {
   return {base_unit,        prog,      conservative, round2(initial_balance), round2(goal),
           round2(max_loss), max_street};
+}
+
+double live_loss_limit_on_table(double initial_balance, double max_loss) {
+  return max_loss > initial_balance ? initial_balance : max_loss;
 }
 
 LiveMoney live_money_start(const LiveMoneyRule& rule) {
@@ -60,6 +70,14 @@ void check_live_amounts(double base_unit, double initial_balance, double goal, d
   }
 }
 
+void check_live_base_unit_cents(double base_unit) {
+  if (round2(base_unit) != base_unit) {
+    throw std::invalid_argument("base_unit " + shortest_text(base_unit) +
+                                " is not a whole number of cents: the table's chips, counted in "
+                                "cents, cannot lay its stake");
+  }
+}
+
 void check_live_prog(long long prog) {
   if (prog < 1) {
     throw std::invalid_argument("prog must be at least 1, got " + std::to_string(prog) +
@@ -79,6 +97,12 @@ double live_staked(double bet_amount, double laid_total) {
 }
 
 double live_debit(double balance, double staked) { return round2(balance - round2(staked)); }
+
+double live_laid_with_chips(double laid, double chips) { return round2(laid + round2(chips)); }
+
+double live_laid_doubled(double laid) { return round2(2 * laid); }
+
+double live_laid_total(double laid_per_street) { return round2(10 * laid_per_street); }
 
 double conservative_recovery(double bet_amount, double base_unit, double initial_balance_1,
                              double balance) {
