@@ -220,6 +220,54 @@ TEST(LiveRunOnTheSimulatedTable, ALossLimitBeyondTheBalanceEndsTheRunAsLostBefor
   }
 }
 
+// Two runs that parted from the table when it answered at once, one
+// answer in twenty false: on "Instant Roulette" with a pause after every
+// loss the run booked 101.80 where the table held 101.00 (a won round
+// credited on 0.70 per street where 0.30 lay); with a base unit of 0.2 in
+// "Conservative" it stopped in round 4, "the placement would lay 0.40 per
+// street ... less than the stake of 12.00", though the repeat lays the 0.60
+// of the spin just settled and the doubling makes the 1.20 asked for. Now
+// each ends in one of its outcomes with the table's balance, refusing
+// nothing, whatever the seed.
+TEST(LiveRunOnTheSimulatedTable, ATableThatAnswersAtOnceHoldsTheRunsMoney) {
+  struct Case {
+    const char* name;
+    const char* casino;
+    const char* table;
+    double base_unit;
+    RunSettings settings;
+  };
+  const Case kCases[] = {
+      {"Instant Roulette, a pause after every loss", "Stake_com", "Instant Roulette", 0.1,
+       {1, 1, 3, "Agressive"}},
+      {"base unit 0.2, Conservative", "Stake_com", "Immersive Roulette", 0.2,
+       {1, 1, 3, "Conservative"}},
+  };
+  for (const Case& c : kCases) {
+    long long rounds = 0;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      SeededWheel wheel(seed);
+      SimulatedTableOptions options;
+      options.casino = c.casino;
+      options.table = c.table;
+      options.balance = 100;
+      EmbeddedHost embedded(Catalogue::builtin(), wheel, system_env(),
+                            on_table(answering_at_once(options, seed)));
+      SimulatedTable& table = embedded.table();
+      AccountCheck check(table);
+      LiveServices host = embedded.services(check);
+      Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 1, 50, c.settings, true);
+      EXPECT_EQ(check.mismatches, std::vector<std::string>{});
+      EXPECT_EQ(table.refusal_count(), 0);
+      ASSERT_EQ(table.records().size(), 1u);
+      EXPECT_EQ(table.records().front().balance, table.balance());
+      rounds += table.run_records().round_count();
+    }
+    EXPECT_GT(rounds, 40 * 3);
+  }
+}
+
 // The level the records give each round, worked out from what the table
 // sees, is the run's: in the "Agressive" mode the stake tells the Level (ten
 // base units at Level 1, then 10 * prog base units, doubled at each Level
