@@ -74,6 +74,7 @@ struct LiveOptions {
   bool settings_file = false;
   bool live_stats = false;
   bool real_time = false;
+  bool answers_at_once = false;
   bool report = false;
   long long light = 0;
   std::uint64_t chance_max_states = kChanceNowMaxStates;
@@ -170,6 +171,7 @@ Json live_inputs(const LiveOptions& options) {
   }
   inputs["live_stats"] = options.live_stats;
   inputs["real_time"] = options.real_time;
+  inputs["answers_at_once"] = options.answers_at_once;
   inputs["light"] = options.light;
   inputs["chance_max_states"] = options.chance_max_states;
   inputs["to_addr"] = options.to_addr;
@@ -458,6 +460,7 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
   table.live_stats = options.live_stats ? "yes" : "no";
   table.light_asks = std::to_string(options.light);
   table.clock = options.real_time ? "real" : "virtual";
+  if (options.answers_at_once) table = simhost::answering_at_once(table, seed.value_or(0));
   const bool full = options.output.full_precision;
   table.chance_now = [&chance](const simhost::RoundRow& row, double returned) {
     return chance.settle(row.stake, returned, row.balance);
@@ -848,6 +851,10 @@ void add_live_command(CLI::App& app, Action& run) {
                     "Write the run's report, one HTML page, to the output folder");
   command->add_flag("--real-time", options->real_time,
                     "Wait for real instead of on the virtual clock");
+  command->add_flag("--answers-at-once", options->answers_at_once,
+                    "The table answers can_I_bet and bet_time_closed at once, as a host that "
+                    "does not wait: betting phases and spins of random lengths from the seed, "
+                    "one answer in twenty missed; the run waits and asks again");
   command
       ->add_option("--light", options->light,
                    "The table's is_light answers true to its first N questions")
