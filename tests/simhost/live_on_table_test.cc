@@ -238,9 +238,15 @@ TEST(LiveRunOnTheSimulatedTable, ATableThatAnswersAtOnceHoldsTheRunsMoney) {
     RunSettings settings;
   };
   const Case kCases[] = {
-      {"Instant Roulette, a pause after every loss", "Stake_com", "Instant Roulette", 0.1,
+      {"Instant Roulette, a pause after every loss",
+       "Stake_com",
+       "Instant Roulette",
+       0.1,
        {1, 1, 3, "Agressive"}},
-      {"base unit 0.2, Conservative", "Stake_com", "Immersive Roulette", 0.2,
+      {"base unit 0.2, Conservative",
+       "Stake_com",
+       "Immersive Roulette",
+       0.2,
        {1, 1, 3, "Conservative"}},
   };
   for (const Case& c : kCases) {
