@@ -524,10 +524,14 @@ void define_operations(py::module_& module, HostModules host) {
       "currency; number: 0 to read the settings file, or (pause, pause_time, prog,\n"
       "option); to_addr: where the report e-mail goes, one bare address as a str\n"
       "(else ValueError before the run); liveStats: whether to show the live\n"
-      "statistics window.\n"
+      "statistics window. A max_loss above initial_balance is taken as it; a\n"
+      "can_I_bet or bet_time_closed answered false is asked again after 0.5 s\n"
+      "(RuntimeError after 30 minutes of such waits in one place).\n"
       "Returns None once the records are handed to the host and the report is sent.\n"
-      "Raises the error that ends the run (the host's own pass through); a run that\n"
-      "fails hands over no records.");
+      "Raises ValueError before any host call for a base_unit that is not whole\n"
+      "cents, and before the first click when the chips for the first stake make\n"
+      "another amount; the error that ends the run (the host's own pass through);\n"
+      "a run that fails hands over no records.");
   operations.add("Orvanta_Simulator", shims::Orvanta_Simulator,
                  std::tuple{"base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
                  "One simulated run of the money rule on spins of Percentages.spin_wheel.\n\n"
