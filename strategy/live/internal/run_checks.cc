@@ -36,7 +36,15 @@ std::string round_text(const RunState& state) { return "round " + std::to_string
 
 void check_amounts(double base_unit, double initial_balance, double goal, double max_loss) {
   check_live_amounts(base_unit, initial_balance, goal, max_loss);
-  check_live_base_unit_cents(base_unit);
+  // A run that its amounts end before the first round ends as it would:
+  // the base unit is never staked.
+  LiveMoneyRule rule = live_money_rule(base_unit, 1, false, initial_balance, goal, max_loss,
+                                       std::numeric_limits<double>::infinity());
+  rule.max_loss = live_loss_limit_on_table(rule.initial_balance, rule.max_loss);
+  const LiveMoney start = live_money_start(rule);
+  if (live_round_allowed(rule, start.balance, start.bet_amount, start.bet_amount)) {
+    check_live_base_unit_cents(base_unit);
+  }
 }
 
 void check_settings(const RunSettings& number) {

@@ -24,8 +24,12 @@ namespace orvanta::live_internal {
 //     round, and the chip the table lays for it, would be nothing;
 //   - an infinite initial balance;
 //   - a goal and a loss limit both infinite: the run might never end.
-// An infinite loss limit alone means no limit (the loss floor is -inf); an
-// infinite goal alone is never reached. A goal of -inf is met before the
+// Then, unless the amounts end the run before its first round (the first
+// stake beyond the floor, the goal met), a base unit that is not a whole
+// number of cents (check_live_base_unit_cents).
+// An infinite loss limit alone, as any above the balance, lets the run lose
+// the whole balance and no more (the floor is 0, live_run.h); an infinite
+// goal alone is never reached. A goal of -inf is met before the
 // first round and a loss limit of -inf puts the floor above every balance:
 // such a run plays no round, as the arithmetic of its tests gives.
 void check_amounts(double base_unit, double initial_balance, double goal, double max_loss);

@@ -202,6 +202,9 @@ TEST(LiveRunTest, NoRoundWhenTheFirstTestFails) {
       {"loss limit below one stake", 0.1, 10, 0.5, 100, "Tied"},
       {"base unit above the street limit", 1, 10, 50, 0.5, "Tied"},
       {"goal already met", 0.1, 0, 50, 100, "Won"},
+      // The first stake, 10 x 0.1234, is not rounded: 98.77 + 1.234 > 100.
+      // A base unit that is not whole cents is refused only when it is staked.
+      {"loss limit just below the unrounded stake", 0.1234, 10, 1.23, 100, "Tied"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -469,7 +472,7 @@ TEST(LiveRunTest, AmountsAndSettingsThatCouldNotEndTheRunAreRefusedBeforeTheTabl
       {"an eighth", 0.125, 100, 10, 50, 3, 0,
        "base_unit 0.125 is not a whole number of cents: the table's chips, counted in cents, "
        "cannot lay its stake"},
-      {"a stake that would not be rounded", 0.1234, 100, 10, 1.23, 3, 0,
+      {"a stake that would not be rounded", 0.1234, 100, 10, 1.24, 3, 0,
        "base_unit 0.1234 is not a whole number of cents"},
       {"infinite balance", 0.1, kInf, 10, 50, 3, 0, "initial_balance must be a finite amount"},
       {"both limits infinite", 0.1, 100, kInf, kInf, 3, 0, "cannot both be infinite"},
@@ -534,6 +537,33 @@ TEST(LiveRunTest, InfiniteLimitsGiveTheAnswerTheirArithmeticGives) {
                      c.max_loss, RunSettings{0, 0, c.prog, "Agressive"}, false);
     ASSERT_TRUE(host.table.record);
     EXPECT_EQ(host.table.record->outcome, c.outcome);
+    EXPECT_EQ(host.table.record->balance, c.balance);
+    EXPECT_TRUE(host.table.results.empty());
+  }
+}
+
+// A loss limit above the balance, an infinite one included, is taken as the
+// balance: the floor is zero. Stakes of 10, 20 and 40 are lost; the 80 that
+// would follow is more than the 30 left, and the run ends "Lost". At or
+// below the balance the limit is as given.
+TEST(LiveRunTest, ALossLimitAboveTheBalanceIsTakenAsTheBalance) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double max_loss;
+    long long rounds;
+    double balance;
+  };
+  constexpr Case kCases[] = {{150, 3, 30}, {kInf, 3, 30}, {100, 3, 30}, {70, 3, 30}, {69, 2, 70}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.max_loss);
+    FakeHost host;
+    host.table.max_street_value = 1000;
+    host.table.results = {5, 20};
+    host.table.results.insert(host.table.results.end(), static_cast<std::size_t>(c.rounds), 0);
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 1, 100, 50,
+                     c.max_loss, RunSettings{0, 0, 2, "Agressive"}, false);
+    ASSERT_TRUE(host.table.record);
+    EXPECT_EQ(host.table.record->outcome, "Lost");
     EXPECT_EQ(host.table.record->balance, c.balance);
     EXPECT_TRUE(host.table.results.empty());
   }
