@@ -37,7 +37,11 @@
 namespace orvanta::simhost {
 namespace {
 
+#ifdef ORVANTA_ACCOUNT_RUNS
+constexpr std::uint64_t kRuns = ORVANTA_ACCOUNT_RUNS;
+#else
 constexpr std::uint64_t kRuns = 9400;
+#endif
 
 // A seeded stream for the run's settings, apart from the wheel's.
 class Draws {
