@@ -32,8 +32,8 @@ std::string timer_label(long long seconds_left);
 // the pause does not wait), waits for the table to take bets again if
 // betting is closed, sets `paused`, clicks the centre, clears `repeat` and
 // `double_` on "Stake_us" and waits until the table takes bets (both waits
-// RunState::wait_until; a host that waits answers true at once). Throws std::invalid_argument when
-// the table reports no chip values.
+// RunState::wait_until; a host that waits answers true at once). Throws
+// std::invalid_argument when the table reports no chip values.
 void pause_step(RunState& state);
 
 }  // namespace orvanta::live_internal

@@ -74,9 +74,9 @@ std::vector<PlacementStep> placement_plan(const RunState& state, RunState::Flags
                                           bool can_repeat);
 
 // The stake per street that `plan` lays, rounded as the table counts it,
-// when the table makes every amount it is asked for exactly, lays nothing for an
-// amount of zero or less, and its repeat button lays `repeated` per street
-// again.
+// when the table makes every amount it is asked for exactly, lays nothing
+// for an amount of zero or less, and its repeat button lays `repeated` per
+// street again.
 double laid_per_street(const std::vector<PlacementStep>& plan, double repeated);
 
 // What the next round's placement will lay per street, with the pause that
