@@ -146,6 +146,7 @@ Json live_inputs(const LiveOptions& options) {
   }
   inputs["live_stats"] = options.live_stats;
   inputs["real_time"] = options.real_time;
+  inputs["answers_at_once"] = options.answers_at_once;
   inputs["light"] = options.light;
   inputs["chance_max_states"] = options.chance_max_states;
   inputs["to_addr"] = options.to_addr;
@@ -435,6 +436,7 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
   settings.live_stats = options.live_stats ? "yes" : "no";
   settings.light = std::to_string(options.light);
   settings.clock = options.real_time ? "real" : "virtual";
+  if (options.answers_at_once) table = simhost::answering_at_once(table, seed.value_or(0));
   const bool full = options.output.full_precision;
   table.chance_now = [&chance](const simhost::RoundRow& row, double returned) {
     return chance.settle(row.stake, returned, row.balance);
@@ -826,6 +828,10 @@ void add_live_command(CLI::App& app, Action& run) {
                     "Write the run's report, one HTML page, to the output folder");
   command->add_flag("--real-time", options->real_time,
                     "Wait for real instead of on the virtual clock");
+  command->add_flag("--answers-at-once", options->answers_at_once,
+                    "The table answers can_I_bet and bet_time_closed at once, as a host that "
+                    "does not wait: betting phases and spins of random lengths from the seed, "
+                    "one answer in twenty missed; the run waits and asks again");
   command
       ->add_option("--light", options->light,
                    "The table's is_light answers true to its first N questions")

@@ -31,6 +31,7 @@ struct LiveOptions {
   bool settings_file = false;
   bool live_stats = false;
   bool real_time = false;
+  bool answers_at_once = false;
   bool report = false;
   long long light = 0;
   std::uint64_t chance_max_states = kChanceNowMaxStates;

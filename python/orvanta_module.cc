@@ -680,15 +680,17 @@ void define_operations(py::module_& module, HostModules host) {
       "stake would pass the loss limit or the stake per street the table's limit.\n\n"
       "casino, table, currency, version: the host's identifiers, handed back as they\n"
       "are; base_unit, initial_balance, goal, max_loss: amounts in the table's\n"
-      "currency; number: 0 to read the settings file, or (pause, pause_time, prog,\n"
-      "option), a prog that is a real used as it is, a pause_time looked at only by a\n"
-      "countdown (TypeError there when it is not an int); to_addr: where the report\n"
-      "e-mail goes, one bare address as a str\n"
+      "currency (a max_loss above initial_balance is taken as it); number: 0 to read\n"
+      "the settings file, or (pause, pause_time, prog, option), a real prog used as\n"
+      "it is, a pause_time looked at only by a countdown (TypeError there when it is\n"
+      "not an int); to_addr: where the report e-mail goes, one bare address as a str\n"
       "(else ValueError before the run); liveStats: whether to show the live\n"
-      "statistics window.\n"
+      "statistics window. A can_I_bet or bet_time_closed answered false is asked\n"
+      "again after 0.5 s (RuntimeError after 30 minutes of such waits in one place).\n"
       "Returns None once the records are handed to the host and the report is sent.\n"
-      "Raises the error that ends the run (the host's own pass through); a run that\n"
-      "fails hands over no records.");
+      "Raises ValueError before any host call for a base_unit that is not whole\n"
+      "cents, and before the first click when the chips for the first stake make\n"
+      "another amount; the error that ends the run (the host's own pass through).");
   operations.add("Orvanta_Simulator", shims::Orvanta_Simulator,
                  std::tuple{"base_unit"_a, "initial_balance"_a, "goal"_a, "max_loss"_a},
                  "One simulated run of the money rule on spins of Percentages.spin_wheel.\n\n"

@@ -8,6 +8,7 @@
 
 #include "base/number_text.h"
 #include "simhost/call_log.h"
+#include "strategy/rules/splitmix64.h"
 
 namespace orvanta::simhost {
 
@@ -25,12 +26,42 @@ BettingCycle::BettingCycle(SpinSource& wheel, Clock& clock, HostTime& host_time,
       host_time_(host_time),
       layout_(layout),
       kept_entries_(kept_entries),
-      on_spin_(std::move(on_spin)) {
+      on_spin_(std::move(on_spin)),
+      lengths_state_(cycle.lengths_seed) {
   if (!(cycle.betting_open > 0) || !(cycle.betting_closed > 0)) {
     throw std::invalid_argument("the betting phases must last longer than nothing");
   }
+  if (cycle.betting_open_most != 0 && !(cycle.betting_open_most >= cycle.betting_open)) {
+    throw std::invalid_argument("the longest betting phase must be no shorter than the shortest");
+  }
+  if (cycle.betting_closed_most != 0 && !(cycle.betting_closed_most >= cycle.betting_closed)) {
+    throw std::invalid_argument("the longest closed phase must be no shorter than the shortest");
+  }
+  if (!(cycle.time_to_bet >= 0 && cycle.time_to_bet < cycle.betting_open)) {
+    throw std::invalid_argument("the time to bet must be shorter than the betting phase");
+  }
   open_us_ = to_microseconds(cycle.betting_open);
-  period_us_ = open_us_ + to_microseconds(cycle.betting_closed);
+  closed_us_ = to_microseconds(cycle.betting_closed);
+  open_most_us_ = std::max(open_us_, to_microseconds(cycle.betting_open_most));
+  closed_most_us_ = std::max(closed_us_, to_microseconds(cycle.betting_closed_most));
+  time_to_bet_us_ = to_microseconds(cycle.time_to_bet);
+}
+
+long long BettingCycle::draw_length(long long least_us, long long most_us) {
+  if (most_us == least_us) return least_us;
+  lengths_state_ += kSplitmix64Gamma;
+  const std::uint64_t span = static_cast<std::uint64_t>(most_us - least_us) + 1;
+  // The span is below 2^40 microseconds: the modulo's bias is below 2^-24.
+  return least_us + static_cast<long long>(splitmix64_mix(lengths_state_) % span);
+}
+
+void BettingCycle::schedule_spin() {
+  close_us_ = start_us_ + draw_length(open_us_, open_most_us_);
+  result_us_ = close_us_ + draw_length(closed_us_, closed_most_us_);
+}
+
+long long BettingCycle::elapsed_us() const {
+  return std::max(0LL, to_microseconds(clock_.now() - origin_));
 }
 
 void BettingCycle::open(const std::optional<std::vector<int>>& history) {
@@ -46,6 +77,7 @@ void BettingCycle::open(const std::optional<std::vector<int>>& history) {
     for (int i = 0; i < kOpeningHistory; ++i) history_.push_back(draw_result());
   }
   origin_ = clock_.now();
+  schedule_spin();
 }
 
 int BettingCycle::draw_result() {
@@ -58,15 +90,18 @@ int BettingCycle::draw_result() {
 }
 
 void BettingCycle::settle_passed_spins() {
-  const long long elapsed = std::max(0LL, to_microseconds(clock_.now() - origin_));
-  const long long due = elapsed / period_us_;
-  while (spins_settled_ < due) {
+  const long long elapsed = elapsed_us();
+  while (result_us_ <= elapsed) {
+    // A spin whose draw fails has passed all the same: it is not drawn again.
     ++spins_settled_;
+    const long long result_us = result_us_;
+    start_us_ = result_us_;
+    schedule_spin();
     const int result = draw_result();
     const Payout payout = layout_.settle(result);
     keep_latest(history_, result, kept_entries_ + kOpeningHistory);
     const SpinOutcome outcome{spins_settled_,
-                              origin_ + static_cast<double>(spins_settled_ * period_us_) / 1e6,
+                              origin_ + static_cast<double>(result_us) / 1e6,
                               result,
                               from_cents(payout.staked),
                               from_cents(payout.returned),
@@ -78,24 +113,25 @@ void BettingCycle::settle_passed_spins() {
 
 BettingCycle::Phase BettingCycle::phase() {
   settle_passed_spins();
-  const long long elapsed = std::max(0LL, to_microseconds(clock_.now() - origin_));
-  const long long in_cycle = elapsed % period_us_;
-  return {in_cycle, in_cycle < open_us_};
+  const long long elapsed = elapsed_us();
+  const bool open = elapsed < close_us_;
+  return {open, open && elapsed + time_to_bet_us_ <= close_us_};
 }
 
 bool BettingCycle::open_after_waiting(bool wait) {
   Phase now = phase();
-  while (wait && !now.open) {
-    host_time_.pass(static_cast<double>(period_us_ - now.in_cycle_us) / 1e6);
+  while (wait && !now.takes_bets) {
+    // The next spin's betting phase, at least the time to bet long.
+    host_time_.pass(static_cast<double>(result_us_ - elapsed_us()) / 1e6);
     now = phase();
   }
-  return now.open;
+  return now.takes_bets;
 }
 
 bool BettingCycle::closed_after_waiting(bool wait) {
   Phase now = phase();
   while (wait && now.open) {
-    host_time_.pass(static_cast<double>(open_us_ - now.in_cycle_us) / 1e6);
+    host_time_.pass(static_cast<double>(close_us_ - elapsed_us()) / 1e6);
     now = phase();
   }
   return !now.open;

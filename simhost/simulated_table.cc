@@ -5,6 +5,7 @@
 
 #include "base/join.h"
 #include "base/number_text.h"
+#include "strategy/rules/splitmix64.h"
 
 namespace orvanta::simhost {
 
@@ -35,6 +36,19 @@ RecordsOptions records_options(const SimulatedTableOptions& options, Clock& cloc
 
 }  // namespace
 
+SimulatedTableOptions answering_at_once(SimulatedTableOptions options, std::uint64_t seed) {
+  options.wait_for_phase = false;
+  options.cycle.betting_open = 32;
+  options.cycle.betting_open_most = 60;
+  options.cycle.betting_closed = 3;
+  options.cycle.betting_closed_most = 15;
+  options.cycle.lengths_seed = seed;
+  options.cycle.time_to_bet = 30;
+  options.misses_one_in = 20;
+  options.misses_seed = splitmix64_mix(seed);
+  return options;
+}
+
 std::function<bool(long long)> light_for_first(long long asks) {
   return [asks](long long n) { return n <= asks; };
 }
@@ -43,6 +57,7 @@ SimulatedTable::SimulatedTable(const Catalogue& catalogue, SpinSource& wheel, Cl
                                HostTime& host_time, SimulatedTableOptions options)
     : clock_(clock),
       options_(std::move(options)),
+      misses_state_(options_.misses_seed),
       layout_(catalogue, options_.casino, options_.table, options_.currency),
       cycle_(wheel, clock, host_time, layout_, options_.cycle, options_.kept_entries,
              [this](const SpinOutcome& spin) {
@@ -102,16 +117,22 @@ void SimulatedTable::mute() { record("mute", ""); }
 
 void SimulatedTable::speak_message() { record("speak_message", ""); }
 
+bool SimulatedTable::misses() {
+  if (options_.wait_for_phase || options_.misses_one_in <= 0) return false;
+  misses_state_ += kSplitmix64Gamma;
+  return splitmix64_mix(misses_state_) % static_cast<std::uint64_t>(options_.misses_one_in) == 0;
+}
+
 bool SimulatedTable::can_I_bet() {
   const double called = clock_.now();
-  const bool open = cycle_.open_after_waiting(options_.wait_for_phase);
+  const bool open = cycle_.open_after_waiting(options_.wait_for_phase) && !misses();
   record("can_I_bet", "", bool_text(open), clock_.now() - called);
   return open;
 }
 
 bool SimulatedTable::bet_time_closed() {
   const double called = clock_.now();
-  const bool closed = cycle_.closed_after_waiting(options_.wait_for_phase);
+  const bool closed = cycle_.closed_after_waiting(options_.wait_for_phase) && !misses();
   record("bet_time_closed", "", bool_text(closed), clock_.now() - called);
   return closed;
 }

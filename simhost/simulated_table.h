@@ -5,7 +5,10 @@
 // record of calls (call_log.h) and the run records (run_records.h).
 //
 // By default can_I_bet and bet_time_closed wait (as the host's own time, see
-// host_time.h) until their condition holds and then answer true. The table
+// host_time.h) until their condition holds and then answer true; told not
+// to wait, they answer at once, as some hosts do. can_I_bet is true only
+// while the table takes bets for a round: betting is open with the cycle's
+// time to bet left (betting_cycle.h). The table
 // refuses a chip, a repeat or a double that would not fit: betting closed,
 // a balance that does not cover it, or a street above the table's limit
 // (element 2 of max_bets). A refused click changes nothing; it is recorded
@@ -25,6 +28,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -57,6 +61,11 @@ struct SimulatedTableOptions {
   TableCycle cycle;
   // False: can_I_bet and bet_time_closed answer the phase at once.
   bool wait_for_phase = true;
+  // Answering at once, one answer of can_I_bet or bet_time_closed in
+  // `misses_one_in` (drawn from `misses_seed`) is false whatever the phase,
+  // as a host that misses the table's state now and then; 0: never.
+  long long misses_one_in = 0;
+  std::uint64_t misses_seed = 0;
   // False: a refused click is only recorded, as a real table shows its
   // message, and the caller carries on.
   bool refusals_raise = true;
@@ -85,6 +94,14 @@ struct SimulatedTableOptions {
   // The chance of the goal now of each round, for the records; empty: none.
   RoundChance chance_now;
 };
+
+// A table that answers can_I_bet and bet_time_closed at once, as a host
+// that does not wait: betting phases of 32 to 60 seconds and closed phases
+// of 3 to 15, each spin's drawn from `seed`, bets taken for a round only
+// while 30 seconds of the phase are left (more than a round's opening
+// observation, 6.5 s, and its placement take), and one answer in twenty
+// false whatever the phase.
+SimulatedTableOptions answering_at_once(SimulatedTableOptions options, std::uint64_t seed);
 
 // `light` answering true to the first `asks` questions, then false.
 std::function<bool(long long)> light_for_first(long long asks);
@@ -184,8 +201,12 @@ class SimulatedTable final : public TableServices {
   void record(std::string operation, std::string arguments, std::string answer = {},
               double waited = 0);
 
+  // Whether this answer of can_I_bet or bet_time_closed is a miss.
+  bool misses();
+
   Clock& clock_;
   SimulatedTableOptions options_;
+  std::uint64_t misses_state_;
   TableLayout layout_;
   BettingCycle cycle_;  // after layout_, which it pays through
   CallLog log_;

@@ -1,5 +1,7 @@
 #include "strategy/live/live_run.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ void RunState::refresh_graph(std::string_view label, double stake) {
   live_graph->keep_alive();
 }
 
+void RunState::wait_until(bool (TableServices::*question)(), const char* waited_for) {
+  TableServices& services = table_services();
+  for (long long waits = 0; !(services.*question)(); ++waits) {
+    if (waits == kMostAnswerWaits) throw std::runtime_error(waited_for);
+    clock().sleep(kAnswerWaitSeconds);
+  }
+}
+
 namespace {
 
 // Returns the sender address of the report, checked before the table is
@@ -49,7 +59,8 @@ std::string start_up(RunState& state, double initial_balance, double goal, doubl
                       initial_balance, goal, max_loss, state.max_street);
   rule.prog_factor = state.prog_factor();
   state.initial_balance = rule.initial_balance;
-  state.max_loss = rule.max_loss;
+  // The table lays only what the balance holds: the floor is never below 0.
+  state.max_loss = live_loss_limit_on_table(rule.initial_balance, rule.max_loss);
   state.goal = rule.goal;
   const LiveMoney money = live_money_start(rule);
   state.initial_balance_1 = money.initial_balance_1;
@@ -95,18 +106,18 @@ bool round_allowed(const RunState& state) {
   return live_round_allowed(money_rule(state), state.balance, at_risk, at_risk);
 }
 
+// A round starts only once the table takes bets, so every round places
+// and is settled on one spin.
 void play_round(RunState& state) {
   state.paused = false;
-  state.placed = false;
-  if (state.table_services().can_I_bet()) {
-    state.spins.push_back(state.spin - 1);
-    state.balances.push_back(state.balance);
-    if (state.liveStats) state.refresh_graph(kPlayLabel, state.bet_amount);
-    state.centre_clicks();
-    pause_step(state);
-    choose_streets(state);
-    place_bet(state);
-  }
+  state.wait_until(&TableServices::can_I_bet, kNoBetsTaken);
+  state.spins.push_back(state.spin - 1);
+  state.balances.push_back(state.balance);
+  if (state.liveStats) state.refresh_graph(kPlayLabel, state.bet_amount);
+  state.centre_clicks();
+  pause_step(state);
+  choose_streets(state);
+  place_bet(state);
   settle_round(state);
 }
 

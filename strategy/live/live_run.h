@@ -69,15 +69,21 @@ struct HostSettings {
 // Returns after the window's run() when `liveStats` is true. Amounts and
 // settings with which the run might never end (a NaN amount, a base unit
 // that rounds to 0.00, an infinite balance, a goal and a loss limit both
-// infinite, a prog below 1; see internal/run_checks.h) are refused with
+// infinite, a prog below 1; see internal/run_checks.h), and a base unit
+// that is not a whole number of cents, are refused with
 // std::invalid_argument before anything is asked of the table, the
-// settings after they were read. An infinite loss limit means no limit.
-// A base unit whose stake the table cannot lay (chips that do not make it,
-// or that lay less) is refused with std::invalid_argument at the first
-// placement, after the opening observation and before any chip is laid;
-// later, a placement that the table would not hold as the run counts it
-// ends the run with std::runtime_error naming the round and the amounts,
-// before the round is settled (internal/run_checks.h). Every failure, the
+// settings after they were read. A loss limit above the initial balance
+// (an infinite one included) is taken as the balance: the run loses at
+// most what it has. Chips that the table answers for the first stake and
+// that make another amount are refused with std::invalid_argument before
+// the first click; nothing is refused once a chip lies on the table.
+//
+// A round is one placement and one settlement on every host: where the
+// host answers can_I_bet or bet_time_closed false at once, the run waits
+// 0.5 s and asks again (for betting to open before a round and at the end
+// of a pause, to close, and for the spin to end), and gives up with
+// std::runtime_error after 30 minutes of waits in one place. The run
+// debits and pays what its placement laid, as clicked. Every failure, the
 // host's included, ends the run at once and reaches the caller. `extra`
 // goes with a `number` the caller passed (it is not looked at otherwise).
 void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_view table,

@@ -22,6 +22,10 @@ LiveMoneyRule live_money_rule(double base_unit, long long prog, bool conservativ
           max_street,   static_cast<double>(prog)};
 }
 
+double live_loss_limit_on_table(double initial_balance, double max_loss) {
+  return max_loss > initial_balance ? initial_balance : max_loss;
+}
+
 LiveMoney live_money_start(const LiveMoneyRule& rule) {
   return {round2(rule.initial_balance), round2(rule.initial_balance), 1, 10 * rule.base_unit};
 }
@@ -45,6 +49,14 @@ void check_live_amounts(double base_unit, double initial_balance, double goal, d
   if (goal == kInfinity && max_loss == kInfinity) {
     throw std::invalid_argument(
         "goal and max_loss cannot both be infinite: the run might never end");
+  }
+}
+
+void check_live_base_unit_cents(double base_unit) {
+  if (round2(base_unit) != base_unit) {
+    throw std::invalid_argument("base_unit " + shortest_text(base_unit) +
+                                " is not a whole number of cents: the table's chips, counted in "
+                                "cents, cannot lay its stake");
   }
 }
 
@@ -75,6 +87,12 @@ double live_staked(double bet_amount, double laid_total) {
 }
 
 double live_debit(double balance, double staked) { return round2(balance - round2(staked)); }
+
+double live_laid_with_chips(double laid, double chips) { return round2(laid + round2(chips)); }
+
+double live_laid_doubled(double laid) { return round2(2 * laid); }
+
+double live_laid_total(double laid_per_street) { return round2(10 * laid_per_street); }
 
 double conservative_recovery(double bet_amount, double base_unit, double initial_balance_1,
                              double balance) {

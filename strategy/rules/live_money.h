@@ -51,6 +51,11 @@ LiveMoneyRule live_money_rule(double base_unit, long long prog, bool conservativ
                               double initial_balance, double goal, double max_loss,
                               double max_street);
 
+// The loss limit of a run played on a table, which lays only money the
+// balance holds: a limit above the initial balance (infinite included) is
+// taken as the balance, so the floor is never below zero. Others stay.
+double live_loss_limit_on_table(double initial_balance, double max_loss);
+
 // The state at the start of a run: both balances at the initial balance,
 // Level 1 and the stake 10 * base_unit, not rounded.
 LiveMoney live_money_start(const LiveMoneyRule& rule);
@@ -62,6 +67,11 @@ LiveMoney live_money_start(const LiveMoneyRule& rule);
 // and a loss limit both infinite. An infinite loss limit alone means no
 // limit, an infinite goal alone is never reached.
 void check_live_amounts(double base_unit, double initial_balance, double goal, double max_loss);
+
+// Refuses, with std::invalid_argument naming it, a base unit that is not a
+// whole number of cents (0.125): its stake is made of chips that the table
+// counts in cents, so what lies on the table would not be the stake.
+void check_live_base_unit_cents(double base_unit);
 
 // Refuses a progression factor below 1, whose stake after a lost round is
 // nothing or less: the run might never end.
@@ -84,6 +94,14 @@ double live_staked(double bet_amount, double laid_total);
 
 // The balance after a round's debit of `staked` (rounded).
 double live_debit(double balance, double staked);
+
+// What lies on a street as a placement lays it, rounded as the table counts
+// it: `laid` with chips that make `chips` added, and `laid` doubled.
+double live_laid_with_chips(double laid, double chips);
+double live_laid_doubled(double laid);
+// What a round laid on its ten streets, `laid_per_street` on each: what it
+// is debited and, when won, paid twelve tenths of.
+double live_laid_total(double laid_per_street);
 
 // The "Conservative" stake after a won round below the high-water mark:
 // while the deficit is below what one more won round would gain (twice the

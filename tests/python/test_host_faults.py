@@ -203,11 +203,8 @@ def test_a_wrong_answer_is_a_clear_error_or_carries_on(run, counts, service, fau
                 run(host)
             assert type(caught.value) in (TypeError, ValueError, OverflowError, AttributeError)
             assert str(caught.value).startswith(READ[service] + " answered ")
-        elif service == "can_I_bet" and position == 1 and fault == "None":
-            # No bet on the first round, but its spin is read: nothing to settle.
-            with pytest.raises(RuntimeError, match="before any street was chosen"):
-                run(host)
         else:
+            # A false can_I_bet or bet_time_closed is waited out and asked again.
             run(host)
             assert host.counts[service] >= position  # the fault was met
             records = [args for name, args, _ in Tavrin.calls if name == "save_data"]

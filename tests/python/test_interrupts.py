@@ -107,6 +107,27 @@ def test_ctrl_c_ends_the_wait_after_the_message_at_once(orvanta, real_clock, sig
     assert [call[0] for call in Tavrin.calls].count("speak_message") == 1
 
 
+class ClosedTable(LightTable):
+    """A table that answers at once and never takes bets: the run asks
+    again every half second, for 30 minutes."""
+
+    def is_light(self, casino, table):
+        return False
+
+    def can_I_bet(self, casino, table):
+        return False
+
+
+def test_ctrl_c_ends_the_wait_for_a_table_that_answers_at_once(orvanta, real_clock,
+                                                               sigint_after):
+    Tavrin.table = ClosedTable()
+    sigint_after()
+    with pytest.raises(KeyboardInterrupt):
+        timed(lambda: strategy(orvanta, (0, 0, 3, "Agressive")))
+    assert timed.elapsed < BACK_WITHIN
+    assert [call[0] for call in Tavrin.calls].count("can_I_bet") >= 1
+
+
 def test_the_hosts_own_exception_ends_the_wait_for_settings_as_itself(
         orvanta, real_clock, sigint_after, own_handler, tmp_path, monkeypatch):
     # The run waits for the host to write its settings, calling no host

@@ -1,7 +1,7 @@
 """The run's account and the table's through the module: chips that do not
-make the amount the run asks for stop it before any of them is laid, as a
-ValueError naming the base unit before the first round is settled and a
-RuntimeError naming the round after."""
+make the first stake stop the run before any of them is laid, as a
+ValueError naming the base unit; later chips are laid as answered, and the
+run counts what they laid."""
 
 import pytest
 
@@ -30,10 +30,10 @@ def run(orvanta, virtual_clock, monkeypatch):
     monkeypatch.setenv("ORVANTA_SUPPORT_ADDRESS", "help@example.test")
     virtual_clock.use_recording_pointer(1366, 768)
 
-    def play(table, base_unit):
+    def play(table, base_unit, goal=10):
         Tavrin.calls.clear()
         Tavrin.table = table
-        orvanta.Orvanta_Strategy("Shuffle", "Immersive Roulette", "USD", base_unit, 100, 10, 50,
+        orvanta.Orvanta_Strategy("Shuffle", "Immersive Roulette", "USD", base_unit, 100, goal, 50,
                                  (0, 0, 3, "Agressive"), "me@example.test", None, False)
 
     yield play
@@ -57,18 +57,27 @@ def test_a_base_unit_the_chips_do_not_make_is_refused_before_any_chip(run, answe
     assert not {"click_at_base_unit", "click_on_triple", "save_data", "send_email"} & set(names())
 
 
-def test_chips_that_make_another_amount_later_stop_the_run_naming_the_round(run):
+def test_chips_that_make_another_amount_later_are_laid_and_counted(run):
     # Round 1 lays one unit of 0.1 and loses on 20; round 2 repeats, doubles
-    # and asks for one more unit, which the answer makes as 1.
+    # and asks for one more unit, which the answer makes as 0.2: 0.4 lie on
+    # each street, and round 2 wins 4.8 on them (99.8). Round 3 lays 0.3
+    # per street and wins: 100.4 meets the goal of 0.4. The rule's stake
+    # would have booked 100.2.
     def answer(table, amount):
-        return {table.chips[0]: 1} if table.asked == 1 else {table.chips[1]: 1}
+        return {table.chips[0]: 2 if table.asked == 2 else round(amount / 0.1)}
 
-    with pytest.raises(RuntimeError, match=r"^round 2: the table's chips for 0\.10 per street "
-                                           r"make 1\.00; the run stops"):
-        run(ChipTable([5, 20, 20], answer), 0.1)
-    assert names()[-1] == "find_best_combination"
-    assert names().count("click_at_base_unit") == 1
-    assert "save_data" not in names()
+    run(ChipTable([5, 20, 20, 1, 4], answer), 0.1, goal=0.4)
+    records = [args for name, args, _ in Tavrin.calls if name == "save_data"]
+    assert len(records) == 1
+    assert records[0][0][6] == 100.4
+    assert records[0][0][7] == "Won"
+    assert names().count("find_best_combination") == 4
+
+
+def test_a_base_unit_that_is_not_whole_cents_is_refused_before_any_host_call(run):
+    with pytest.raises(ValueError, match=r"^base_unit 0\.125 is not a whole number of cents"):
+        run(ChipTable([5, 20], lambda table, amount: {table.chips[0]: 1}), 0.125)
+    assert Tavrin.calls == []
 
 
 def test_a_chip_that_is_not_an_amount_names_the_service(run):

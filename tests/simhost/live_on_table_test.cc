@@ -117,34 +117,32 @@ TEST(LiveRunOnTheSimulatedTable, TheRunsAccountIsTheTablesAfterEveryRound) {
   }
 }
 
-// A base unit of 0.016 is laid as chips of 0.02 per street, more than the
-// run's stake of 0.16: the run settles on what lies on the table, so its
-// account stays the table's and the loss limit holds on the table.
-TEST(LiveRunOnTheSimulatedTable, ChipsLaidAboveTheStakeAreWhatTheRunCounts) {
+// A base unit of 0.016 would be laid as chips of 0.02 per street, more than
+// the stake of 0.16: it is refused before the table is asked anything.
+TEST(LiveRunOnTheSimulatedTable, ABaseUnitThatIsNotWholeCentsIsRefusedBeforeTheTable) {
   const Catalogue& catalogue = Catalogue::builtin();
   for (const char* mode : {"Agressive", "Conservative"}) {
-    for (std::uint64_t seed = 1; seed <= 25; ++seed) {
-      SCOPED_TRACE(std::string(mode) + " seed " + std::to_string(seed));
-      SeededWheel wheel(seed);
-      SimulatedTableOptions options;
-      options.casino = "Stake_com";
-      options.table = "Instant Roulette";
-      options.currency = "BTC";
-      options.balance = 100;
-      EmbeddedHost embedded(catalogue, wheel, system_env(), on_table(options));
-      SimulatedTable& table = embedded.table();
-      AccountCheck check(table);
-      LiveServices host = embedded.services(check);
-      Orvanta_Strategy(host, "Stake_com", "Instant Roulette", 0.016, 100, 3, 5,
-                       RunSettings{0, 0, 3, mode}, true);
-
-      EXPECT_EQ(check.mismatches, std::vector<std::string>{});
-      EXPECT_GT(check.rounds_seen, 2);
-      EXPECT_EQ(table.records().front().balance, table.balance());
-      EXPECT_GE(table.balance(), 95);
-      EXPECT_TRUE(table.refusals().empty())
-          << table.refusals().front().operation << ": " << table.refusals().front().reason;
-    }
+    SCOPED_TRACE(mode);
+    SeededWheel wheel(1);
+    SimulatedTableOptions options;
+    options.casino = "Stake_com";
+    options.table = "Instant Roulette";
+    options.currency = "BTC";
+    options.balance = 100;
+    EmbeddedHost embedded(catalogue, wheel, system_env(), on_table(options));
+    SimulatedTable& table = embedded.table();
+    AccountCheck check(table);
+    LiveServices host = embedded.services(check);
+    EXPECT_THAT(
+        [&] {
+          Orvanta_Strategy(host, "Stake_com", "Instant Roulette", 0.016, 100, 3, 5,
+                           RunSettings{0, 0, 3, mode}, true);
+        },
+        ThrowsMessage<std::invalid_argument>(
+            StrEq("base_unit 0.016 is not a whole number of cents: the table's chips, counted in "
+                  "cents, cannot lay its stake")));
+    EXPECT_EQ(table.call_count(), 0);
+    EXPECT_EQ(table.balance(), 100);
   }
 }
 
@@ -166,8 +164,8 @@ TEST(LiveRunOnTheSimulatedTable, ABaseUnitTheTableCannotStakeIsRefusedBeforeAnyC
        "base_unit 0.1 cannot be staked on this table: its chips for the stake of 0.10 per street "
        "make 0.00"},
       {"Stake_com", "Instant Roulette", "BTC", 0.014,
-       "base_unit 0.014 cannot be staked on this table: its chips lay 0.01 per street, 0.10 in "
-       "all, less than the stake of 0.14"},
+       "base_unit 0.014 is not a whole number of cents: the table's chips, counted in cents, "
+       "cannot lay its stake"},
   };
   const Catalogue& catalogue = Catalogue::builtin();
   for (const Case& c : kCases) {
@@ -194,47 +192,85 @@ TEST(LiveRunOnTheSimulatedTable, ABaseUnitTheTableCannotStakeIsRefusedBeforeAnyC
   }
 }
 
-// A loss limit beyond the table's balance: every spin is 0, so the stakes
-// 10, 20 and 40 are lost and the fourth round's repeat (40) finds 30 on the
-// table. Whether the table raises its refusal or only shows it, the run
-// stops in that round and never settles it.
-TEST(LiveRunOnTheSimulatedTable, ARepeatTheTablesBalanceDoesNotCoverStopsTheRun) {
-  struct Case {
-    bool refusals_raise;
-    const char* message;
-  };
-  const Case kCases[] = {
-      {true,
-       "the table refused click_at_repeat in round 4: the balance of 30.0 does not cover "
-       "40.0"},
-      {false,
-       "round 4: at the close of betting the table holds 0.00 on street 1, where the run "
-       "staked 8.00"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.refusals_raise ? "raised" : "shown");
+// A loss limit beyond the table's balance is taken as the balance: every
+// spin is 0, so the stakes 10, 20 and 40 are lost, and with 30 left the
+// fourth round's 40 is not staked: the run ends "Lost" and the table
+// refuses nothing, whether it would raise its refusals or only show them.
+TEST(LiveRunOnTheSimulatedTable, ALossLimitBeyondTheBalanceEndsTheRunAsLostBeforeTheTableRefuses) {
+  for (const bool refusals_raise : {true, false}) {
+    SCOPED_TRACE(refusals_raise ? "raised" : "shown");
     ScriptedSpins wheel(std::vector<double>(10, 0));
     SimulatedTableOptions options;
     options.balance = 100;
     options.history = std::vector<int>{5, 20};
-    options.refusals_raise = c.refusals_raise;
+    options.refusals_raise = refusals_raise;
     EmbeddedHost embedded(Catalogue::builtin(), wheel, system_env(), on_table(options));
     SimulatedTable& table = embedded.table();
     AccountCheck check(table);
     LiveServices host = embedded.services(check);
-    try {
-      Orvanta_Strategy(host, kDefaultCasino, kDefaultTable, 1, 100, 10, 150,
-                       RunSettings{0, 0, 2, "Agressive"}, true);
-      ADD_FAILURE() << "not refused";
-    } catch (const std::invalid_argument& error) {
-      ADD_FAILURE() << error.what();
-    } catch (const std::runtime_error& error) {
-      EXPECT_THAT(error.what(), HasSubstr(c.message));
-    }
+    Orvanta_Strategy(host, kDefaultCasino, kDefaultTable, 1, 100, 10, 150,
+                     RunSettings{0, 0, 2, "Agressive"}, true);
     EXPECT_EQ(check.mismatches, std::vector<std::string>{});
     EXPECT_EQ(table.run_records().round_count(), 3);
     EXPECT_EQ(table.balance(), 30);
-    EXPECT_EQ(table.refusals().front().operation, "click_at_repeat");
+    EXPECT_EQ(table.refusal_count(), 0);
+    ASSERT_EQ(table.records().size(), 1u);
+    EXPECT_EQ(table.records().front().outcome, "Lost");
+    EXPECT_EQ(table.records().front().balance, 30);
+  }
+}
+
+// Two runs that parted from the table when it answered at once, one
+// answer in twenty false: on "Instant Roulette" with a pause after every
+// loss the run booked 101.80 where the table held 101.00 (a won round
+// credited on 0.70 per street where 0.30 lay); with a base unit of 0.2 in
+// "Conservative" it stopped in round 4, "the placement would lay 0.40 per
+// street ... less than the stake of 12.00", though the repeat lays the 0.60
+// of the spin just settled and the doubling makes the 1.20 asked for. Now
+// each ends in one of its outcomes with the table's balance, refusing
+// nothing, whatever the seed.
+TEST(LiveRunOnTheSimulatedTable, ATableThatAnswersAtOnceHoldsTheRunsMoney) {
+  struct Case {
+    const char* name;
+    const char* casino;
+    const char* table;
+    double base_unit;
+    RunSettings settings;
+  };
+  const Case kCases[] = {
+      {"Instant Roulette, a pause after every loss",
+       "Stake_com",
+       "Instant Roulette",
+       0.1,
+       {1, 1, 3, "Agressive"}},
+      {"base unit 0.2, Conservative",
+       "Stake_com",
+       "Immersive Roulette",
+       0.2,
+       {1, 1, 3, "Conservative"}},
+  };
+  for (const Case& c : kCases) {
+    long long rounds = 0;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      SeededWheel wheel(seed);
+      SimulatedTableOptions options;
+      options.casino = c.casino;
+      options.table = c.table;
+      options.balance = 100;
+      EmbeddedHost embedded(Catalogue::builtin(), wheel, system_env(),
+                            on_table(answering_at_once(options, seed)));
+      SimulatedTable& table = embedded.table();
+      AccountCheck check(table);
+      LiveServices host = embedded.services(check);
+      Orvanta_Strategy(host, c.casino, c.table, c.base_unit, 100, 1, 50, c.settings, true);
+      EXPECT_EQ(check.mismatches, std::vector<std::string>{});
+      EXPECT_EQ(table.refusal_count(), 0);
+      ASSERT_EQ(table.records().size(), 1u);
+      EXPECT_EQ(table.records().front().balance, table.balance());
+      rounds += table.run_records().round_count();
+    }
+    EXPECT_GT(rounds, 40 * 3);
   }
 }
 

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -130,6 +132,93 @@ TEST(SimulatedTable, AnswersAtOnceWhenToldNotToWait) {
   EXPECT_FALSE(f.table->can_I_bet());
   EXPECT_TRUE(f.table->bet_time_closed());
   EXPECT_DOUBLE_EQ(f.clock.now(), 30);
+}
+
+// Answering at once, each spin draws its phases anew within their bounds,
+// and the table says it takes bets only while the time to bet is left,
+// though it lays chips until betting closes.
+TEST(SimulatedTable, AnsweringAtOnceDrawsEachSpinsPhasesAndTakesBetsWithTimeLeft) {
+  SimulatedTableOptions options = answering_at_once({}, 7);
+  options.misses_one_in = 0;
+  Fixture f(std::vector<double>(60, 1), options);
+  std::set<double> spin_lengths;
+  double opened = 0, last_taken = 0;
+  bool was_open = true;
+  int phases = 0;
+  while (f.table->spins_settled() < 40) {
+    const double now = f.clock.now();
+    const bool taken = f.table->can_I_bet();
+    const bool open = f.table->betting_open();
+    EXPECT_EQ(f.table->bet_time_closed(), !open);
+    if (taken) last_taken = now;
+    if (open && !taken && now - last_taken < 1) {
+      f.lay(0.1, {1});  // too late for a round, not for a chip
+      f.table->click_at_undo(f.table->balance(), 100);
+    }
+    if (was_open && !open) {
+      ++phases;
+      EXPECT_GE(now - opened, 32);
+      EXPECT_LE(now - opened, 60.5);
+      EXPECT_GE(now - last_taken, 30);
+      EXPECT_LE(now - last_taken, 31);
+    }
+    if (!was_open && open) opened = now;
+    was_open = open;
+    f.clock.sleep(0.5);
+  }
+  EXPECT_GE(phases, 39);
+  EXPECT_TRUE(f.table->refusals().empty());
+  const std::deque<SpinOutcome>& spins = f.table->spins();
+  for (std::size_t i = 1; i < spins.size(); ++i) {
+    const double length = spins[i].time - spins[i - 1].time;
+    EXPECT_GE(length, 35);
+    EXPECT_LE(length, 75);
+    spin_lengths.insert(length);
+  }
+  EXPECT_GE(spin_lengths.size(), 30u);
+  // The same seed draws the same phases; another seed others.
+  Fixture again(std::vector<double>(60, 1), answering_at_once({}, 7));
+  Fixture other(std::vector<double>(60, 1), answering_at_once({}, 8));
+  again.clock.sleep(spins.back().time);
+  other.clock.sleep(spins.back().time);
+  EXPECT_EQ(again.table->spins_settled(), f.table->spins_settled());
+  EXPECT_EQ(again.table->spins().back().time, spins.back().time);
+  EXPECT_NE(other.table->spins().back().time, spins.back().time);
+}
+
+// One answer in twenty is missed: false whatever the phase.
+TEST(SimulatedTable, AnsweringAtOnceMissesOneAnswerInTwenty) {
+  Fixture f(std::vector<double>(60, 1), answering_at_once({}, 7));
+  int missed = 0;
+  for (int i = 0; i < 4000; ++i) {
+    if (!f.table->can_I_bet()) ++missed;
+  }
+  EXPECT_TRUE(f.table->betting_open());
+  EXPECT_GT(missed, 150);
+  EXPECT_LT(missed, 250);
+  SimulatedTableOptions waiting = answering_at_once({}, 7);
+  waiting.wait_for_phase = true;
+  Fixture g(std::vector<double>(60, 1), waiting);
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(g.table->can_I_bet());
+}
+
+TEST(SimulatedTable, RefusesPhasesThatCannotBeDrawn) {
+  struct Case {
+    const char* name;
+    TableCycle cycle;
+  };
+  const Case kCases[] = {
+      {"a shorter most betting phase", {25, 10, 20, 0, 0, 0}},
+      {"a shorter most closed phase", {25, 10, 0, 5, 0, 0}},
+      {"a time to bet as long as the phase", {25, 10, 0, 0, 0, 25}},
+      {"a negative time to bet", {25, 10, 0, 0, 0, -1}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SimulatedTableOptions options;
+    options.cycle = c.cycle;
+    EXPECT_THROW(Fixture({1}, options), std::invalid_argument);
+  }
 }
 
 TEST(SimulatedTable, ResultCheckCountsBackFromTheLatest) {

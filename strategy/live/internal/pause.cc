@@ -77,14 +77,17 @@ void pause_step(RunState& state) {
 
   if (state.liveStats) count_down(state);
 
-  if (!state.on_instant_roulette() && table_services.bet_time_closed()) table_services.can_I_bet();
+  // The placement after a pause starts while the table takes bets.
+  if (!state.on_instant_roulette() && table_services.bet_time_closed()) {
+    state.wait_until(&TableServices::can_I_bet, kNoBetsTaken);
+  }
   state.paused = true;
   state.centre_clicks();
   if (state.on_stake_us()) {
     state.repeat = false;
     state.double_ = false;
   }
-  table_services.can_I_bet();
+  state.wait_until(&TableServices::can_I_bet, kNoBetsTaken);
 }
 
 }  // namespace orvanta::live_internal

@@ -29,10 +29,11 @@ std::string timer_label(long long seconds_left);
 
 // The pause step: does nothing unless pause_due; otherwise selects the
 // smallest chip, counts down (only with the statistics window; without it
-// the pause does not wait), closes the spin if betting is closed, sets
-// `paused`, clicks the centre, clears `repeat` and `double_` on "Stake_us"
-// and asks can_I_bet once more. Throws std::invalid_argument when the table
-// reports no chip values.
+// the pause does not wait), waits for the table to take bets again if
+// betting is closed, sets `paused`, clicks the centre, clears `repeat` and
+// `double_` on "Stake_us" and waits until the table takes bets (both waits
+// RunState::wait_until; a host that waits answers true at once). Throws
+// std::invalid_argument when the table reports no chip values.
 void pause_step(RunState& state);
 
 }  // namespace orvanta::live_internal

@@ -9,6 +9,7 @@
 #include "strategy/live/internal/street_list.h"
 #include "strategy/live/opening_observation.h"
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/live_money.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta::live_internal {
@@ -88,10 +89,11 @@ void choose_streets(RunState& state) {
   state.streets_chosen = true;
 }
 
-void place_chips(RunState& state, double amount) {
+double place_chips(RunState& state, double amount) {
   TableServices& table_services = state.table_services();
   const std::vector<ChipCount> chip_counts = table_services.find_best_combination(amount);
-  check_chips_make(state, amount, chip_counts);
+  // Nothing lies on the table before the first round's chips.
+  if (state.first_round) check_first_chips_make(state, amount, chip_counts);
   for (const ChipCount& entry : chip_counts) {
     table_services.click_at_base_unit(entry.chip, state.balance, state.initial_balance);
     for (const Street street : state.streets) {
@@ -101,6 +103,7 @@ void place_chips(RunState& state, double amount) {
       }
     }
   }
+  return chips_made(chip_counts);
 }
 
 void double_bets(RunState& state, long long k) {
@@ -145,20 +148,20 @@ double laid_per_street(const std::vector<PlacementStep>& plan, double repeated) 
   for (const PlacementStep& step : plan) {
     switch (step.kind) {
       case PlacementStep::Kind::kChips:
-        if (step.amount > 0) laid += step.amount;
+        if (step.amount > 0) laid = live_laid_with_chips(laid, step.amount);
         break;
       case PlacementStep::Kind::kRepeat:
-        laid += repeated;
+        laid = live_laid_with_chips(laid, repeated);
         break;
       case PlacementStep::Kind::kDoubles:
-        for (long long i = 0; i < step.count; ++i) laid *= 2;
+        for (long long i = 0; i < step.count; ++i) laid = live_laid_doubled(laid);
         break;
       case PlacementStep::Kind::kDoubleOnce:
-        laid *= 2;
+        laid = live_laid_doubled(laid);
         break;
     }
   }
-  return round2(laid);
+  return laid;
 }
 
 double next_round_laid(const RunState& state) {
@@ -180,30 +183,29 @@ double next_round_laid(const RunState& state) {
 void place_bet(RunState& state) {
   const std::vector<PlacementStep> plan =
       placement_plan(state, {state.repeat, state.double_}, repeat_possible(state));
-  const double laid = laid_per_street(plan, state.repeated_per_street);
-  // A state that matches no case of the rule places nothing, as a round in
-  // which the table took no bets.
-  if (!plan.empty()) check_placement_lays_the_stake(state, laid);
   TableServices& table_services = state.table_services();
+  double laid = 0;
   for (const PlacementStep& step : plan) {
     switch (step.kind) {
       case PlacementStep::Kind::kChips:
-        place_chips(state, step.amount);
+        laid = live_laid_with_chips(laid, place_chips(state, step.amount));
         break;
       case PlacementStep::Kind::kRepeat:
         table_services.click_at_repeat(state.initial_balance);
+        laid = live_laid_with_chips(laid, state.repeated_per_street);
         state.clock().sleep(step.wait);
         break;
       case PlacementStep::Kind::kDoubles:
         double_bets(state, step.count);
+        for (long long i = 0; i < step.count; ++i) laid = live_laid_doubled(laid);
         break;
       case PlacementStep::Kind::kDoubleOnce:
         table_services.click_at_double(state.initial_balance);
+        laid = live_laid_doubled(laid);
         break;
     }
   }
   state.laid_per_street = laid;
-  state.placed = true;
 }
 
 }  // namespace orvanta::live_internal

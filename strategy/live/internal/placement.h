@@ -46,9 +46,11 @@ void choose_streets(RunState& state);
 
 // Lays `amount` on each of the streets: the host's best combination of
 // chips, each chip selected once and then placed count times per street,
-// 0.1 s after every chip. Chips that do not make the amount are refused
-// before the first is selected (check_chips_make, run_checks.h).
-void place_chips(RunState& state, double amount);
+// 0.1 s after every chip; returns what the chips laid per street. In the
+// first round, chips that do not make the amount are refused before the
+// first is selected (check_first_chips_make, run_checks.h); later they are
+// laid as answered.
+double place_chips(RunState& state, double amount);
 
 // Presses the double button k times, 0.2 s after each press; on "Stake_us"
 // 0.5 s before and after each press.
@@ -71,10 +73,10 @@ struct PlacementStep {
 std::vector<PlacementStep> placement_plan(const RunState& state, RunState::Flags flags,
                                           bool can_repeat);
 
-// The stake per street that `plan` lays, rounded to two decimals, when the
-// table makes every amount it is asked for exactly, lays nothing for an
-// amount of zero or less, and its repeat button lays `repeated` per street
-// again.
+// The stake per street that `plan` lays, rounded as the table counts it,
+// when the table makes every amount it is asked for exactly, lays nothing
+// for an amount of zero or less, and its repeat button lays `repeated` per
+// street again.
 double laid_per_street(const std::vector<PlacementStep>& plan, double repeated);
 
 // What the next round's placement will lay per street, with the pause that
@@ -82,10 +84,10 @@ double laid_per_street(const std::vector<PlacementStep>& plan, double repeated);
 // on the streets a fresh observation finds.
 double next_round_laid(const RunState& state);
 
-// The placement rule above, acted on the table; records what it laid in
-// `laid_per_street` and sets `placed`. A placement that would lay less than
-// the stake is refused before anything is clicked
-// (check_placement_lays_the_stake, run_checks.h).
+// The placement rule above, acted on the table; records in
+// `laid_per_street` what it laid as clicked: the chips the host answered,
+// the repeat button laying `repeated_per_street`, each doubling doubling
+// what lies. A state that matches no case lays nothing.
 void place_bet(RunState& state);
 
 }  // namespace orvanta::live_internal

@@ -17,22 +17,19 @@ namespace {
 
 std::string round_text(const RunState& state) { return "round " + std::to_string(state.spin); }
 
-// Before the first round is settled, the placement is the first round's:
-// one base unit per street.
-[[noreturn]] void refuse(const RunState& state, const std::string& base_unit_says,
-                         const std::string& round_says) {
-  if (state.first_round) {
-    throw std::invalid_argument("base_unit " + shortest_text(state.base_unit) +
-                                " cannot be staked on this table: " + base_unit_says);
-  }
-  throw std::runtime_error(round_text(state) + ": " + round_says +
-                           "; the run stops, its account would part from the table's");
-}
-
 }  // namespace
 
 void check_amounts(double base_unit, double initial_balance, double goal, double max_loss) {
   check_live_amounts(base_unit, initial_balance, goal, max_loss);
+  // A run that its amounts end before the first round ends as it would:
+  // the base unit is never staked.
+  LiveMoneyRule rule = live_money_rule(base_unit, 1, false, initial_balance, goal, max_loss,
+                                       std::numeric_limits<double>::infinity());
+  rule.max_loss = live_loss_limit_on_table(rule.initial_balance, rule.max_loss);
+  const LiveMoney start = live_money_start(rule);
+  if (live_round_allowed(rule, start.balance, start.bet_amount, start.bet_amount)) {
+    check_live_base_unit_cents(base_unit);
+  }
 }
 
 void check_settings(const RunSettings& number) {
@@ -58,23 +55,14 @@ double chips_made(const std::vector<ChipCount>& chips) {
   return round2(made);
 }
 
-void check_chips_make(const RunState& state, double amount, const std::vector<ChipCount>& chips) {
+void check_first_chips_make(const RunState& state, double amount,
+                            const std::vector<ChipCount>& chips) {
   const double wanted = amount > 0 ? round2(amount) : 0;
   const double made = chips_made(chips);
   if (made == wanted) return;
-  refuse(
-      state,
-      "its chips for the stake of " + cents_text(amount) + " per street make " + cents_text(made),
-      "the table's chips for " + cents_text(amount) + " per street make " + cents_text(made));
-}
-
-void check_placement_lays_the_stake(const RunState& state, double laid_per_street) {
-  const double laid = round2(10 * laid_per_street);
-  const double stake = round2(state.bet_amount);
-  if (!(laid < stake)) return;
-  const std::string lays = cents_text(laid_per_street) + " per street, " + cents_text(laid) +
-                           " in all, less than the stake of " + cents_text(stake);
-  refuse(state, "its chips lay " + lays, "the placement would lay " + lays);
+  throw std::invalid_argument("base_unit " + shortest_text(state.base_unit) +
+                              " cannot be staked on this table: its chips for the stake of " +
+                              cents_text(amount) + " per street make " + cents_text(made));
 }
 
 void check_table_holds_the_stake(RunState& state) {

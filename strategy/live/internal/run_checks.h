@@ -1,12 +1,9 @@
-// What a live run refuses: before it acts on the table, amounts and
-// settings with which it would never end; as it plays, any placement after
-// which its own account would not be what the table holds. The run keeps
-// its own account of the balance, so a stake that the table does not lay
-// exactly as the run counts it stops the run before the round is settled.
-//
-// Before the first round is settled, what the table cannot lay is the base
-// unit's fault and is refused with std::invalid_argument naming the base
-// unit; later it is std::runtime_error naming the round and the amounts.
+// What a live run refuses, and when: what the amounts alone show (amounts
+// and settings with which it would never end, a base unit that is not whole
+// cents) before it asks the table anything; chips that the table answers
+// for the first stake and that make another amount before its first click.
+// Nothing is refused once a chip lies on the table: from then on the run
+// debits and pays what its placement laid, which is what the table holds.
 
 #ifndef ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_CHECKS_H_
 #define ORVANTA_STRATEGY_LIVE_INTERNAL_RUN_CHECKS_H_
@@ -27,8 +24,12 @@ namespace orvanta::live_internal {
 //     round, and the chip the table lays for it, would be nothing;
 //   - an infinite initial balance;
 //   - a goal and a loss limit both infinite: the run might never end.
-// An infinite loss limit alone means no limit (the loss floor is -inf); an
-// infinite goal alone is never reached. A goal of -inf is met before the
+// Then, unless the amounts end the run before its first round (the first
+// stake beyond the floor, the goal met), a base unit that is not a whole
+// number of cents (check_live_base_unit_cents).
+// An infinite loss limit alone, as any above the balance, lets the run lose
+// the whole balance and no more (the floor is 0, live_run.h); an infinite
+// goal alone is never reached. A goal of -inf is met before the
 // first round and a loss limit of -inf puts the floor above every balance:
 // such a run plays no round, as the arithmetic of its tests gives.
 void check_amounts(double base_unit, double initial_balance, double goal, double max_loss);
@@ -47,19 +48,13 @@ void check_settings(const RunSettings& number, const HostSettings& extra);
 // sum of value times count, rounded to two decimals as money is.
 double chips_made(const std::vector<ChipCount>& chips);
 
-// Refuses an answer of find_best_combination for `amount` whose chips do
-// not make it (rounded to two decimals): for an amount of zero or less, any
-// chip at all. Called before any of the chips is laid.
-void check_chips_make(const RunState& state, double amount, const std::vector<ChipCount>& chips);
+// Refuses, with std::invalid_argument naming the base unit, an answer of
+// find_best_combination for the first stake, `amount`, whose chips do not
+// make it (rounded to two decimals). Called before the run's first click.
+void check_first_chips_make(const RunState& state, double amount,
+                            const std::vector<ChipCount>& chips);
 
-// Refuses a placement that would lay `laid_per_street` on each street when
-// ten times it, rounded, is less than the stake bet_amount rounded: the run
-// would count a stake that the table does not hold. Laying more is allowed:
-// the round is then settled on what lies on the table (settlement.h).
-// Called before the placement clicks anything.
-void check_placement_lays_the_stake(const RunState& state, double laid_per_street);
-
-// Refuses a round whose table, at the close of betting, does not hold what
+// Fails a round whose table, at the close of betting, does not hold what
 // the placement laid (`laid_per_street` on each of `streets`, nothing on
 // the others), when the host can tell what it holds (stakes_on_streets);
 // otherwise does nothing. Asks nothing of the host that it records.

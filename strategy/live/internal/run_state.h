@@ -30,6 +30,16 @@ inline constexpr std::string_view kPragmaticRouletteClassic = "Pragmatic Roulett
 // The label of the statistics window in play.
 inline constexpr std::string_view kPlayLabel = "Orvanta";
 
+// A table that answers at once is asked again after this wait, and at most
+// this many times in a row before the run gives up on it (30 minutes).
+inline constexpr double kAnswerWaitSeconds = 0.5;
+inline constexpr long long kMostAnswerWaits = 3600;
+
+// What the run waited for, in the message of a table that never came.
+inline constexpr char kNoBetsTaken[] = "the table did not take bets for 30 minutes";
+inline constexpr char kBettingNotClosed[] = "the table did not close betting for 30 minutes";
+inline constexpr char kSpinNotEnded[] = "the table did not end the spin for 30 minutes";
+
 struct RunState {
   RunState(LiveServices& services, std::string_view casino_in, std::string_view table_in,
            double base_unit_in, bool live_stats_in)
@@ -73,13 +83,12 @@ struct RunState {
   std::unique_ptr<LiveGraph> live_graph;  // only when liveStats
   bool paused = false;
 
-  // What this round's placement laid on each street and whether it placed
-  // a bet; what the placement of the latest settled round laid, which the
-  // repeat button lays again. A table laying more than the run's stake
-  // (chips rounded to cents from a base unit that is not a whole number of
-  // cents) is settled on what it laid.
+  // What this round's placement laid on each street, as clicked: the
+  // chips of the host's answers, the repeat button laying what the latest
+  // round that laid anything laid (repeated_per_street), each doubling
+  // doubling what lies. The round is debited and paid on it; a round that
+  // laid nothing is neither.
   double laid_per_street = 0;
-  bool placed = false;
   double repeated_per_street = 0;
 
   struct Flags {
@@ -111,6 +120,11 @@ struct RunState {
   // update_graph with the run's series and then keep_alive, as every
   // refresh of the window is made. REQUIRES: live_graph.
   void refresh_graph(std::string_view label, double stake);
+  // Asks `question` of the table until it answers true, waiting
+  // kAnswerWaitSeconds on the run's clock after every false answer; after
+  // kMostAnswerWaits waits a false answer throws std::runtime_error with
+  // `waited_for` as its message. A host that waits answers true at once.
+  void wait_until(bool (TableServices::*question)(), const char* waited_for);
 };
 
 }  // namespace orvanta::live_internal

@@ -59,22 +59,22 @@ LiveMoneyRule money_rule(const RunState& state) {
           state.max_street,      state.prog_factor()};
 }
 
-double staked_amount(const RunState& state) {
-  return live_staked(state.bet_amount, state.placed ? round2(10 * state.laid_per_street) : 0);
-}
+double staked_amount(const RunState& state) { return live_laid_total(state.laid_per_street); }
 
 void settle_round(RunState& state) {
-  TableServices& table_services = state.table_services();
   const double staked = staked_amount(state);
   state.balance = live_debit(state.balance, staked);
-  if (!table_services.bet_time_closed()) return;
+  state.wait_until(&TableServices::bet_time_closed, kBettingNotClosed);
   // Betting is closed: what lies on the table is what the spin settles.
-  if (state.placed) check_table_holds_the_stake(state);
-  if (!table_services.can_I_bet()) return;
+  const bool laid = staked > 0;
+  if (laid) check_table_holds_the_stake(state);
+  state.wait_until(&TableServices::can_I_bet, kSpinNotEnded);
+  // The spin passed over an empty table: nothing to settle.
+  if (!laid) return;
   ++state.spin;
   state.first_round = false;
-  if (state.placed) state.repeated_per_street = state.laid_per_street;
-  state.result = table_services.result_check(1);
+  state.repeated_per_street = state.laid_per_street;
+  state.result = state.table_services().result_check(1);
   if (is_won(state)) {
     settle_won(state, staked);
   } else {

@@ -1,4 +1,4 @@
-// Round settlement and progression: the round's stake is taken from the
+// Round settlement and progression: what the round laid is taken from the
 // run's own balance; once the table has closed betting and opened the next
 // round, the spin result is read and the round is won (the result lies in
 // one of the ten streets) or lost, which moves the level, the stake and the
@@ -21,19 +21,22 @@ using orvanta::conservative_recovery;
 // The run's amounts and settings as its money path takes them.
 LiveMoneyRule money_rule(const RunState& state);
 
-// The amount a round settles on: its stake, bet_amount, or what its
-// placement laid on the table when that is more (a base unit that is not a
-// whole number of cents, whose chips are rounded up), so that the run's
-// account and its loss limit follow what the table takes. With whole-cent
-// base units the two agree.
+// The amount a round settles on: what its placement laid on its ten
+// streets (laid_per_street), not the rule's stake, so that the run's
+// account is what the table takes and pays. With chips that make every
+// amount asked for, the two agree to the cent.
 double staked_amount(const RunState& state);
 
-// Settles one round: the staked amount above is debited, and a won round
-// is paid twelve times it over ten. Throws std::runtime_error when a spin
-// result is reached before any street was ever chosen (no bet was ever
-// placed), and, before the result is asked for, when a table that can tell
-// what it holds does not hold what the round's placement laid at the close
-// of betting (run_checks.h); host failures pass through.
+// Settles one round: the staked amount above is debited; the run waits (on
+// a table that answers at once) for betting to close and then for the spin
+// to end, reads the result, and a won round is paid twelve times it over
+// ten. A round that laid nothing is debited nothing and not settled: the
+// spin passes and nothing else changes. Throws std::runtime_error when a
+// spin result is reached before any street was ever chosen, when the table
+// never closes betting or never ends the spin (RunState::wait_until), and,
+// before the result is asked for, when a table that can tell what it holds
+// does not hold what the round's placement laid at the close of betting
+// (run_checks.h); host failures pass through.
 void settle_round(RunState& state);
 
 }  // namespace orvanta::live_internal

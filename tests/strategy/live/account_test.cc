@@ -1,8 +1,8 @@
-// The run's account never parts from the table's: chips that do not make
-// the amount asked, a placement that lays less than the stake, a table that
-// holds something else at the close of betting, and a street limit passed
-// by what the chips lay all stop the run (or keep it from the round) before
-// it settles on an account the table does not share.
+// The run's account is what lies on the table: chips that do not make the
+// first stake are refused before the first click, later chips are laid and
+// counted as the host answered them, a table that holds something else at
+// the close of betting stops the run before it settles, and a street limit
+// passed by what the placement will lay keeps it from the round.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,52 +31,37 @@ using ::testing::ThrowsMessage;
 using Texts = std::vector<std::string>;
 using Combination = std::vector<std::pair<double, long long>>;
 
-enum class Refused { kNo, kBaseUnit, kRound };
-
-bool contains(const Texts& texts, const std::string& prefix) {
-  return std::any_of(texts.begin(), texts.end(),
-                     [&](const std::string& text) { return text.starts_with(prefix); });
-}
-
-TEST(AccountTest, ChipsThatDoNotMakeTheAmountAreRefusedBeforeAnyIsLaid) {
+// Only the first round's chips are refused, before any is laid; later the
+// chips are laid as answered and what they made is what the round laid.
+TEST(AccountTest, ChipsThatDoNotMakeTheAmountAreRefusedOnlyBeforeTheFirstClick) {
   struct Case {
     const char* name;
     bool first_round;
     double amount;
     Combination answer;
-    Refused refused;
-    const char* message;
+    const char* refusal;  // empty: laid
+    double made;
   };
   const Case kCases[] = {
       {"no chip makes the first stake",
        true,
        0.15,
        {},
-       Refused::kBaseUnit,
        "base_unit 0.1 cannot be staked on this table: its chips for the stake of 0.15 per street "
-       "make 0.00"},
-      {"chips that make less, in round 4",
-       false,
-       0.3,
-       {{0.25, 1}},
-       Refused::kRound,
-       "round 4: the table's chips for 0.30 per street make 0.25; the run stops, its account "
-       "would part from the table's"},
-      {"chips that make more",
-       false,
-       0.3,
-       {{0.25, 1}, {0.1, 1}},
-       Refused::kRound,
-       "chips for 0.30 per street make 0.35"},
-      {"chips for a negative amount",
-       false,
-       -0.05,
-       {{0.05, 1}},
-       Refused::kRound,
-       "chips for -0.05 per street make 0.05"},
-      {"a sum off by binary rounding makes the amount", false, 0.3, {{0.1, 3}}, Refused::kNo, ""},
-      {"nothing for a negative amount", false, -0.05, {}, Refused::kNo, ""},
-      {"a chip taken no times", false, 0.1, {{0.5, 0}, {0.1, 1}}, Refused::kNo, ""},
+       "make 0.00",
+       0},
+      {"chips that make more of the first stake",
+       true,
+       0.1,
+       {{0.1, 1}, {0.05, 1}},
+       "its chips for the stake of 0.10 per street make 0.15",
+       0},
+      {"chips that make less, in round 4", false, 0.3, {{0.25, 1}}, "", 0.25},
+      {"chips that make more", false, 0.3, {{0.25, 1}, {0.1, 1}}, "", 0.35},
+      {"chips for a negative amount", false, -0.05, {{0.05, 1}}, "", 0.05},
+      {"a sum off by binary rounding makes the amount", true, 0.3, {{0.1, 3}}, "", 0.3},
+      {"nothing for a negative amount", false, -0.05, {}, "", 0},
+      {"a chip taken no times", true, 0.1, {{0.5, 0}, {0.1, 1}}, "", 0.1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -85,18 +70,12 @@ TEST(AccountTest, ChipsThatDoNotMakeTheAmountAreRefusedBeforeAnyIsLaid) {
     state.first_round = c.first_round;
     state.spin = 4;
     host.table.combination = [&c](double) { return c.answer; };
-    try {
-      place_chips(state, c.amount);
-      EXPECT_EQ(c.refused, Refused::kNo) << "not refused";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_EQ(c.refused, Refused::kBaseUnit);
-      EXPECT_THAT(error.what(), HasSubstr(c.message));
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(c.refused, Refused::kRound);
-      EXPECT_THAT(error.what(), HasSubstr(c.message));
-    }
-    if (c.refused != Refused::kNo) {
+    if (*c.refusal != 0) {
+      EXPECT_THAT([&] { place_chips(state, c.amount); },
+                  ThrowsMessage<std::invalid_argument>(HasSubstr(c.refusal)));
       EXPECT_EQ(host.log.texts(), Texts{"find_best_combination(" + fakes::num(c.amount) + ")"});
+    } else {
+      EXPECT_EQ(place_chips(state, c.amount), c.made);
     }
   }
 }
@@ -126,13 +105,13 @@ TEST(AccountTest, ABaseUnitThatTheTableCannotStakeIsRefusedBeforeAnyChipIsLaid) 
        "find_best_combination(0.15)"},
       {"the chips make 0.10 of 0.15", 0.15, Combination{{0.1, 1}},
        "its chips for the stake of 0.15 per street make 0.10", "find_best_combination(0.15)"},
-      {"0.014 is laid as 0.01", 0.014, std::nullopt,
-       "base_unit 0.014 cannot be staked on this table: its chips lay 0.01 per street, 0.10 in "
-       "all, less than the stake of 0.14",
-       "result_check(2)"},
-      {"0.125 is laid as 0.12", 0.125, std::nullopt,
-       "its chips lay 0.12 per street, 1.20 in all, less than the stake of 1.25",
-       "result_check(2)"},
+      // Not whole cents: refused before the table is asked anything.
+      {"0.014 would be laid as 0.01", 0.014, std::nullopt,
+       "base_unit 0.014 is not a whole number of cents", ""},
+      {"0.125 would be laid as 0.12", 0.125, std::nullopt,
+       "base_unit 0.125 is not a whole number of cents: the table's chips, counted in cents, "
+       "cannot lay its stake",
+       ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -145,37 +124,32 @@ TEST(AccountTest, ABaseUnitThatTheTableCannotStakeIsRefusedBeforeAnyChipIsLaid) 
                            100, 10, 50, RunSettings{0, 0, 3, "Agressive"}, false);
         },
         ThrowsMessage<std::invalid_argument>(HasSubstr(c.message)));
-    Texts want = first_round_until(c.last_call);
-    if (want[want.size() - 2] == c.last_call) want.pop_back();
+    Texts want;
+    if (*c.last_call != 0) {
+      want = first_round_until(c.last_call);
+      if (want[want.size() - 2] == c.last_call) want.pop_back();
+    }
     EXPECT_EQ(host.log.texts(), want);
   }
 }
 
 // Round 1 lays one unit and loses on 20; round 2 repeats it, doubles it and
-// asks for one unit more, which the table's chips do not make.
-TEST(AccountTest, ChipsThatMakeAnotherAmountAtALaterLevelStopTheRunNamingTheRound) {
+// asks for one unit more, which the table's chips make as 0.05: 0.25 per
+// street lie on the table, and that is what is debited and paid, while the
+// rule's stake of 3.00 drives the progression. Round 3 lays 3.00 and wins.
+TEST(AccountTest, ChipsThatMakeAnotherAmountLaterAreLaidAndCountedAsLaid) {
   FakeHost host;
-  host.table.results = {5, 20, 20};
+  host.table.results = {5, 20, 20, 1, 4};
   int asked = 0;
   host.table.combination = [&asked](double amount) {
-    return ++asked == 1 ? Combination{{amount, 1}} : Combination{{0.05, 1}};
+    return ++asked == 2 ? Combination{{0.05, 1}} : Combination{{amount, 1}};
   };
-  try {
-    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 50,
-                     RunSettings{0, 0, 3, "Agressive"}, false);
-    ADD_FAILURE() << "not refused";
-  } catch (const std::invalid_argument&) {
-    ADD_FAILURE() << "refused as if before the first round";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(),
-                 "round 2: the table's chips for 0.10 per street make 0.05; the run stops, its "
-                 "account would part from the table's");
-  }
-  const Texts texts = fold_triples(host.log.texts());
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back(), "find_best_combination(0.1)");
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "triples*10"), 1);
-  EXPECT_FALSE(contains(texts, "save_data"));
+  Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.1, 50,
+                   RunSettings{0, 0, 3, "Agressive"}, false);
+  ASSERT_TRUE(host.table.record);
+  EXPECT_EQ(host.table.saved_balances.at(0), (std::vector<double>{100, 99, 99.5, 100.1}));
+  EXPECT_EQ(host.table.record->outcome, "Won");
+  EXPECT_EQ(host.table.record->balance, 100.1);
 }
 
 // The run bets on all streets but 2 and 7 (numbered 1 to 12), 0.1 each.
@@ -228,21 +202,26 @@ TEST(AccountTest, ATableThatHoldsAnotherStakeAtTheCloseOfBettingIsNotSettled) {
   }
 }
 
-// With a base unit of 0.016 the chips lay 0.02 per street for 0.016, and at
-// Level 2 (prog 3) 0.06 for a stake of 0.048, which rounds to 0.05: at a
-// street limit of 0.05 the round would lay more than the table takes.
-TEST(AccountTest, WhatTheChipsLayIsHeldToTheStreetLimitBeforeTheRound) {
+// Round 2's top-up of 0.1 is answered with 0.2: 0.4 per street lie on the
+// table for a stake of 0.3. Round 3 would repeat and double them, 0.8 per
+// street for a stake of 0.6: at a street limit of 0.7 the run ends before
+// it, as the table would not take them.
+TEST(AccountTest, WhatThePlacementWillLayIsHeldToTheStreetLimitBeforeTheRound) {
   FakeHost host;
-  host.table.results = {5, 20, 20};
-  host.table.max_street_value = 0.05;
-  Orvanta_Strategy(host.services, "Stake_com", "Instant Roulette", 0.016, 100, 10, 50,
+  host.table.results = {5, 20, 20, 20};
+  host.table.max_street_value = 0.7;
+  int asked = 0;
+  host.table.combination = [&asked](double amount) {
+    return ++asked == 2 ? Combination{{0.2, 1}} : Combination{{amount, 1}};
+  };
+  Orvanta_Strategy(host.services, "Stake_com", "Instant Roulette", 0.1, 100, 10, 50,
                    RunSettings{0, 0, 3, "Agressive"}, false);
   const Texts texts = fold_triples(host.log.texts());
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "triples*10"), 1);
-  EXPECT_FALSE(contains(texts, "click_at_repeat"));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "click_at_repeat(100)"), 1);
   ASSERT_TRUE(host.table.record);
   EXPECT_EQ(host.table.record->outcome, "Table Limit");
-  EXPECT_EQ(host.table.record->balance, 99.8);
+  EXPECT_EQ(host.table.record->balance, 95);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "result_check(1)"), 3);  // two rounds
 }
 
 }  // namespace

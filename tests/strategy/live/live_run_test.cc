@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -201,6 +203,7 @@ TEST(LiveRunTest, NoRoundWhenTheFirstTestFails) {
       {"base unit above the street limit", 1, 10, 50, 0.5, "Tied"},
       {"goal already met", 0.1, 0, 50, 100, "Won"},
       // The first stake, 10 x 0.1234, is not rounded: 98.77 + 1.234 > 100.
+      // A base unit that is not whole cents is refused only when it is staked.
       {"loss limit just below the unrounded stake", 0.1234, 10, 1.23, 100, "Tied"},
   };
   for (const Case& c : kCases) {
@@ -257,26 +260,29 @@ TEST(LiveRunTest, WithoutLiveStatsNoWindowIsMade) {
   EXPECT_EQ(host.table.record->outcome, "Won");
 }
 
+// A table that answers at once: every false answer is waited out, half a
+// second at a time, so that every round is placed and settled once.
 TEST(LiveRunTest, SpinsAdvanceOnlyWithSettledRounds) {
   struct Case {
     const char* name;
     std::deque<bool> can_I_bet, bet_time_closed;
-    std::vector<double> spins;
-    std::vector<double> balances;
+    Texts waited;  // the calls around the waits
   };
-  // Won, lost, a round left unsettled, lost: the stake then passes 0.5 per
-  // street and the run ends.
+  // Won, lost, lost: the stake then passes 0.5 per street and the run ends.
   const Case kCases[] = {
-      {"the table took no bet",
-       {true, true, true, true, false},
-       {true, true, false},
-       {0, 1, 2, 4},
-       {100, 100.2, 96.2, 93.2}},
-      {"the spin did not close",
+      {"the table took no bet at once",
+       {true, true, true, true, false, false},
+       {},
+       {"can_I_bet()", "sleep(0.5)", "can_I_bet()", "sleep(0.5)", "can_I_bet()",
+        "update_graph(Orvanta,3)"}},
+      {"the spin did not close at once",
        {},
        {true, true, false},
-       {0, 1, 2, 2, 4},
-       {100, 100.2, 99.2, 96.2, 93.2}},
+       {"bet_time_closed()", "sleep(0.5)", "bet_time_closed()", "can_I_bet()"}},
+      {"the spin did not end at once",
+       {true, true, true, false},
+       {},
+       {"bet_time_closed()", "can_I_bet()", "sleep(0.5)", "can_I_bet()", "result_check(1)"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -286,13 +292,17 @@ TEST(LiveRunTest, SpinsAdvanceOnlyWithSettledRounds) {
     host.table.bet_time_closed_answers = c.bet_time_closed;
     host.table.results = {5, 20, 1, 0, 0};
     Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 50,
-                     kAgressive3, false);
+                     kAgressive3, true);
     const Texts texts = host.log.texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "save_balance(" + fakes::list(c.spins) + ")"),
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "save_balance(" + fakes::list(std::vector<double>{0, 1, 2, 4}) + ")"),
+              texts.end());
+    EXPECT_NE(std::search(texts.begin(), texts.end(), c.waited.begin(), c.waited.end()),
               texts.end());
     ASSERT_EQ(host.table.saved_balances.size(), 1u);
-    EXPECT_EQ(host.table.saved_balances[0], c.balances);
+    EXPECT_EQ(host.table.saved_balances[0], (std::vector<double>{100, 100.2, 99.2, 96.2}));
     EXPECT_EQ(host.table.record->outcome, "Table Limit");
+    EXPECT_TRUE(host.table.results.empty());
   }
 }
 
@@ -459,6 +469,11 @@ TEST(LiveRunTest, AmountsAndSettingsThatCouldNotEndTheRunAreRefusedBeforeTheTabl
       {"NaN before an infinite base unit", kInf, 100, kNaN, 50, 3, 0, "goal must be a number"},
       {"stake rounds to nothing", 0.0001, 100, 10, 50, 3, 0, "rounds to 0.00"},
       {"chip rounds to nothing", 0.004, 100, 10, 50, 3, 0, "rounds to 0.00"},
+      {"an eighth", 0.125, 100, 10, 50, 3, 0,
+       "base_unit 0.125 is not a whole number of cents: the table's chips, counted in cents, "
+       "cannot lay its stake"},
+      {"a stake that would not be rounded", 0.1234, 100, 10, 1.24, 3, 0,
+       "base_unit 0.1234 is not a whole number of cents"},
       {"infinite balance", 0.1, kInf, 10, 50, 3, 0, "initial_balance must be a finite amount"},
       {"both limits infinite", 0.1, 100, kInf, kInf, 3, 0, "cannot both be infinite"},
       {"prog 0", 0.1, 100, 10, 50, 0, 0, "prog must be at least 1, got 0"},
@@ -522,6 +537,33 @@ TEST(LiveRunTest, InfiniteLimitsGiveTheAnswerTheirArithmeticGives) {
                      c.max_loss, RunSettings{0, 0, c.prog, "Agressive"}, false);
     ASSERT_TRUE(host.table.record);
     EXPECT_EQ(host.table.record->outcome, c.outcome);
+    EXPECT_EQ(host.table.record->balance, c.balance);
+    EXPECT_TRUE(host.table.results.empty());
+  }
+}
+
+// A loss limit above the balance, an infinite one included, is taken as the
+// balance: the floor is zero. Stakes of 10, 20 and 40 are lost; the 80 that
+// would follow is more than the 30 left, and the run ends "Lost". At or
+// below the balance the limit is as given.
+TEST(LiveRunTest, ALossLimitAboveTheBalanceIsTakenAsTheBalance) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double max_loss;
+    long long rounds;
+    double balance;
+  };
+  constexpr Case kCases[] = {{150, 3, 30}, {kInf, 3, 30}, {100, 3, 30}, {70, 3, 30}, {69, 2, 70}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.max_loss);
+    FakeHost host;
+    host.table.max_street_value = 1000;
+    host.table.results = {5, 20};
+    host.table.results.insert(host.table.results.end(), static_cast<std::size_t>(c.rounds), 0);
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 1, 100, 50,
+                     c.max_loss, RunSettings{0, 0, 2, "Agressive"}, false);
+    ASSERT_TRUE(host.table.record);
+    EXPECT_EQ(host.table.record->outcome, "Lost");
     EXPECT_EQ(host.table.record->balance, c.balance);
     EXPECT_TRUE(host.table.results.empty());
   }
@@ -623,16 +665,70 @@ TEST(LiveRunTest, AHostFailureEndsTheRunUnchangedAndSkipsTheRecords) {
   }
 }
 
+// The first round starts only once the table takes bets, so no spin result
+// is ever read before a bet was placed.
 TEST(LiveRunTest, ASpinResultBeforeAnyBetEndsTheRunWithoutRecords) {
   FakeHost host;
   host.table.can_I_bet_answers = {false};
-  host.table.results = {5};
-  EXPECT_THROW(Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100,
-                                10, 50, kAgressive3, false),
-               std::runtime_error);
-  EXPECT_EQ(host.log.texts(), (Texts{"max_bets()", "is_light()", "can_I_bet()", "bet_time_closed()",
-                                     "can_I_bet()", "result_check(1)"}));
-  EXPECT_FALSE(host.table.record);
+  host.table.results = {5, 20, 1};
+  Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.2, 50,
+                   kAgressive3, false);
+  const Texts texts = host.log.texts();
+  EXPECT_EQ(Texts(texts.begin(), texts.begin() + 6),
+            (Texts{"max_bets()", "is_light()", "can_I_bet()", "sleep(0.5)", "can_I_bet()",
+                   "click_at(683,384)"}));
+  ASSERT_TRUE(host.table.record);
+  EXPECT_EQ(host.table.record->outcome, "Won");
+  EXPECT_EQ(host.table.record->balance, 100.2);
+}
+
+// Each loop counts its own waits: a table that moves after 3600 waits (30
+// minutes) is played on; one more false answer ends the run, naming what
+// the run waited for, and nothing is handed to the host.
+TEST(LiveRunTest, ATableThatNeverMovesEndsTheRunAfterThirtyMinutes) {
+  struct Case {
+    const char* name;
+    int can_I_bet_first;  // false answers of the round's first question
+    int closed_first;     // false answers of the settlement's first question
+    int open_after;       // false answers of the settlement's second question
+    const char* message;  // empty: the run ends normally
+  };
+  const Case kCases[] = {
+      {"betting opens after 3600 waits", 3600, 0, 0, ""},
+      {"betting never opens", 3601, 0, 0, "the table did not take bets for 30 minutes"},
+      {"betting closes after 3600 waits", 0, 3600, 0, ""},
+      {"betting never closes", 0, 3601, 0, "the table did not close betting for 30 minutes"},
+      {"the spin ends after 3600 waits", 0, 0, 3600, ""},
+      {"the spin never ends", 0, 0, 3601, "the table did not end the spin for 30 minutes"},
+      // Waits of different loops are not added up.
+      {"3599 waits in each loop", 3599, 3599, 3599, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.table.can_I_bet_answers.assign(static_cast<std::size_t>(c.can_I_bet_first), false);
+    host.table.can_I_bet_answers.push_back(true);
+    host.table.can_I_bet_answers.insert(host.table.can_I_bet_answers.end(),
+                                        static_cast<std::size_t>(c.open_after), false);
+    host.table.bet_time_closed_answers.assign(static_cast<std::size_t>(c.closed_first), false);
+    host.table.results = {5, 20, 1};
+    const auto play = [&] {
+      Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.2, 50,
+                       kAgressive3, false);
+    };
+    if (*c.message == 0) {
+      play();
+      ASSERT_TRUE(host.table.record);
+      EXPECT_EQ(host.table.record->outcome, "Won");
+    } else {
+      EXPECT_THAT(play, ThrowsMessage<std::runtime_error>(StrEq(c.message)));
+      EXPECT_FALSE(host.table.record);
+      const Texts texts = host.log.texts();
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), "sleep(0.5)"),
+                3600 + (c.can_I_bet_first == 0 ? 2 : 0));  // the observation's two
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), "save_data()"), texts.end());
+    }
+  }
 }
 
 }  // namespace

@@ -119,6 +119,24 @@ TEST(PauseStepTest, WithoutTheWindowThePauseDoesNotWait) {
   }
 }
 
+// On a table that answers at once, the pause's two questions whose answers
+// are not used wait until the table takes bets, so that the placement after
+// the pause starts while it does; bet_time_closed is asked once.
+TEST(PauseStepTest, ItsQuestionsWaitUntilTheTableTakesBets) {
+  FakeHost host;
+  host.table.bet_time_closed_answers = {true};
+  host.table.can_I_bet_answers = {false, false, true, false, true};
+  RunState state = due_state(host, "Simulated Casino", "Simulated Roulette", 5, false);
+  pause_step(state);
+  EXPECT_EQ(
+      host.log.texts(),
+      (std::vector<std::string>{"get_base_units()", "click_at_base_unit(0.1,97,100)",
+                                "bet_time_closed()", "can_I_bet()", "sleep(0.5)", "can_I_bet()",
+                                "sleep(0.5)", "can_I_bet()", "click_at(683,384)", "sleep(0.01)",
+                                "click_at(683,384)", "can_I_bet()", "sleep(0.5)", "can_I_bet()"}));
+  EXPECT_TRUE(state.paused);
+}
+
 TEST(PauseStepTest, NoPauseDueDoesNothing) {
   FakeHost host;
   RunState state = due_state(host, "Simulated Casino", "Simulated Roulette", 5, true);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "strategy/live/internal/placement.h"
+#include "strategy/rules/money.h"
 #include "tests/fakes/fake_host.h"
 #include "tests/strategy/live/run_state_for_test.h"
 
@@ -21,6 +23,9 @@ using fakes::run_state;
 // Streets 3 and 7 are left out: 10 (street 3) and 0 lose, 1 (street 0) wins.
 constexpr int kLoses = 10;
 constexpr int kWins = 1;
+
+// As a placement that laid the stake leaves the state.
+void lay_stake(RunState& state) { state.laid_per_street = round2(state.bet_amount / 10); }
 
 TEST(SettleRoundTest, WorkedExampleInBothModes) {
   struct Row {
@@ -59,6 +64,7 @@ TEST(SettleRoundTest, WorkedExampleInBothModes) {
     long long round = 0;
     for (const Row& row : c.rows) {
       SCOPED_TRACE(std::string(c.mode) + " round " + std::to_string(++round));
+      lay_stake(state);
       settle_round(state);
       EXPECT_EQ(state.balance, row.balance);
       EXPECT_EQ(state.Level, row.Level);
@@ -79,29 +85,80 @@ TEST(SettleRoundTest, WorkedExampleInBothModes) {
   }
 }
 
-TEST(SettleRoundTest, AnUnsettledRoundKeepsOnlyTheDebit) {
+// A table that answers at once is asked again after half a second, each
+// question in its own loop, until the round can be settled.
+TEST(SettleRoundTest, FalseAnswersAreAskedAgainUntilTheRoundIsSettled) {
   struct Case {
-    bool closed, open;
+    const char* name;
+    std::deque<bool> closed, open;
     std::vector<std::string> calls;
   };
   const Case kCases[] = {
-      {false, true, {"bet_time_closed()"}},
-      {true, false, {"bet_time_closed()", "can_I_bet()"}},
+      {"betting closes late",
+       {false, false},
+       {},
+       {"bet_time_closed()", "sleep(0.5)", "bet_time_closed()", "sleep(0.5)", "bet_time_closed()",
+        "can_I_bet()", "result_check(1)"}},
+      {"the spin ends late",
+       {},
+       {false},
+       {"bet_time_closed()", "can_I_bet()", "sleep(0.5)", "can_I_bet()", "result_check(1)"}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.calls.size());
+    SCOPED_TRACE(c.name);
     FakeHost host;
     RunState state = run_state(host);
     state.first_round = true;
-    state.bet_amount = 3.004;  // the debit takes it rounded
-    host.table.bet_time_closed_answers = {c.closed};
-    host.table.can_I_bet_answers = {c.open};
+    state.bet_amount = 3.004;
+    state.laid_per_street = 0.3;
+    host.table.bet_time_closed_answers = c.closed;
+    host.table.can_I_bet_answers = c.open;
+    host.table.results = {kLoses};
     settle_round(state);
     EXPECT_EQ(state.balance, 97.0);
-    EXPECT_EQ(state.bet_amount, 3.004);
-    EXPECT_EQ(state.spin, 1);
-    EXPECT_TRUE(state.first_round);
-    EXPECT_EQ(state.Level, 1);
+    EXPECT_EQ(state.spin, 2);
+    EXPECT_FALSE(state.first_round);
+    EXPECT_EQ(state.Level, 2);
+    EXPECT_EQ(host.log.texts(), c.calls);
+  }
+}
+
+// The rule's stake is not the account: a round is debited and paid what
+// its placement laid, and a round that laid nothing is neither debited
+// nor settled, though the run waits for its spin to pass.
+TEST(SettleRoundTest, TheAccountIsWhatThePlacementLaid) {
+  struct Case {
+    const char* name;
+    double laid_per_street;
+    int result;
+    double balance;
+    long long spin;
+    std::vector<std::string> calls;
+  };
+  const Case kCases[] = {
+      {"nothing laid", 0, kWins, 100, 1, {"bet_time_closed()", "can_I_bet()"}},
+      {"more laid than the stake, won",
+       0.2,
+       kWins,
+       100.4,
+       2,
+       {"bet_time_closed()", "can_I_bet()", "result_check(1)"}},
+      {"less laid than the stake, lost",
+       0.05,
+       kLoses,
+       99.5,
+       2,
+       {"bet_time_closed()", "can_I_bet()", "result_check(1)"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    RunState state = run_state(host);
+    state.laid_per_street = c.laid_per_street;
+    host.table.results = {c.result};
+    settle_round(state);
+    EXPECT_EQ(state.balance, c.balance);
+    EXPECT_EQ(state.spin, c.spin);
     EXPECT_EQ(host.log.texts(), c.calls);
   }
 }
@@ -113,6 +170,7 @@ TEST(SettleRoundTest, AWinThatReachesTheMarkExactlyEndsTheSeries) {
   state.Level = 3;
   state.repeat = true;
   host.table.results = {kWins};
+  lay_stake(state);
   settle_round(state);
   EXPECT_EQ(state.balance, 100.0);
   EXPECT_EQ(state.initial_balance_1, 100.0);
@@ -142,6 +200,7 @@ TEST(SettleRoundTest, StakesOfALosingSeries) {
     host.table.results.assign(4, kLoses);
     for (const double stake : c.stakes) {
       EXPECT_EQ(state.bet_amount, stake);
+      lay_stake(state);
       if (!host.table.results.empty()) settle_round(state);
     }
   }
@@ -169,6 +228,7 @@ TEST(SettleRoundTest, ARealProgIsUsedAsItIs) {
     RunState state = run_state(host);
     state.number_extra.real_prog = c.prog;
     host.table.results.assign(1, kLoses);
+    lay_stake(state);
     settle_round(state);
     EXPECT_EQ(state.Level, 2);
     EXPECT_EQ(state.bet_amount, c.level_2_stake);
@@ -191,6 +251,7 @@ TEST(SettleRoundTest, ASpinResultBeforeAnyStreetWasChosenFails) {
   RunState state = run_state(host);
   state.streets_chosen = false;
   state.streets.clear();
+  state.laid_per_street = 0.1;
   host.table.results = {5};
   EXPECT_THROW(settle_round(state), std::runtime_error);
 }
@@ -232,12 +293,13 @@ TEST(SettleRoundTest, TheUnroundedRecoveryStakeIsDebitedRounded) {
   state.Level = 3;
   state.streets_chosen = true;
   state.streets = {0, 1, 2, 4, 5, 6, 8, 9, 10, 11};
-  host.table.results = {kWins};
-  host.table.bet_time_closed_answers = {true, false};
+  host.table.results = {kWins, kLoses};
+  lay_stake(state);
   settle_round(state);
   EXPECT_EQ(state.balance, 99.65);
   EXPECT_EQ(state.bet_amount, 10 * 0.18);
-  settle_round(state);  // unsettled: only the debit
+  lay_stake(state);  // 0.18 per street
+  settle_round(state);
   EXPECT_EQ(state.balance, 97.85);
 }
 
