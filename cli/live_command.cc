@@ -885,7 +885,7 @@ void add_live_command(CLI::App& app, Action& run) {
       } catch (const std::exception& error) {
         throw CLI::ValidationError("--repeat", error.what());
       }
-      const Amounts& amounts = options->amounts;
+      Amounts& amounts = options->amounts;
       check_amounts(*command, &amounts.base_unit, amounts.initial_balance, amounts.goal,
                     amounts.max_loss);
     } else {

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/completions.h"
 #include "cli/help_text.h"
+#include "cli/notices.h"
 #include "cli/run_stop.h"
 #include "cli/usage_error.h"
 #include "orvanta/version.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return orvanta::cli::report_usage_error(app, error);
   }
+  orvanta::cli::tell_kept_notices();
   try {
     run();
   } catch (const orvanta::cli::CommandExit& exit) {
