@@ -299,8 +299,11 @@ void Orvanta_Strategy(const HostModules& host, py::object casino, py::object tab
   const std::string table_text = as_text(table);
   const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
   const std::optional<RunSettings> settings = to_run_settings(number);
-  // After the arguments' own refusals, before the run.
+  // After the arguments' own refusals, before the run; the sender address
+  // before the settings file is read and emptied, so that a bad one leaves
+  // the host's settings where they were.
   check_to_addr(to_addr);
+  support_address(platform().env());
   PythonTable services(host.tavrin, identity(casino, table, std::move(currency), std::move(version),
                                              std::move(to_addr)));
   PythonLiveGraphFactory graphs(host.live_graph);
