@@ -53,6 +53,8 @@
 #include "strategy/rules/mail_address.h"
 #include "strategy/rules/money.h"
 #include "strategy/settings/settings_file.h"
+#include "strategy/settings/settings_reader.h"
+#include "strategy/settings/settings_value.h"
 #include "wheel/wheel.h"
 
 namespace orvanta::cli {
@@ -104,6 +106,99 @@ void check_settings_file_has_content() {
                                 "for the host to write them)");
   }
 }
+
+// The settings file as messages name it: UTF-8 on every platform.
+std::string shown_file(const std::filesystem::path& file) {
+  const std::u8string text = file.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// A value of the settings file for a message: its JSON text, cut short
+// when it is long.
+std::string shown_value(const SettingsValue& value) {
+  constexpr std::size_t kShown = 40;
+  std::string text = to_json_text(value);
+  if (text.size() > kShown) {
+    text = text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
+  }
+  return text;
+}
+
+// Refuses, with std::invalid_argument naming `file`, the key and its value,
+// settings of the settings file that the run would play but that its
+// options refuse: what the read-in cannot convert, then a "pause" or (with
+// pauses) a "mins" that --pause or --pause-time refuses, a "prog" that
+// --prog refuses and an "option_menu_mode" that is not a mode.
+void check_settings_values(const SettingsValue& data, const std::string& file) {
+  RunSettings settings;
+  try {
+    settings = normalise_settings(data, file);
+  } catch (const std::exception& refused) {
+    // Its message names the file and the key, but for a document that is
+    // no object.
+    const std::string message = refused.what();
+    throw std::invalid_argument(message.rfind(file, 0) == 0 ? message : file + ": " + message);
+  }
+  const auto [pause, mins, prog, mode] = process_pause_mins(data);
+  const auto check = [&](const char* key, const SettingsValue& value, long long number,
+                         const char* option, const CLI::Validator& rule) {
+    std::string text = std::to_string(number);
+    const std::string fault = rule(text);
+    if (fault.empty()) return;
+    throw std::invalid_argument(file + ": \"" + key + "\" " + shown_value(value) +
+                                " is refused as " + option + " refuses it: " + fault);
+  };
+  check("pause", pause, settings.pause, "--pause", whole_count());
+  if (settings.pause != 0) check("mins", mins, settings.pause_time, "--pause-time", whole_count());
+  check("prog", prog, settings.prog, "--prog", prog_number());
+  if (settings.option != kAgressive && settings.option != kConservative) {
+    throw std::invalid_argument(
+        file + ": \"option_menu_mode\" " + shown_value(mode) +
+        " is refused as --mode refuses it: " + "not a mode of the strategy, " +
+        std::string(kAgressive) + " or " + std::string(kConservative));
+  }
+}
+
+// Refuses, as a usage error of `option` (--settings-file or --number), the
+// settings of a settings file with content that check_settings_values
+// refuses, before the run reads and empties it. A file that is missing,
+// holds no settings yet, or cannot be read or parsed is the run's to refuse
+// (as it reads it, before it empties it) or to wait for.
+void check_settings_file(Env& env, const char* option) {
+  std::filesystem::path file;
+  SettingsValue data;
+  try {
+    file = settings_file_path(env);
+    data = read_data_from_file(env, file);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (data.is_null()) return;
+  try {
+    check_settings_values(data, shown_file(file));
+  } catch (const std::invalid_argument& refused) {
+    throw CLI::ValidationError(
+        option, std::string(refused.what()) + "; the settings file is left as it was");
+  }
+}
+
+// The environment of a run whose settings come from the settings file: the
+// settings read from it are checked as check_settings_values does before
+// the read-in empties it, also those that the host writes while the run
+// waits on the machine's clock.
+class SettingsCheckingEnv final : public EnvWrapper {
+ public:
+  explicit SettingsCheckingEnv(Env& env) : EnvWrapper(env) {}
+
+  std::string read_text(const std::filesystem::path& file) override {
+    std::string text = EnvWrapper::read_text(file);
+    if (file == settings_file_path(target())) {
+      const SettingsValue data = read_settings_document(text, shown_file(file));
+      if (!data.is_null()) check_settings_values(data, shown_file(file));
+    }
+    return text;
+  }
+};
 
 // Makes the output folder and proves that files can be written in it, so
 // that a run that could not keep its records does not start.
@@ -667,7 +762,8 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   long long rounds_shown = 0;
   EndTracker end(options, number);
   const std::unique_ptr<simhost::ChanceNow> chance = chance_now_of_run(options, number);
-  simhost::EmbeddedHost host(simhost::Catalogue::builtin(), wheel, system_env(),
+  SettingsCheckingEnv env(system_env());
+  simhost::EmbeddedHost host(simhost::Catalogue::builtin(), wheel, env,
                              host_options(options, number, seed, rounds_shown, end, *chance));
   for (const auto& repair : host.table().run_records().repairs())
     std::cerr << "orvanta: " << repair << '\n';
@@ -899,6 +995,11 @@ void add_live_command(CLI::App& app, Action& run) {
     }
     if (!options->settings_file && !options->prog) {
       throw CLI::RequiredError("--prog (or --number 0 or --settings-file)");
+    }
+    if (options->settings_file) {
+      check_settings_file(system_env(), command->get_option("--number")->count() > 0
+                                            ? "--number"
+                                            : "--settings-file");
     }
     run = [options] {
       // A seed that --seed does not give is drawn (and told) first, so
