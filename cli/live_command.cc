@@ -13,6 +13,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -28,6 +29,7 @@
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
+#include "cli/notices.h"
 #include "cli/odds_command.h"
 #include "cli/output_options.h"
 #include "cli/pictures/run_report.h"
@@ -314,6 +316,8 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
                   report_amount(odds.expected_final_balance, options.choice.currency)},
                  {"expected rounds", base::fixed_text(odds.expected_rounds, 2)},
                  {"largest stake", report_amount(odds.largest_stake, options.choice.currency)}};
+  } catch (const std::bad_alloc&) {
+    page.odds_refusal = out_of_memory_text("the chain of its exact odds");
   } catch (const std::exception& refusal) {
     // The run itself is done; its report says why its odds are missing.
     page.odds_refusal = refusal.what();
@@ -358,6 +362,12 @@ std::unique_ptr<simhost::ChanceNow> chance_now_of_run(const LiveOptions& options
     return std::make_unique<simhost::ChanceNow>(too_large.what(), tell);
   } catch (const std::invalid_argument& refused) {
     return std::make_unique<simhost::ChanceNow>(refused.what(), tell);
+  } catch (const std::bad_alloc&) {
+    // The chain's memory is given back as it unwinds: the run has it.
+    return std::make_unique<simhost::ChanceNow>(
+        out_of_memory_text("its chain (--chance-max-states " +
+                           std::to_string(options.chance_max_states) + ")"),
+        tell);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "cli/commands.h"
@@ -40,6 +41,13 @@ int main(int argc, char** argv) {
   } catch (const orvanta::cli::CommandExit& exit) {
     std::cout.flush();
     return exit.status;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    orvanta::standard_error().print_line(
+        "orvanta: error: " + orvanta::cli::out_of_memory_text("the work") +
+        "; a smaller --max-states, where the command takes one, refuses such work before it "
+        "starts");
+    return 1;
   } catch (const std::exception& error) {
     std::cout.flush();
     orvanta::standard_error().print_line(std::string("orvanta: error: ") + error.what());

@@ -25,6 +25,10 @@ std::vector<std::string>& kept_notices() {
 
 }  // namespace
 
+std::string out_of_memory_text(const std::string& work) {
+  return work + " ran out of memory: the system gave this process no more";
+}
+
 void keep_notice(std::string notice) { kept_notices().push_back(std::move(notice)); }
 
 void tell_kept_notices() {

@@ -18,6 +18,11 @@ Console& notice_console();
 // redrawn in place; in a log every report is a line of its own.
 bool notices_on_terminal();
 
+// Why `work` was not done when the system gave no more memory for it
+// (std::bad_alloc): "<work> ran out of memory: the system gave this process
+// no more".
+std::string out_of_memory_text(const std::string& work);
+
 // Keeps a notice about what the command line gave (a loss limit taken as
 // the balance), to be told by tell_kept_notices once the whole command line
 // is accepted: a command line refused after it says its usage error alone.
