@@ -535,14 +535,20 @@ void check_before_start(const LiveOptions& options) {
 // wait. The rounds are the run's progress: notices on stderr, flushed line
 // by line for a run on the real clock watched as it goes; `rounds_shown`
 // counts them. Each round tells the chance of the goal now, where known,
-// which `chance` follows as the records ask it.
+// which `chance` follows as the records ask it. A records folder that
+// another process holds locked is waited for, as said on stderr, on
+// `lock_clock`: the machine's, whose sleeps a signal ends.
 simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
                                           const std::optional<RunSettings>& number,
                                           std::optional<std::uint64_t> seed,
                                           long long& rounds_shown, EndTracker& end,
-                                          simhost::ChanceNow& chance) {
+                                          simhost::ChanceNow& chance, Clock& lock_clock) {
   simhost::EmbeddedHostOptions host;
   simhost::SimulatedTableOptions& table = host.table;
+  table.records_lock_wait.clock = &lock_clock;
+  table.records_lock_wait.tell = [](const std::string& what) {
+    std::cerr << "orvanta: " << what << std::endl;
+  };
   table.casino = options.choice.casino;
   table.table = options.choice.table;
   table.currency = options.choice.currency;
@@ -773,8 +779,18 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   EndTracker end(options, number);
   const std::unique_ptr<simhost::ChanceNow> chance = chance_now_of_run(options, number);
   SettingsCheckingEnv env(system_env());
-  simhost::EmbeddedHost host(simhost::Catalogue::builtin(), wheel, env,
-                             host_options(options, number, seed, rounds_shown, end, *chance));
+  StoppableClock lock_clock(system_clock(), true);
+  std::optional<simhost::EmbeddedHost> made;
+  try {
+    made.emplace(simhost::Catalogue::builtin(), wheel, env,
+                 host_options(options, number, seed, rounds_shown, end, *chance, lock_clock));
+  } catch (const RunStopped& stop) {
+    // Stopped while the records folder's lock was waited for.
+    std::cerr << "orvanta: " << stop.what() << " before the run started; nothing of it was written"
+              << std::endl;
+    throw CommandExit{128 + stop.signal()};
+  }
+  simhost::EmbeddedHost& host = *made;
   for (const auto& repair : host.table().run_records().repairs())
     std::cerr << "orvanta: " << repair << '\n';
   notice_goal_met(options.amounts.goal);

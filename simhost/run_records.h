@@ -133,6 +133,21 @@ struct RecordFile {
   Kind kind;
 };
 
+// How a run waits for the folder's lock while another process holds it
+// (a run writing there, or one that hangs): it says that it waits, tries
+// again every poll_seconds on `clock` and gives up after most_seconds with
+// std::runtime_error naming the folder; a later wait of the same records
+// then gives up at once. Whatever the clock's sleep throws (a stop asked by
+// a signal) ends the wait at once. Without a clock the run waits for the
+// lock as long as it takes, without a word.
+struct FolderLockWait {
+  Clock* clock = nullptr;  // must outlive the records
+  double most_seconds = 30;
+  double poll_seconds = 0.05;
+  // Told as each wait begins, what it waits for: "the records folder ...".
+  std::function<void(const std::string&)> tell;
+};
+
 // Where the records go and what they name besides the run's own values.
 struct RecordsOptions {
   std::filesystem::path out_dir;  // empty: nowhere but in memory
@@ -157,6 +172,7 @@ struct RecordsOptions {
   std::function<std::string()> mail_date;
   // The chance of the goal now of each round; empty: none known.
   RoundChance chance_now;
+  FolderLockWait lock_wait;
 };
 
 class RunRecords {
@@ -225,8 +241,11 @@ class RunRecords {
   platform::RegularFile open_table(const char* file_name, const char* header,
                                    RecordFile::Kind kind);
   void note_file(const std::filesystem::path& file, RecordFile::Kind kind);
+  // The folder's lock, held while the result lives, taken as lock_wait says.
+  platform::FileLock lock_folder();
 
   RecordsOptions options_;
+  bool lock_wait_spent_ = false;               // a wait gave up: the next ones do at once
   std::optional<platform::RegularFile> lock_;  // the folder's lock file
   // Open while the run plays, so a round costs one write.
   std::optional<platform::RegularFile> rounds_out_;

@@ -92,6 +92,9 @@ struct SimulatedTableOptions {
   std::function<std::string()> mail_date;
   // The chance of the goal now of each round, for the records; empty: none.
   RoundChance chance_now;
+  // How the records wait for their folder's lock (run_records.h); without
+  // a clock, on the table's.
+  FolderLockWait records_lock_wait;
 };
 
 // `light` answering true to the first `asks` questions, then false.
