@@ -339,14 +339,21 @@ FileLock RunRecords::lock_folder() {
   const std::string held = folder + " is locked by another process (its file " + kLockFile + ")";
   const bool whole = wait.most_seconds == std::floor(wait.most_seconds);
   const std::string most = base::fixed_text(wait.most_seconds, whole ? 0 : 2) + " s";
-  if (lock_wait_spent_) throw std::runtime_error(held + " still");
-  if (wait.tell) wait.tell(held + "; waiting for it, at most " + most);
+  if (lock_wait_spent_)
+    throw std::runtime_error(held + ", as when the run last gave up waiting for it");
   Clock& clock = *wait.clock;
   const double start = clock.now();
+  double pause = std::min(0.001, wait.poll_seconds);
+  bool told = false;
   for (;;) {
     const double waited = clock.now() - start;
+    if (!told && waited >= wait.quiet_seconds) {
+      if (wait.tell) wait.tell(held + "; waiting for it, at most " + most);
+      told = true;
+    }
     if (waited >= wait.most_seconds) break;
-    clock.sleep(std::min(wait.poll_seconds, wait.most_seconds - waited));
+    clock.sleep(std::min(pause, wait.most_seconds - waited));
+    pause = std::min(2 * pause, wait.poll_seconds);
     if (lock_->try_lock()) return FileLock(*lock_, std::adopt_lock);
   }
   lock_wait_spent_ = true;

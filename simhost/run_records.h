@@ -134,17 +134,20 @@ struct RecordFile {
 };
 
 // How a run waits for the folder's lock while another process holds it
-// (a run writing there, or one that hangs): it says that it waits, tries
-// again every poll_seconds on `clock` and gives up after most_seconds with
-// std::runtime_error naming the folder; a later wait of the same records
-// then gives up at once. Whatever the clock's sleep throws (a stop asked by
-// a signal) ends the wait at once. Without a clock the run waits for the
+// (a run writing a row there, or one that hangs): it tries again on `clock`,
+// a millisecond later and then twice as long each time up to poll_seconds;
+// once it has waited quiet_seconds (longer than another run takes for a
+// row) it says that it waits; after most_seconds it gives up with
+// std::runtime_error naming the folder, and a later wait of the same
+// records gives up at once. Whatever the clock's sleep throws (a stop asked
+// by a signal) ends the wait at once. Without a clock the run waits for the
 // lock as long as it takes, without a word.
 struct FolderLockWait {
   Clock* clock = nullptr;  // must outlive the records
   double most_seconds = 30;
   double poll_seconds = 0.05;
-  // Told as each wait begins, what it waits for: "the records folder ...".
+  double quiet_seconds = 0.25;
+  // Told once a wait has lasted quiet_seconds: "the records folder ...".
   std::function<void(const std::string&)> tell;
 };
 

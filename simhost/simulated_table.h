@@ -92,8 +92,7 @@ struct SimulatedTableOptions {
   std::function<std::string()> mail_date;
   // The chance of the goal now of each round, for the records; empty: none.
   RoundChance chance_now;
-  // How the records wait for their folder's lock (run_records.h); without
-  // a clock, on the table's.
+  // How the records wait for their folder's lock (run_records.h).
   FolderLockWait records_lock_wait;
 };
 

@@ -333,14 +333,18 @@ struct LockWaitCase {
   const char* name;
   double let_go_after;  // seconds on the clock; 0: never
   bool gets_it;
-  double waited;
+  double waited;  // or up to a poll (0.05 s) more
+  bool told;      // a wait as short as another run's row is not told
 };
 
 TEST(RunRecordsTest, AFolderLockedByAnotherIsWaitedForAtMostTheBoundSayingSo) {
   constexpr LockWaitCase kCases[] = {
-      {"let go at once", 0.05, true, 0.05},     {"let go after 10 s", 10, true, 10},
-      {"let go on the last try", 30, true, 30}, {"let go too late", 30.05, false, 30},
-      {"never let go", 0, false, 30},
+      {"let go at once", 0.002, true, 0.002, false},
+      {"let go within the quiet time", 0.2, true, 0.2, false},
+      {"let go after 10 s", 10, true, 10, true},
+      {"let go on the last try", 30, true, 30, true},
+      {"let go too late", 30.05, false, 30, true},
+      {"never let go", 0, false, 30, true},
   };
   for (const LockWaitCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -364,11 +368,13 @@ TEST(RunRecordsTest, AFolderLockedByAnotherIsWaitedForAtMostTheBoundSayingSo) {
                                 ".orvanta-records.lock) for 30 s")));
       EXPECT_FALSE(fs::exists(dir.path() / kRunsFile));
     }
-    EXPECT_NEAR(clock.now(), c.waited, 1e-6);
-    EXPECT_LE(clock.now(), 30 + 1e-9);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_THAT(told[0], HasSubstr("is locked by another process (its file "
-                                   ".orvanta-records.lock); waiting for it, at most 30 s"));
+    EXPECT_GE(clock.now(), c.waited - 1e-9);
+    EXPECT_LE(clock.now(), std::min(c.waited + 0.05, 30 + 1e-9));
+    ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_THAT(told[0], HasSubstr("is locked by another process (its file "
+                                     ".orvanta-records.lock); waiting for it, at most 30 s"));
+    }
   }
 }
 
