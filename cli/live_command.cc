@@ -154,10 +154,9 @@ void check_settings_values(const SettingsValue& data, const std::string& file) {
   if (settings.pause != 0) check("mins", mins, settings.pause_time, "--pause-time", whole_count());
   check("prog", prog, settings.prog, "--prog", prog_number());
   if (settings.option != kAgressive && settings.option != kConservative) {
-    throw std::invalid_argument(
-        file + ": \"option_menu_mode\" " + shown_value(mode) +
-        " is refused as --mode refuses it: " + "not a mode of the strategy, " +
-        std::string(kAgressive) + " or " + std::string(kConservative));
+    throw std::invalid_argument(file + ": \"option_menu_mode\" " + shown_value(mode) +
+                                " is refused as --mode refuses it: not a mode of the strategy, " +
+                                std::string(kAgressive) + " or " + std::string(kConservative));
   }
 }
 
