@@ -5,13 +5,17 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "base/number_text.h"
 #include "cli/amount_format.h"
+#include "cli/notices.h"
 #include "cli/usage_error.h"
 #include "strategy/estimation/stake_ladder.h"
 #include "strategy/rules/bet_sizing.h"
 #include "strategy/rules/errors.h"
 #include "strategy/rules/live_money.h"
+#include "strategy/rules/money.h"
 
 namespace orvanta::cli {
 
@@ -56,8 +60,28 @@ void refuse_as_usage_error(const std::function<void()>& check) {
   }
 }
 
+double loss_limit_within_balance(double initial_balance, double max_loss) {
+  if (!std::isfinite(initial_balance) || !(round2(max_loss) > round2(initial_balance))) {
+    return max_loss;
+  }
+  return initial_balance;
+}
+
+std::optional<std::string> loss_limit_notice(double initial_balance, double max_loss) {
+  const double taken = loss_limit_within_balance(initial_balance, max_loss);
+  if (taken == max_loss) return std::nullopt;
+  return "orvanta: the loss limit " + base::amount_text(max_loss) + " is more than the balance " +
+         base::amount_text(initial_balance) +
+         ": a run can lose the balance and no more, so the loss limit is taken as " +
+         base::amount_text(taken) + ", a floor of zero";
+}
+
 void check_amounts(const CLI::App& command, const double* base_unit, const double& initial_balance,
-                   const double& goal, const double& max_loss) {
+                   const double& goal, double& max_loss) {
+  if (auto notice = loss_limit_notice(initial_balance, max_loss)) {
+    max_loss = loss_limit_within_balance(initial_balance, max_loss);
+    keep_notice(std::move(*notice));
+  }
   // The live rule applies where --prog is given or has a default.
   const CLI::Option* prog = command.get_option_no_throw("--prog");
   const bool live_rule = prog != nullptr && (prog->count() > 0 || !prog->get_default_str().empty());
@@ -71,7 +95,7 @@ void check_amounts(const CLI::App& command, const double* base_unit, const doubl
 }
 
 void add_amounts_check(CLI::App& command, const double* base_unit, const double& initial_balance,
-                       const double& goal, const double& max_loss) {
+                       const double& goal, double& max_loss) {
   add_usage_check(command, [&command, base_unit, &initial_balance, &goal, &max_loss] {
     const CLI::Option* repeat = command.get_option_no_throw("--repeat");
     if (repeat != nullptr && repeat->count() > 0) return;
@@ -120,7 +144,10 @@ void Amounts::add_to(CLI::App& command, bool with_base_unit) {
   command.add_option("--goal", goal, "Profit at which a run has succeeded; inf: never reached")
       ->required()
       ->check(kAmount);
-  command.add_option("--max-loss", max_loss, "Loss limit of a run; inf: no limit")
+  command
+      .add_option("--max-loss", max_loss,
+                  "Loss limit of a run; one beyond the initial balance (inf among them) is the "
+                  "balance: a run loses at most its balance")
       ->required()
       ->check(kAmount);
   add_amounts_check(command, with_base_unit ? &base_unit : nullptr, initial_balance, goal,

@@ -7,6 +7,8 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "cli/json_answer.h"
 
@@ -36,7 +38,7 @@ inline constexpr double kLargestCentsAmount = 35184372088832.0;
 
 // An amount option: not empty (CLI11 would read that as 0), and, when finite, below
 // kLargestCentsAmount either side of zero: "a double cannot hold the cents of 1e16 ...".
-// Infinities pass (no goal, no loss limit), NaN is the run's to refuse.
+// Infinities pass (no goal; no loss limit, which is the balance), NaN is the run's to refuse.
 extern const CLI::Validator kAmount;
 
 // Refuses, as a usage error (CLI::ValidationError), a run whose balance
@@ -51,15 +53,32 @@ void check_balance_range(double initial_balance, double goal, double max_loss);
 // infinite initial balance, a goal and a loss limit both infinite, and a
 // base unit (when the command takes one) that is not a finite amount above
 // zero, or, for the live rule (--prog given or defaulted), one that rounds to 0.00 per
-// street. The amounts are read where they are when the check runs.
+// street. The amounts are read where they are when the check runs. First of
+// all a loss limit larger than the balance is taken as the balance
+// (loss_limit_within_balance), in `max_loss` itself, so that every figure and
+// every run of the command has a floor of zero or more, and the notice of
+// loss_limit_notice is kept to be told once the command line is accepted
+// (keep_notice).
 void add_amounts_check(CLI::App& command, const double* base_unit, const double& initial_balance,
-                       const double& goal, const double& max_loss);
+                       const double& goal, double& max_loss);
 
-// The same checks at once, for amounts set after the command line was read
-// (a repeated run's, from its record): a command with --repeat given leaves
+// The same at once, for amounts set after the command line was read (a
+// repeated run's, from its record): a command with --repeat given leaves
 // them to this call.
 void check_amounts(const CLI::App& command, const double* base_unit, const double& initial_balance,
-                   const double& goal, const double& max_loss);
+                   const double& goal, double& max_loss);
+
+// The loss limit that the command plays a run with: `max_loss`, or the
+// balance where the loss limit is larger (inf, "no limit", among them), as
+// a run rounds both to the cent. A run can lose its whole balance and no
+// more: its floor is zero, so a stake that the balance cannot cover ends it
+// as lost. NaN and an infinite balance are left as they are, for the
+// checks to refuse.
+double loss_limit_within_balance(double initial_balance, double max_loss);
+
+// The notice for a loss limit that loss_limit_within_balance takes as the
+// balance, or nothing when it keeps it.
+std::optional<std::string> loss_limit_notice(double initial_balance, double max_loss);
 
 // Calls `check`, turning the std::invalid_argument of a check of the rule's
 // amounts into a CLI::ValidationError whose message names the options

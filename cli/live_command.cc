@@ -13,6 +13,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -29,6 +30,7 @@
 #include "cli/json_answer.h"
 #include "cli/live_options.h"
 #include "cli/live_rule_options.h"
+#include "cli/notices.h"
 #include "cli/odds_command.h"
 #include "cli/output_options.h"
 #include "cli/pictures/run_report.h"
@@ -54,6 +56,8 @@
 #include "strategy/rules/mail_address.h"
 #include "strategy/rules/money.h"
 #include "strategy/settings/settings_file.h"
+#include "strategy/settings/settings_reader.h"
+#include "strategy/settings/settings_value.h"
 #include "wheel/wheel.h"
 
 namespace orvanta::cli {
@@ -80,6 +84,98 @@ void check_settings_file_has_content() {
                                 "for the host to write them)");
   }
 }
+
+// The settings file as messages name it: UTF-8 on every platform.
+std::string shown_file(const std::filesystem::path& file) {
+  const std::u8string text = file.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// A value of the settings file for a message: its JSON text, cut short
+// when it is long.
+std::string shown_value(const SettingsValue& value) {
+  constexpr std::size_t kShown = 40;
+  std::string text = to_json_text(value);
+  if (text.size() > kShown) {
+    text = text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
+  }
+  return text;
+}
+
+// Refuses, with std::invalid_argument naming `file`, the key and its value,
+// settings of the settings file that the run would play but that its
+// options refuse: what the read-in cannot convert, then a "pause" or (with
+// pauses) a "mins" that --pause or --pause-time refuses, a "prog" that
+// --prog refuses and an "option_menu_mode" that is not a mode.
+void check_settings_values(const SettingsValue& data, const std::string& file) {
+  RunSettings settings;
+  try {
+    settings = normalise_settings(data, file);
+  } catch (const std::exception& refused) {
+    // Its message names the file and the key, but for a document that is
+    // no object.
+    const std::string message = refused.what();
+    throw std::invalid_argument(message.rfind(file, 0) == 0 ? message : file + ": " + message);
+  }
+  const auto [pause, mins, prog, mode] = process_pause_mins(data);
+  const auto check = [&](const char* key, const SettingsValue& value, long long number,
+                         const char* option, const CLI::Validator& rule) {
+    std::string text = std::to_string(number);
+    const std::string fault = rule(text);
+    if (fault.empty()) return;
+    throw std::invalid_argument(file + ": \"" + key + "\" " + shown_value(value) +
+                                " is refused as " + option + " refuses it: " + fault);
+  };
+  check("pause", pause, settings.pause, "--pause", whole_count());
+  if (settings.pause != 0) check("mins", mins, settings.pause_time, "--pause-time", whole_count());
+  check("prog", prog, settings.prog, "--prog", prog_number());
+  if (settings.option != kAgressive && settings.option != kConservative) {
+    throw std::invalid_argument(file + ": \"option_menu_mode\" " + shown_value(mode) +
+                                " is refused as --mode refuses it: not a mode of the strategy, " +
+                                std::string(kAgressive) + " or " + std::string(kConservative));
+  }
+}
+
+// Refuses, as a usage error of `option` (--settings-file or --number), the
+// settings of a settings file with content that check_settings_values
+// refuses, before the run reads and empties it. A file that is missing,
+// holds no settings yet, or cannot be read or parsed is the run's to refuse
+// (as it reads it, before it empties it) or to wait for.
+void check_settings_file(Env& env, const char* option) {
+  std::filesystem::path file;
+  SettingsValue data;
+  try {
+    file = settings_file_path(env);
+    data = read_data_from_file(env, file);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (data.is_null()) return;
+  try {
+    check_settings_values(data, shown_file(file));
+  } catch (const std::invalid_argument& refused) {
+    throw CLI::ValidationError(
+        option, std::string(refused.what()) + "; the settings file is left as it was");
+  }
+}
+
+// The environment of a run whose settings come from the settings file: the
+// settings read from it are checked as check_settings_values does before
+// the read-in empties it, also those that the host writes while the run
+// waits on the machine's clock.
+class SettingsCheckingEnv final : public EnvWrapper {
+ public:
+  explicit SettingsCheckingEnv(Env& env) : EnvWrapper(env) {}
+
+  std::string read_text(const std::filesystem::path& file) override {
+    std::string text = EnvWrapper::read_text(file);
+    if (file == settings_file_path(target())) {
+      const SettingsValue data = read_settings_document(text, shown_file(file));
+      if (!data.is_null()) check_settings_values(data, shown_file(file));
+    }
+    return text;
+  }
+};
 
 // Makes the output folder and proves that files can be written in it, so
 // that a run that could not keep its records does not start.
@@ -196,6 +292,8 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
                   report_amount(odds.expected_final_balance, options.choice.currency)},
                  {"expected rounds", base::fixed_text(odds.expected_rounds, 2)},
                  {"largest stake", report_amount(odds.largest_stake, options.choice.currency)}};
+  } catch (const std::bad_alloc&) {
+    page.odds_refusal = out_of_memory_text("the chain of its exact odds");
   } catch (const std::exception& refusal) {
     // The run itself is done; its report says why its odds are missing.
     page.odds_refusal = refusal.what();
@@ -240,6 +338,12 @@ std::unique_ptr<simhost::ChanceNow> chance_now_of_run(const LiveOptions& options
     return std::make_unique<simhost::ChanceNow>(too_large.what(), tell);
   } catch (const std::invalid_argument& refused) {
     return std::make_unique<simhost::ChanceNow>(refused.what(), tell);
+  } catch (const std::bad_alloc&) {
+    // The chain's memory is given back as it unwinds: the run has it.
+    return std::make_unique<simhost::ChanceNow>(
+        out_of_memory_text("its chain (--chance-max-states " +
+                           std::to_string(options.chance_max_states) + ")"),
+        tell);
   }
 }
 
@@ -407,14 +511,20 @@ void check_before_start(const LiveOptions& options) {
 // wait. The rounds are the run's progress: notices on stderr, flushed line
 // by line for a run on the real clock watched as it goes; `rounds_shown`
 // counts them. Each round tells the chance of the goal now, where known,
-// which `chance` follows as the records ask it.
+// which `chance` follows as the records ask it. A records folder that
+// another process holds locked is waited for, as said on stderr, on
+// `lock_clock`: the machine's, whose sleeps a signal ends.
 simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
                                           const std::optional<RunSettings>& number,
                                           std::optional<std::uint64_t> seed,
                                           long long& rounds_shown, EndTracker& end,
-                                          simhost::ChanceNow& chance) {
+                                          simhost::ChanceNow& chance, Clock& lock_clock) {
   simhost::EmbeddedHostOptions host;
   simhost::SimulatedTableOptions& table = host.table;
+  table.records_lock_wait.clock = &lock_clock;
+  table.records_lock_wait.tell = [](const std::string& what) {
+    std::cerr << "orvanta: " << what << std::endl;
+  };
   table.casino = options.choice.casino;
   table.table = options.choice.table;
   table.currency = options.choice.currency;
@@ -646,8 +756,19 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   long long rounds_shown = 0;
   EndTracker end(options, number);
   const std::unique_ptr<simhost::ChanceNow> chance = chance_now_of_run(options, number);
-  simhost::EmbeddedHost host(simhost::Catalogue::builtin(), wheel, system_env(),
-                             host_options(options, number, seed, rounds_shown, end, *chance));
+  SettingsCheckingEnv env(system_env());
+  StoppableClock lock_clock(system_clock(), true);
+  std::optional<simhost::EmbeddedHost> made;
+  try {
+    made.emplace(simhost::Catalogue::builtin(), wheel, env,
+                 host_options(options, number, seed, rounds_shown, end, *chance, lock_clock));
+  } catch (const RunStopped& stop) {
+    // Stopped while the records folder's lock was waited for.
+    std::cerr << "orvanta: " << stop.what() << " before the run started; nothing of it was written"
+              << std::endl;
+    throw CommandExit{128 + stop.signal()};
+  }
+  simhost::EmbeddedHost& host = *made;
   for (const auto& repair : host.table().run_records().repairs())
     std::cerr << "orvanta: " << repair << '\n';
   notice_goal_met(options.amounts.goal);
@@ -869,7 +990,7 @@ void add_live_command(CLI::App& app, Action& run) {
       } catch (const std::exception& error) {
         throw CLI::ValidationError("--repeat", error.what());
       }
-      const Amounts& amounts = options->amounts;
+      Amounts& amounts = options->amounts;
       check_amounts(*command, &amounts.base_unit, amounts.initial_balance, amounts.goal,
                     amounts.max_loss);
     } else {
@@ -883,6 +1004,11 @@ void add_live_command(CLI::App& app, Action& run) {
     }
     if (!options->settings_file && !options->prog) {
       throw CLI::RequiredError("--prog (or --number 0 or --settings-file)");
+    }
+    if (options->settings_file) {
+      check_settings_file(system_env(), command->get_option("--number")->count() > 0
+                                            ? "--number"
+                                            : "--settings-file");
     }
     run = [options] {
       // A seed that --seed does not give is drawn (and told) first, so

@@ -3,11 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/completions.h"
 #include "cli/help_text.h"
+#include "cli/notices.h"
 #include "cli/run_stop.h"
 #include "cli/usage_error.h"
 #include "orvanta/version.h"
@@ -33,11 +35,19 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return orvanta::cli::report_usage_error(app, error);
   }
+  orvanta::cli::tell_kept_notices();
   try {
     run();
   } catch (const orvanta::cli::CommandExit& exit) {
     std::cout.flush();
     return exit.status;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    orvanta::standard_error().print_line(
+        "orvanta: error: " + orvanta::cli::out_of_memory_text("the work") +
+        "; a smaller --max-states, where the command takes one, refuses such work before it "
+        "starts");
+    return 1;
   } catch (const std::exception& error) {
     std::cout.flush();
     orvanta::standard_error().print_line(std::string("orvanta: error: ") + error.what());

@@ -241,7 +241,9 @@ void add_odds_map_command(CLI::App& app, Action& run) {
   command->add_option("--goal", options->most_goal, "The largest goal of the grid")
       ->required()
       ->check(kAmount);
-  command->add_option("--max-loss", options->most_loss, "The largest loss limit of the grid")
+  command
+      ->add_option("--max-loss", options->most_loss,
+                   "The largest loss limit of the grid; one beyond the balance is the balance")
       ->required()
       ->check(kAmount);
   command->add_option("--steps", options->steps, "Goals and loss limits of the grid, each")

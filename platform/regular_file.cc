@@ -385,6 +385,25 @@ void RegularFile::lock() {
 #endif
 }
 
+bool RegularFile::try_lock() {
+#ifdef _WIN32
+  OVERLAPPED whole{};
+  if (LockFileEx(handle_of(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                 MAXDWORD, MAXDWORD, &whole)) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+  fail("cannot lock the file", path_, windows_error(error));
+#else
+  if (again([&] { return ::flock(static_cast<int>(handle_), LOCK_EX | LOCK_NB); }) == 0) {
+    return true;
+  }
+  if (errno == EWOULDBLOCK) return false;
+  fail("cannot lock the file", path_, last_error());
+#endif
+}
+
 void RegularFile::unlock() {
 #ifdef _WIN32
   OVERLAPPED whole{};

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +58,13 @@ class RegularFile {
   void write_at(std::uintmax_t offset, std::string_view text);
   void truncate(std::uintmax_t size);
   // Waits until this process holds the file's exclusive lock; unlock()
-  // lets it go. The lock is the system's: it goes with the process.
+  // lets it go. The lock is the system's: it goes with the process. It is
+  // held by this opening of the file: another opening, in this process or
+  // another, waits for it.
   void lock();
+  // Takes the exclusive lock when no other opening of the file holds it,
+  // and says whether it did, at once.
+  bool try_lock();
   void unlock();
   void close();
 
@@ -74,6 +80,8 @@ class RegularFile {
 class FileLock {
  public:
   explicit FileLock(RegularFile& file) : file_(file) { file_.lock(); }
+  // For a lock taken already (try_lock).
+  FileLock(RegularFile& file, std::adopt_lock_t) : file_(file) {}
   ~FileLock() { file_.unlock(); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

@@ -408,8 +408,11 @@ void Orvanta_Strategy(const HostModules& host, py::object casino, py::object tab
   const RunAmounts amounts = to_run_amounts(operation, base_unit, initial_balance, goal, max_loss);
   HostSettings extra;
   const std::optional<RunSettings> settings = to_run_settings(number, extra);
-  // After the arguments' own refusals, before the run.
+  // After the arguments' own refusals, before the run; the sender address
+  // before the settings file is read and emptied, so that a bad one leaves
+  // the host's settings where they were.
   check_to_addr(to_addr);
+  support_address(platform().env());
   PythonTable::Identity id =
       identity(casino, table, std::move(currency), std::move(version), std::move(to_addr));
   id.amounts = {py::reinterpret_borrow<py::object>(base_unit),

@@ -63,6 +63,12 @@ std::optional<double> ChanceNow::settle(double staked, double returned, double b
   } catch (const std::invalid_argument& unreachable) {
     drop("after round " + std::to_string(rounds_) + ": " + unreachable.what());
     return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    // The series of the state is worked out on its first question; the run
+    // goes on without the figure.
+    drop("after round " + std::to_string(rounds_) +
+         ": working it out ran out of memory (the system gave no more)");
+    return std::nullopt;
   }
   latest_ = 100 * chance;
   add_point(curve_->points, rounds_, *latest_);

@@ -1,9 +1,11 @@
 #include "simhost/run_records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -329,6 +331,36 @@ std::string mail_date(const LocalDate& date, long long seconds_of_day) {
   return text;
 }
 
+FileLock RunRecords::lock_folder() {
+  const FolderLockWait& wait = options_.lock_wait;
+  if (wait.clock == nullptr) return FileLock(*lock_);
+  if (lock_->try_lock()) return FileLock(*lock_, std::adopt_lock);
+  const std::string folder = "the records folder " + options_.out_dir.string();
+  const std::string held = folder + " is locked by another process (its file " + kLockFile + ")";
+  const bool whole = wait.most_seconds == std::floor(wait.most_seconds);
+  const std::string most = base::fixed_text(wait.most_seconds, whole ? 0 : 2) + " s";
+  if (lock_wait_spent_)
+    throw std::runtime_error(held + ", as when the run last gave up waiting for it");
+  Clock& clock = *wait.clock;
+  const double start = clock.now();
+  double pause = std::min(0.001, wait.poll_seconds);
+  bool told = false;
+  for (;;) {
+    const double waited = clock.now() - start;
+    if (!told && waited >= wait.quiet_seconds) {
+      if (wait.tell) wait.tell(held + "; waiting for it, at most " + most);
+      told = true;
+    }
+    if (waited >= wait.most_seconds) break;
+    clock.sleep(std::min(pause, wait.most_seconds - waited));
+    pause = std::min(2 * pause, wait.poll_seconds);
+    if (lock_->try_lock()) return FileLock(*lock_, std::adopt_lock);
+  }
+  lock_wait_spent_ = true;
+  throw std::runtime_error(folder + " stayed locked by another process (its file " + kLockFile +
+                           ") for " + most + ": the run cannot write its records there");
+}
+
 RunRecords::RunRecords(RecordsOptions options)
     : options_(std::move(options)), mark_(options_.initial_balance) {
   if (options_.out_dir.empty()) return;
@@ -336,7 +368,7 @@ RunRecords::RunRecords(RecordsOptions options)
   const auto lock_file = options_.out_dir / kLockFile;
   RegularFile::open(lock_file, FileAccess::kAppend).close();  // made when missing
   lock_.emplace(RegularFile::open(lock_file, FileAccess::kReadWrite));
-  const FileLock held(*lock_);
+  const FileLock held = lock_folder();
   std::optional<fs::path> old_runs;
   std::optional<fs::path> old_balances;
   std::optional<fs::path> old_rounds;
@@ -518,7 +550,7 @@ void RunRecords::add_round(int result, double staked, double returned, double ba
       .append(",")
       .append(row.chance_now ? base::amount_text(*row.chance_now) : std::string())
       .append("\n");
-  const FileLock held(*lock_);
+  const FileLock held = lock_folder();
   if (!rounds_out_)
     rounds_out_.emplace(open_table(kRoundsFile, kRoundsHeader, RecordFile::Kind::kRounds));
   rounds_out_->write(line);
@@ -530,7 +562,7 @@ void RunRecords::write_points(const std::vector<long long>& spins,
   // Written in pieces of whole rows: a long run's series is not built up
   // as text. The folder stays locked, so the series is not mixed with
   // another run's.
-  const FileLock held(*lock_);
+  const FileLock held = lock_folder();
   RegularFile out = open_table(kBalancesFile, kBalancesHeader, RecordFile::Kind::kBalances);
   const std::string prefix = base::csv_field(options_.run_id) + ",";
   std::string rows;
@@ -573,7 +605,7 @@ void RunRecords::save_balances(const std::vector<double>& values) {
 void RunRecords::save_data(const RunRecord& record, const std::string& row) {
   flush_pending_spins();
   if (!options_.out_dir.empty()) {
-    const FileLock held(*lock_);
+    const FileLock held = lock_folder();
     open_table(kRunsFile, kRunsHeader, RecordFile::Kind::kRuns).write(row + "\n");
   }
   records_.push_back(record);

@@ -147,6 +147,24 @@ struct RecordedSettings {
   std::string clock;       // "virtual" or "real"
 };
 
+// How a run waits for the folder's lock while another process holds it
+// (a run writing a row there, or one that hangs): it tries again on `clock`,
+// a millisecond later and then twice as long each time up to poll_seconds;
+// once it has waited quiet_seconds (longer than another run takes for a
+// row) it says that it waits; after most_seconds it gives up with
+// std::runtime_error naming the folder, and a later wait of the same
+// records gives up at once. Whatever the clock's sleep throws (a stop asked
+// by a signal) ends the wait at once. Without a clock the run waits for the
+// lock as long as it takes, without a word.
+struct FolderLockWait {
+  Clock* clock = nullptr;  // must outlive the records
+  double most_seconds = 30;
+  double poll_seconds = 0.05;
+  double quiet_seconds = 0.25;
+  // Told once a wait has lasted quiet_seconds: "the records folder ...".
+  std::function<void(const std::string&)> tell;
+};
+
 // Where the records go and what they name besides the run's own values.
 struct RecordsOptions {
   std::filesystem::path out_dir;  // empty: nowhere but in memory
@@ -163,6 +181,7 @@ struct RecordsOptions {
   std::function<std::string()> mail_date;
   // The chance of the goal now of each round; empty: none known.
   RoundChance chance_now;
+  FolderLockWait lock_wait;
 };
 
 class RunRecords {
@@ -231,8 +250,11 @@ class RunRecords {
   platform::RegularFile open_table(const char* file_name, const char* header,
                                    RecordFile::Kind kind);
   void note_file(const std::filesystem::path& file, RecordFile::Kind kind);
+  // The folder's lock, held while the result lives, taken as lock_wait says.
+  platform::FileLock lock_folder();
 
   RecordsOptions options_;
+  bool lock_wait_spent_ = false;               // a wait gave up: the next ones do at once
   std::optional<platform::RegularFile> lock_;  // the folder's lock file
   // Open while the run plays, so a round costs one write.
   std::optional<platform::RegularFile> rounds_out_;

@@ -30,6 +30,7 @@ RecordsOptions records_options(const SimulatedTableOptions& options, Clock& cloc
   records.settings = options.settings;
   records.mail_date = options.mail_date;
   records.chance_now = options.chance_now;
+  records.lock_wait = options.records_lock_wait;
   if (!records.mail_date) records.mail_date = [&clock] { return mail_date(clock.today(), 0); };
   return records;
 }

@@ -93,6 +93,8 @@ struct SimulatedTableOptions {
   std::function<std::string()> mail_date;
   // The chance of the goal now of each round, for the records; empty: none.
   RoundChance chance_now;
+  // How the records wait for their folder's lock (run_records.h).
+  FolderLockWait records_lock_wait;
 };
 
 // A table that answers can_I_bet and bet_time_closed at once, as a host

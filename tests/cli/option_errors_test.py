@@ -76,11 +76,9 @@ BAD_VALUES = [
 
 # Bad values that only the whole command line shows: (base, words to add,
 # the option named, what follows it).
+# (No goal and no loss limit is no bad line: a loss limit beyond the
+# balance is the balance, so the run ends; loss_floor_test.py tries it.)
 BAD_LINES = [
-    (base, ["--goal", "inf", "--max-loss", "inf"], "--goal",
-     " and --max-loss cannot both be infinite")
-    for base in BASES if base != "odds-map"
-] + [
     ("percentage --prog", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
     ("odds --prog", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
     ("odds-map", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
@@ -90,6 +88,7 @@ BAD_LINES = [
 ] + [
     ("odds-map", [option, value], option, ": the largest of the grid must be a finite amount")
     for option in ("--goal", "--max-loss") for value in ("0", "-1", "inf")
+    if (option, value) != ("--max-loss", "inf")  # the balance, like any beyond it
 ]
 
 

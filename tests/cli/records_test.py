@@ -5,6 +5,7 @@ can stand in its place. Every run is bounded in time: a regression fails,
 it never hangs."""
 
 import csv
+import fcntl
 import io
 import json
 import os
@@ -12,6 +13,7 @@ import random
 import re
 import signal
 import subprocess
+import time
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
@@ -419,3 +421,68 @@ def test_each_round_line_has_the_chance_now_of_its_row_in_rounds_csv(tmp_path):
     assert shown and len(shown) == len(rounds["1"])
     assert shown == [(row[1], "%.2f" % float(row[6])) for row in rounds["1"]]
     assert float(rounds["1"][-1][6]) in (0, 100)  # the run has ended
+
+
+WAITING = ("is locked by another process (its file .orvanta-records.lock); waiting for it, "
+           "at most 30 s")
+
+
+def locked_by_another(out):
+    """Holds the lock of the records folder `out`, as a run writing there
+    would, until the returned file is closed."""
+    out.mkdir()
+    lock = open(out / ".orvanta-records.lock", "a+b")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    return lock
+
+
+def start_waiting(out):
+    """A run into `out`, once it has said that it waits for the folder."""
+    process = subprocess.Popen([PROGRAM, "live", *SHORT, "--seed", "1", "--out", str(out)],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    told = []
+    for line in process.stderr:
+        told.append(line)
+        if WAITING in line:
+            return process, told
+    process.kill()
+    raise AssertionError("the run did not say that it waits: " + "".join(told))
+
+
+@pytest.mark.parametrize("sig", [signal.SIGINT, signal.SIGTERM], ids=lambda s: s.name)
+def test_a_run_waiting_for_a_locked_folder_stops_at_once_on_a_signal(tmp_path, sig):
+    out = tmp_path / "records"
+    with locked_by_another(out):
+        process, told = start_waiting(out)
+        try:
+            sent = time.monotonic()
+            process.send_signal(sig)
+            out_text, err = process.communicate(timeout=TIMEOUT)
+            took = time.monotonic() - sent
+        finally:
+            process.kill()
+            process.wait()
+    assert process.returncode == 128 + sig, err
+    assert f"orvanta: stopped by {sig.name} before the run started; nothing of it was written" in err
+    assert took < 5  # its waits are slept in twentieths of a second
+    assert out_text == ""
+    assert not (out / "runs.csv").exists() and not (out / "rounds.csv").exists()
+
+
+def test_a_run_waiting_for_a_locked_folder_goes_on_once_it_is_let_go(tmp_path):
+    out = tmp_path / "records"
+    lock = locked_by_another(out)
+    try:
+        process, told = start_waiting(out)
+    finally:
+        lock.close()
+    try:
+        out_text, err = process.communicate(timeout=TIMEOUT)
+    finally:
+        process.kill()
+        process.wait()
+    assert process.returncode == 0, err
+    assert out_text.splitlines()[-1] in OUTCOMES
+    runs, _ = check_folder(out)
+    assert list(runs) == ["1"]
+    assert "".join(told).count(WAITING) == 1

@@ -204,3 +204,26 @@ def test_a_support_address_that_is_not_one_address_is_refused_before_the_table(
         run.Orvanta_Strategy(CASINO, TABLE, "USD", 0.1, 100, 0.2, 50, (0, 0, 3, "Agressive"),
                              "me@example.test", None, False)
     assert Tavrin.calls == []
+
+
+@pytest.mark.parametrize("address, fault", [
+    ("help@example.test\nBcc: victim@example.test", "line break"),
+    ("help@example.test, victim@example.test", "list of addresses"),
+    ("Help <help@example.test>", "blank"),
+])
+def test_a_bad_support_address_leaves_the_settings_file_as_it_was(run, tmp_path, monkeypatch,
+                                                                   address, fault):
+    monkeypatch.setenv("APPDATA", str(tmp_path))
+    monkeypatch.setenv("ORVANTA_SUPPORT_ADDRESS", address)
+    folder = tmp_path / "Drumlane_Roulette"
+    folder.mkdir()
+    settings = folder / "form_data.txt"
+    written = json.dumps({"pause": "0", "mins": "", "prog": "3", "option_menu_mode": "Agressive"})
+    settings.write_text(written)
+    Tavrin.calls.clear()
+    Tavrin.table = ScriptedTable([])
+    with pytest.raises(ValueError, match=rf"^ORVANTA_SUPPORT_ADDRESS: .*{fault}"):
+        run.Orvanta_Strategy(CASINO, TABLE, "USD", 0.1, 100, 10, 50, 0, "me@example.test", None,
+                             False)
+    assert settings.read_text() == written
+    assert Tavrin.calls == []

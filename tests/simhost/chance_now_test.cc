@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,13 +30,16 @@ namespace {
 using ::testing::HasSubstr;
 
 // Answers a tenth of the balance, in percent, for every state it is asked,
-// which it keeps; refuses a state at `unreachable_balance`.
+// which it keeps; refuses a state at `unreachable_balance`, or runs out of
+// memory there (`out_of_memory`).
 class FakeGoalChance final : public GoalChance {
  public:
-  explicit FakeGoalChance(std::vector<LiveMoney>& asked, double unreachable_balance = -1)
-      : asked_(asked), unreachable_balance_(unreachable_balance) {}
+  explicit FakeGoalChance(std::vector<LiveMoney>& asked, double unreachable_balance = -1,
+                          bool out_of_memory = false)
+      : asked_(asked), unreachable_balance_(unreachable_balance), out_of_memory_(out_of_memory) {}
   double at_start() const override { return 0.25; }
   double chance(const LiveMoney& money) override {
+    if (money.balance == unreachable_balance_ && out_of_memory_) throw std::bad_alloc();
     if (money.balance == unreachable_balance_) throw std::invalid_argument("no such state");
     asked_.push_back(money);
     return money.balance / 1000;
@@ -44,6 +48,7 @@ class FakeGoalChance final : public GoalChance {
  private:
   std::vector<LiveMoney>& asked_;
   double unreachable_balance_;
+  bool out_of_memory_;
 };
 
 LiveMoneyRule rule(bool conservative) {
@@ -114,6 +119,7 @@ struct DropCase {
   Round second;  // after a lost first round: 99, Level 2, stake 3.0
   double unreachable_balance;
   const char* why;
+  bool out_of_memory = false;
 };
 
 TEST(ChanceNow, DropsTheFigureWhereTheTableAndThePathPartAndSaysSoOnce) {
@@ -122,13 +128,20 @@ TEST(ChanceNow, DropsTheFigureWhereTheTableAndThePathPartAndSaysSoOnce) {
       {"another balance", {3.0, 0, 95.5, {}}, -1, "the table's balance is 95.5"},
       {"a won round told as lost", {3.0, 0, 99.6, {}}, -1, "the table's balance is 99.6"},
       {"a state the chain lacks", {3.0, 0, 96, {}}, 96, "after round 2: no such state"},
+      {"a series too large for the memory",
+       {3.0, 0, 96, {}},
+       96,
+       "after round 2: working it out ran out of memory",
+       true},
   };
   for (const DropCase& c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<LiveMoney> asked;
     std::vector<std::string> told;
-    ChanceNow chance(rule(false), std::make_unique<FakeGoalChance>(asked, c.unreachable_balance),
-                     [&](const std::string& why) { told.push_back(why); });
+    ChanceNow chance(
+        rule(false),
+        std::make_unique<FakeGoalChance>(asked, c.unreachable_balance, c.out_of_memory),
+        [&](const std::string& why) { told.push_back(why); });
     ASSERT_TRUE(chance.settle(1.0, 0, 99).has_value());
     EXPECT_EQ(chance.settle(c.second.staked, c.second.returned, c.second.balance), std::nullopt);
     EXPECT_EQ(chance.latest(), std::nullopt);

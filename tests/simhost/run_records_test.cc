@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/regular_file.h"
+#include "simhost/virtual_clock.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace orvanta::simhost {
@@ -301,6 +303,127 @@ TEST(RunRecordsTest, AnyLayoutsRowOfARunReadsBack) {
     EXPECT_THAT([&] { read_run_row(other, r.run_id); },
                 ::testing::ThrowsMessage<std::runtime_error>(HasSubstr(r.message)));
   }
+}
+
+// Another opening of the folder's lock file holds its lock, as another
+// process would: the records wait for it on their clock, saying so, at most
+// the bound, and run on as soon as it is let go.
+class HeldFolder {
+ public:
+  explicit HeldFolder(const fs::path& dir)
+      : lock_([&] {
+          platform::RegularFile::open(dir / ".orvanta-records.lock", platform::FileAccess::kAppend)
+              .close();
+          return platform::RegularFile::open(dir / ".orvanta-records.lock",
+                                             platform::FileAccess::kReadWrite);
+        }()) {
+    lock_.lock();
+  }
+  void let_go() {
+    if (held_) lock_.unlock();
+    held_ = false;
+  }
+
+ private:
+  platform::RegularFile lock_;
+  bool held_ = true;
+};
+
+struct LockWaitCase {
+  const char* name;
+  double let_go_after;  // seconds on the clock; 0: never
+  bool gets_it;
+  double waited;  // or up to a poll (0.05 s) more
+  bool told;      // a wait as short as another run's row is not told
+};
+
+TEST(RunRecordsTest, AFolderLockedByAnotherIsWaitedForAtMostTheBoundSayingSo) {
+  constexpr LockWaitCase kCases[] = {
+      {"let go at once", 0.002, true, 0.002, false},
+      {"let go within the quiet time", 0.2, true, 0.2, false},
+      {"let go after 10 s", 10, true, 10, true},
+      {"let go on the last try", 30, true, 30, true},
+      {"let go too late", 30.05, false, 30, true},
+      {"never let go", 0, false, 30, true},
+  };
+  for (const LockWaitCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const test_support::TempDir dir;
+    HeldFolder other(dir.path());
+    VirtualClock clock;
+    clock.on_sleep([&](double) {
+      if (c.let_go_after > 0 && clock.now() >= c.let_go_after - 1e-9) other.let_go();
+    });
+    std::vector<std::string> told;
+    RecordsOptions options = in(dir.path());
+    options.lock_wait.clock = &clock;
+    options.lock_wait.tell = [&](const std::string& what) { told.push_back(what); };
+    if (c.gets_it) {
+      const RunRecords records(options);
+      EXPECT_EQ(records.run_id(), "1");
+    } else {
+      EXPECT_THAT([&] { RunRecords records(options); },
+                  ::testing::ThrowsMessage<std::runtime_error>(
+                      HasSubstr("stayed locked by another process (its file "
+                                ".orvanta-records.lock) for 30 s")));
+      EXPECT_FALSE(fs::exists(dir.path() / kRunsFile));
+    }
+    EXPECT_GE(clock.now(), c.waited - 1e-9);
+    EXPECT_LE(clock.now(), std::min(c.waited + 0.05, 30 + 1e-9));
+    ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_THAT(told[0], HasSubstr("is locked by another process (its file "
+                                     ".orvanta-records.lock); waiting for it, at most 30 s"));
+    }
+  }
+}
+
+TEST(RunRecordsTest, AFreeFolderIsNotWaitedFor) {
+  const test_support::TempDir dir;
+  VirtualClock clock;
+  RecordsOptions options = in(dir.path());
+  options.lock_wait.clock = &clock;
+  options.lock_wait.tell = [](const std::string& what) { ADD_FAILURE() << what; };
+  RunRecords records(options);
+  records.add_round(5, 1, 0, 99);
+  EXPECT_EQ(clock.sleep_count(), 0);
+}
+
+TEST(RunRecordsTest, AStopEndsTheWaitForTheFolderAtOnce) {
+  // The command's clock throws from its sleep once a signal asked to stop.
+  struct Stopped {};
+  const test_support::TempDir dir;
+  HeldFolder other(dir.path());
+  VirtualClock clock;
+  clock.on_sleep([&](double) {
+    if (clock.sleep_count() == 3) throw Stopped{};
+  });
+  RecordsOptions options = in(dir.path());
+  options.lock_wait.clock = &clock;
+  EXPECT_THROW(RunRecords records(options), Stopped);
+  EXPECT_EQ(clock.sleep_count(), 3);
+}
+
+TEST(RunRecordsTest, AfterAWaitThatGaveUpTheNextGivesUpAtOnce) {
+  // A row that could not be written for the lock; the run's record, which
+  // its end writes next, is not waited for again.
+  const test_support::TempDir dir;
+  VirtualClock clock;
+  RecordsOptions options = in(dir.path());
+  options.lock_wait.clock = &clock;
+  int told = 0;
+  options.lock_wait.tell = [&](const std::string&) { ++told; };
+  RunRecords records(options);
+  HeldFolder other(dir.path());
+  EXPECT_THROW(records.add_round(5, 1, 0, 99), std::runtime_error);
+  EXPECT_NEAR(clock.now(), 30, 1e-6);
+  EXPECT_THAT([&] { records.save_balances({99}); },
+              ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("locked by another process")));
+  EXPECT_NEAR(clock.now(), 30, 1e-6);
+  EXPECT_EQ(told, 1);
+  other.let_go();
+  records.save_balances({99});  // free again: written at once
+  EXPECT_TRUE(fs::exists(dir.path() / kBalancesFile));
 }
 
 }  // namespace
