@@ -1,0 +1,252 @@
+#include "strategy/estimation/stake_depth.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <map>
+#include <queue>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "strategy/rules/money.h"
+#include "strategy/rules/splitmix64.h"
+#include "strategy/rules/ten_street_bet.h"
+
+namespace orvanta {
+
+namespace {
+
+std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x + 0.0); }
+
+// The chances a node carries, for a width W of levels: [0] the plain
+// chance; [L], L from 1 to W: no round played at Level L yet; [W + k], k
+// from 1 to W: no k rounds lost in a row yet. A losing run of k rounds
+// raises the Level k times, so W levels hold every losing run too.
+class Layout {
+ public:
+  explicit Layout(std::size_t width) : width_(width) {}
+  std::size_t width() const { return width_; }
+  std::size_t size() const { return 1 + 2 * width_; }
+  std::size_t level(std::size_t L) const { return L; }
+  std::size_t run(std::size_t k) const { return width_ + k; }
+
+  // The same chances at a larger width: what was never counted yet is the
+  // plain chance.
+  std::vector<double> widened(const std::vector<double>& v, const Layout& to) const {
+    std::vector<double> out(to.size(), v[0]);
+    for (std::size_t i = 1; i <= width_; ++i) {
+      out[to.level(i)] = v[level(i)];
+      out[to.run(i)] = v[run(i)];
+    }
+    return out;
+  }
+
+ private:
+  std::size_t width_;
+};
+
+struct NodeKey {
+  std::uint32_t level;
+  double balance;
+  double bet;
+  bool operator>(const NodeKey& o) const {
+    return std::tie(level, balance, bet) > std::tie(o.level, o.balance, o.bet);
+  }
+};
+
+struct KeyBits {
+  std::uint64_t balance;
+  std::uint64_t bet;
+  std::uint32_t level;
+  bool operator==(const KeyBits&) const = default;
+};
+
+struct KeyHash {
+  std::size_t operator()(const KeyBits& k) const {
+    return static_cast<std::size_t>(
+        splitmix64_mix(k.balance ^ splitmix64_mix(k.bet ^ (std::uint64_t{k.level} << 40))));
+  }
+};
+
+// A series by its mark; the run's own start comes before a series of the
+// same mark (its first stake is not rounded).
+struct SeriesKey {
+  double mark;
+  bool later;
+  bool operator<(const SeriesKey& o) const {
+    return std::tie(mark, later) < std::tie(o.mark, o.later);
+  }
+};
+
+// What one series gives per unit of the chance of starting it, at a width.
+struct SeriesUnit {
+  std::vector<double> killed;  // the chance taken from each entry of the layout
+  std::vector<double> again;   // the chances carried back to its own start
+  std::map<SeriesKey, std::vector<double>> exits;
+  std::size_t deepest = 0;  // the deepest Level at which a round is played
+};
+
+class DepthWalk {
+ public:
+  DepthWalk(const LiveMoneyRule& rule, std::uint64_t max_states)
+      : rule_(rule), max_states_(max_states), floor_(rule.initial_balance - rule.max_loss) {}
+
+  StakeDepth run() {
+    StakeDepth depth;
+    const LiveMoney start = live_money_start(rule_);
+    if (!plays(start)) return depth;
+    Layout layout(8);
+    std::vector<double> killed(layout.size(), 0.0);
+    std::map<SeriesKey, std::vector<double>> pending;
+    pending[{start.balance, false}] = std::vector<double>(layout.size(), 1.0);
+    while (!pending.empty()) {
+      const auto first = pending.begin();
+      const SeriesKey key = first->first;
+      std::vector<double> inflow = std::move(first->second);
+      pending.erase(first);
+      ++depth.series;
+      SeriesUnit unit = solve(key, layout);
+      if (unit.deepest > layout.width()) {
+        const Layout wider(std::max(unit.deepest, 2 * layout.width()));
+        // killed[0] is 0: nothing was taken at the new levels yet.
+        killed = layout.widened(killed, wider);
+        inflow = layout.widened(inflow, wider);
+        for (auto& [k, v] : pending) v = layout.widened(v, wider);
+        layout = wider;
+        unit = solve(key, layout);
+      }
+      // Returns to the start sum to 1 / (1 - again) times the inflow.
+      for (std::size_t i = 0; i < inflow.size(); ++i) inflow[i] /= 1 - unit.again[i];
+      for (std::size_t i = 1; i < inflow.size(); ++i) killed[i] += inflow[i] * unit.killed[i];
+      for (auto& [k, v] : unit.exits) {
+        auto [at, added] = pending.try_emplace(k, inflow.size(), 0.0);
+        for (std::size_t i = 0; i < inflow.size(); ++i) at->second[i] += inflow[i] * v[i];
+      }
+    }
+    depth.states = states_;
+    for (std::size_t L = 1; L < largest_.size(); ++L) {
+      depth.levels.push_back({static_cast<long long>(L), killed[layout.level(L)], largest_[L],
+                              floor_ + largest_[L]});
+    }
+    for (std::size_t k = 1; k <= layout.width(); ++k) {
+      if (!(killed[layout.run(k)] > 0)) break;
+      depth.losing_runs.push_back(killed[layout.run(k)]);
+      depth.expected_longest_losing_run += killed[layout.run(k)];
+    }
+    return depth;
+  }
+
+ private:
+  bool plays(const LiveMoney& m) const {
+    return live_round_allowed(rule_, m.balance, m.bet_amount, m.bet_amount);
+  }
+
+  // Every node of the series `key`, from its start, per unit of the chance
+  // of starting it.
+  SeriesUnit solve(const SeriesKey& key, const Layout& layout) {
+    const std::size_t size = layout.size();
+    const std::size_t width = layout.width();
+    SeriesUnit unit;
+    unit.killed.assign(size, 0.0);
+    unit.again.assign(size, 0.0);
+    std::unordered_map<KeyBits, std::uint32_t, KeyHash> index;
+    std::vector<double> pool;
+    std::vector<LiveMoney> nodes;
+    std::priority_queue<std::pair<NodeKey, std::uint32_t>,
+                        std::vector<std::pair<NodeKey, std::uint32_t>>, Greater>
+        order;
+    const auto node_at = [&](const LiveMoney& m) -> double* {
+      const KeyBits bits{bits_of(m.balance), bits_of(m.bet_amount),
+                         static_cast<std::uint32_t>(m.Level)};
+      const auto [at, added] = index.try_emplace(bits, static_cast<std::uint32_t>(nodes.size()));
+      if (added) {
+        nodes.push_back(m);
+        pool.resize(pool.size() + size, 0.0);
+        order.push({{bits.level, m.balance, m.bet_amount}, at->second});
+      }
+      return pool.data() + std::size_t{at->second} * size;
+    };
+    LiveMoney start = live_money_start(rule_);
+    if (key.later) {
+      start.balance = start.initial_balance_1 = key.mark;
+      start.bet_amount = round2(10 * rule_.base_unit);
+    }
+    std::fill_n(node_at(start), size, 1.0);
+    std::vector<double> v(size);
+    while (!order.empty()) {
+      const std::uint32_t id = order.top().second;
+      order.pop();
+      std::copy_n(pool.data() + std::size_t{id} * size, size, v.begin());
+      LiveMoney s = nodes[id];
+      double reach = 1;  // the chance of losing every round of the path so far
+      for (std::size_t lost = 0; plays(s); ++lost) {
+        if (++states_ > max_states_) refuse();
+        const auto L = static_cast<std::size_t>(s.Level);
+        if (L >= largest_.size()) largest_.resize(L + 1, 0.0);
+        largest_[L] = std::max(largest_[L], round2(s.bet_amount));
+        unit.deepest = std::max(unit.deepest, L);
+        if (L <= width) {
+          unit.killed[layout.level(L)] += reach * v[layout.level(L)];
+          v[layout.level(L)] = 0;
+        }
+        const LiveMoney debited{live_debit(s.balance, s.bet_amount), s.initial_balance_1,
+                                s.Level, s.bet_amount};
+        const WonRound won = live_won_round(rule_, debited, s.bet_amount);
+        const double won_mass = reach * kWinChance;
+        if (won_mass > 0 && plays(won.money)) {
+          double* to = nullptr;
+          if (!won.series_over) {
+            to = node_at(won.money);
+          } else if (key.later && won.money.balance == key.mark) {
+            to = unit.again.data();
+          } else {
+            auto [at, added] = unit.exits.try_emplace({won.money.balance, true}, size, 0.0);
+            to = at->second.data();
+          }
+          for (std::size_t i = 0; i < size; ++i) to[i] += won_mass * v[i];
+          // A node's pool may have moved: only `to` was written, right away.
+        }
+        s = live_lost_round(rule_, debited);
+        reach *= kLossChance;
+        if (lost + 1 <= width) {
+          unit.killed[layout.run(lost + 1)] += reach * v[layout.run(lost + 1)];
+          v[layout.run(lost + 1)] = 0;
+        }
+      }
+    }
+    return unit;
+  }
+
+  struct Greater {
+    bool operator()(const std::pair<NodeKey, std::uint32_t>& a,
+                    const std::pair<NodeKey, std::uint32_t>& b) const {
+      return a.first > b.first;
+    }
+  };
+
+  [[noreturn]] void refuse() const {
+    throw std::length_error("stake depth refused: the run has more than " +
+                            std::to_string(max_states_) +
+                            " states (balance, high-water mark, level, stake), the state "
+                            "limit; a smaller goal or loss limit, or a larger base unit, "
+                            "would fit");
+  }
+
+  LiveMoneyRule rule_;
+  std::uint64_t max_states_;
+  double floor_;
+  std::uint64_t states_ = 0;
+  std::vector<double> largest_;  // by Level: the largest stake played there
+};
+
+}  // namespace
+
+StakeDepth stake_depth(const LiveMoneyRule& rule, std::uint64_t max_states) {
+  return DepthWalk(rule, max_states).run();
+}
+
+}  // namespace orvanta
