@@ -29,40 +29,35 @@ std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x + 0.0); 
 
 enum End : int { kEndWon, kEndLost, kEndTied, kEndTableLimit };
 
-// The states of one round and their chances, each state once, in the order
-// they were first reached. Open addressing over indices into `states`.
-class Frontier {
+// Every state reached so far, each once, numbered in the order it was first
+// reached; a state's two rounds are worked out the first time it is played
+// and kept, so that each later round from it is two look-ups. Open
+// addressing over the numbers.
+class StateTable {
  public:
-  struct Weighed {
-    State state;
-    double mass;
-  };
+  static constexpr std::uint32_t kNotYet = ~std::uint32_t{0};
 
-  Frontier() : slots_(256, kEmpty) {}
+  StateTable() : slots_(1024, kNotYet) {}
 
-  void clear() {
-    for (const std::uint32_t at : used_) slots_[at] = kEmpty;
-    used_.clear();
-    states_.clear();
-  }
-
-  void add(const State& state, double mass) {
+  // The number of `state`, added now when it is new.
+  std::uint32_t number(const State& state) {
     if (2 * (states_.size() + 1) > slots_.size()) grow();
     const std::size_t at = find_slot(state);
-    if (slots_[at] == kEmpty) {
+    if (slots_[at] == kNotYet) {
       slots_[at] = static_cast<std::uint32_t>(states_.size());
-      used_.push_back(static_cast<std::uint32_t>(at));
-      states_.push_back({state, mass});
-    } else {
-      states_[slots_[at]].mass += mass;
+      states_.push_back(state);
+      won_.push_back(kNotYet);
+      lost_.push_back(kNotYet);
     }
+    return slots_[at];
   }
 
-  const std::vector<Weighed>& states() const { return states_; }
+  std::size_t size() const { return states_.size(); }
+  const State& state(std::uint32_t i) const { return states_[i]; }
+  std::uint32_t& won(std::uint32_t i) { return won_[i]; }
+  std::uint32_t& lost(std::uint32_t i) { return lost_[i]; }
 
  private:
-  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
-
   static std::size_t hash(const State& s) {
     return static_cast<std::size_t>(splitmix64_mix(
         bits_of(s.balance) ^
@@ -74,27 +69,24 @@ class Frontier {
            bits_of(a.bet) == bits_of(b.bet) && a.level == b.level;
   }
 
-  // The slot holding `state`, or the empty one where it would go.
   std::size_t find_slot(const State& state) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash(state) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == kEmpty || same(states_[slots_[at]].state, state)) return at;
+      if (slots_[at] == kNotYet || same(states_[slots_[at]], state)) return at;
     }
   }
 
   void grow() {
-    slots_.assign(slots_.size() * 2, kEmpty);
-    used_.clear();
+    slots_.assign(slots_.size() * 2, kNotYet);
     for (std::size_t i = 0; i < states_.size(); ++i) {
-      const std::size_t at = find_slot(states_[i].state);
-      slots_[at] = static_cast<std::uint32_t>(i);
-      used_.push_back(static_cast<std::uint32_t>(at));
+      slots_[find_slot(states_[i])] = static_cast<std::uint32_t>(i);
     }
   }
 
   std::vector<std::uint32_t> slots_;
-  std::vector<std::uint32_t> used_;  // the slots in use, to clear them
-  std::vector<Weighed> states_;
+  std::vector<State> states_;
+  std::vector<std::uint32_t> won_;  // the state a won round leads to; kNotYet until played
+  std::vector<std::uint32_t> lost_;
 };
 
 // The described rule: the stakes of StakeLadder and the arithmetic of the
@@ -175,41 +167,68 @@ RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t m
   RoundLimitedOdds odds;
   odds.max_rounds = max_rounds;
   RoundsEnd* ends[] = {&odds.won, &odds.lost, &odds.tied, &odds.table_limit};
-  // The balance sums of each end, divided by its chance at the end.
-  const auto end_at = [&](const State& s, double mass) {
-    RoundsEnd& end = *ends[rule.outcome(s)];
-    end.chance += mass;
-    end.expected_balance += mass * s.balance;
+  StateTable table;
+  // By state number: whether a round is played from it (-1) or the end it
+  // is; the chance of being there before this round and before the next.
+  std::vector<std::int8_t> end_of;
+  std::vector<double> mass;
+  std::vector<double> next_mass;
+  std::vector<std::uint32_t> current;  // the states with a chance this round, in order
+  std::vector<std::uint32_t> next;
+  const auto number = [&](const State& s) {
+    const std::uint32_t i = table.number(s);
+    if (i == end_of.size()) {
+      end_of.push_back(rule.plays(s) ? std::int8_t{-1} : static_cast<std::int8_t>(rule.outcome(s)));
+      mass.push_back(0);
+      next_mass.push_back(0);
+    }
+    return i;
   };
-  Frontier current;
-  Frontier next;
-  const State start = rule.start();
-  if (rule.plays(start)) {
-    current.add(start, 1.0);
-  } else {
-    end_at(start, 1.0);
-  }
+  // A chance arriving at a state: at an end it is summed there at once.
+  const auto arrive = [&](std::uint32_t i, double chance) {
+    if (end_of[i] >= 0) {
+      RoundsEnd& end = *ends[end_of[i]];
+      end.chance += chance;
+      end.expected_balance += chance * table.state(i).balance;
+    } else {
+      if (next_mass[i] == 0) next.push_back(i);
+      next_mass[i] += chance;
+    }
+  };
+  arrive(number(rule.start()), 1.0);
+  std::swap(current, next);
+  std::swap(mass, next_mass);
   State won{};
   State lost{};
-  while (!current.states().empty() && odds.rounds_worked < max_rounds) {
-    const std::uint64_t played = current.states().size();
-    if (played > max_states - odds.state_rounds) refuse_work(max_rounds, max_states, odds.rounds_worked + 1);
+  while (!current.empty() && odds.rounds_worked < max_rounds) {
+    const std::uint64_t played = current.size();
+    if (played > max_states - odds.state_rounds) {
+      refuse_work(max_rounds, max_states, odds.rounds_worked + 1);
+    }
     odds.state_rounds += played;
     ++odds.rounds_worked;
-    for (const Frontier::Weighed& w : current.states()) {
-      odds.expected_rounds += w.mass;
-      rule.round(w.state, won, lost);
-      const double won_mass = w.mass * kWinChance;
-      const double lost_mass = w.mass * kLossChance;
-      if (won_mass > 0) rule.plays(won) ? next.add(won, won_mass) : end_at(won, won_mass);
-      if (lost_mass > 0) rule.plays(lost) ? next.add(lost, lost_mass) : end_at(lost, lost_mass);
+    for (const std::uint32_t i : current) {
+      const double m = mass[i];
+      mass[i] = 0;
+      if (!(m > 0)) continue;  // listed twice after a chance that fell to 0
+      odds.expected_rounds += m;
+      if (table.won(i) == StateTable::kNotYet) {
+        rule.round(table.state(i), won, lost);
+        const std::uint32_t w = number(won);
+        const std::uint32_t l = number(lost);
+        table.won(i) = w;
+        table.lost(i) = l;
+      }
+      arrive(table.won(i), m * kWinChance);
+      arrive(table.lost(i), m * kLossChance);
     }
     current.clear();
     std::swap(current, next);
+    std::swap(mass, next_mass);
   }
-  for (const Frontier::Weighed& w : current.states()) {
-    odds.playing.chance += w.mass;
-    odds.playing.expected_balance += w.mass * w.state.balance;
+  for (const std::uint32_t i : current) {
+    odds.playing.chance += mass[i];
+    odds.playing.expected_balance += mass[i] * table.state(i).balance;
   }
   for (RoundsEnd* end : {&odds.won, &odds.lost, &odds.tied, &odds.table_limit, &odds.playing}) {
     end->expected_balance = end->chance > 0 ? end->expected_balance / end->chance : 0;

@@ -1,0 +1,69 @@
+#include "cli/stake_depth_answer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "cli/amount_format.h"
+#include "cli/odds_command.h"
+
+namespace orvanta::cli {
+
+void add_depth_option(CLI::App& command, bool& depth, CLI::Option* prog) {
+  command
+      .add_flag("--depth", depth,
+                "How deep the losing runs go: the chance that the stake ever reaches each level, "
+                "with its largest stake and the balance that stake needs, and the expected "
+                "longest run of rounds lost in a row, exactly (needs --prog)")
+      ->needs(prog);
+}
+
+void print_stake_depth(const StakeDepth& depth, bool full) {
+  std::cout << "depth of the losing runs:\n";
+  if (depth.levels.empty()) {
+    std::cout << "no round is played\n";
+    return;
+  }
+  std::size_t stake_width = 13;  // "largest stake"
+  std::size_t balance_width = 14;  // "balance needed"
+  for (const LevelReach& level : depth.levels) {
+    stake_width = std::max(stake_width, format_amount(level.largest_stake, full).size());
+    balance_width = std::max(balance_width, format_amount(level.balance_needed, full).size());
+  }
+  const std::string chance_head = "reached";
+  std::size_t chance_width = full ? 20 : 6;
+  for (const LevelReach& level : depth.levels) {
+    chance_width = std::max(chance_width, format_percent(level.chance, full).size());
+  }
+  std::printf("level  %*s  %*s  %*s\n", static_cast<int>(chance_width + 2), "reached",
+              static_cast<int>(stake_width), "largest stake", static_cast<int>(balance_width),
+              "balance needed");
+  for (const LevelReach& level : depth.levels) {
+    std::printf("%5lld  %*s %%  %*s  %*s\n", level.level, static_cast<int>(chance_width),
+                format_percent(level.chance, full).c_str(), static_cast<int>(stake_width),
+                format_amount(level.largest_stake, full).c_str(), static_cast<int>(balance_width),
+                format_amount(level.balance_needed, full).c_str());
+  }
+  std::fflush(stdout);
+  std::cout << "expected longest losing run: "
+            << format_amount(depth.expected_longest_losing_run, full) << " rounds in a row\n";
+}
+
+Json stake_depth_json(const StakeDepth& depth) {
+  Json levels = Json::array();
+  for (const LevelReach& level : depth.levels) {
+    levels.push_back({{"level", level.level},
+                      {"reached", 100 * level.chance},
+                      {"largest_stake", json_number(level.largest_stake)},
+                      {"balance_needed", json_number(level.balance_needed)}});
+  }
+  Json runs = Json::array();
+  for (const double chance : depth.losing_runs) runs.push_back(100 * chance);
+  return {{"levels", levels},
+          {"losing_runs", runs},
+          {"expected_longest_losing_run", json_number(depth.expected_longest_losing_run)},
+          {"states", depth.states}};
+}
+
+}  // namespace orvanta::cli
