@@ -39,11 +39,29 @@ void print_stake_depth(const StakeDepth& depth, bool full) {
   std::printf("level  %*s  %*s  %*s\n", static_cast<int>(chance_width + 2), "reached",
               static_cast<int>(stake_width), "largest stake", static_cast<int>(balance_width),
               "balance needed");
-  for (const LevelReach& level : depth.levels) {
+  // Without --full-precision the levels that print as 0.00 % share a line,
+  // with the largest stake among them.
+  std::size_t shown = depth.levels.size();
+  if (!full) {
+    while (shown > 1 && format_percent(depth.levels[shown - 1].chance) == "0.00") --shown;
+    if (shown + 1 >= depth.levels.size()) shown = depth.levels.size();
+  }
+  for (std::size_t i = 0; i < shown; ++i) {
+    const LevelReach& level = depth.levels[i];
     std::printf("%5lld  %*s %%  %*s  %*s\n", level.level, static_cast<int>(chance_width),
                 format_percent(level.chance, full).c_str(), static_cast<int>(stake_width),
                 format_amount(level.largest_stake, full).c_str(), static_cast<int>(balance_width),
                 format_amount(level.balance_needed, full).c_str());
+  }
+  if (shown < depth.levels.size()) {
+    const LevelReach* largest = &depth.levels[shown];
+    for (std::size_t i = shown; i < depth.levels.size(); ++i) {
+      if (depth.levels[i].largest_stake > largest->largest_stake) largest = &depth.levels[i];
+    }
+    std::printf("levels %lld to %lld: below 0.005 %% each, at most %s (balance needed %s)\n",
+                depth.levels[shown].level, depth.levels.back().level,
+                format_amount(largest->largest_stake).c_str(),
+                format_amount(largest->balance_needed).c_str());
   }
   std::fflush(stdout);
   std::cout << "expected longest losing run: "
