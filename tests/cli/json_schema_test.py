@@ -48,6 +48,8 @@ CASES = [
     ("odds_prog_rounds_depth", "odds_prog",
      ["odds", *LIVE_RULE, "--mode", "Conservative", "--max-rounds", "3", "--depth"]),
     ("advise", "advise", ["advise", *AMOUNTS, "--max-states", "2000"]),
+    ("advise_one_rule", "advise",
+     ["advise", *AMOUNTS, "--max-states", "2000", "--prog", "3", "--mode", "Agressive"]),
     ("odds_map", "odds_map",
      ["odds-map", *LIVE_RULE, "--steps", "2", "--out", os.path.join(SCRATCH, "map.svg")]),
     ("live", "live", ["live", *LIVE_RULE, "--seed", "7", "--out", os.path.join(SCRATCH, "run")]),
@@ -179,6 +181,8 @@ BREAKS = [
     ("odds_prog_rounds_depth", "a key inside the round limit's figures", lambda j: j[
         "within_rounds"].update(rounds=3)),
     ("live", "an outcome of no run", lambda j: j.update(answer="Drawn")),
+    ("advise_one_rule", "a mode of no rule among the inputs", lambda j: j["inputs"].update(
+        mode="Careful")),
 ]
 for case, change, apply in BREAKS:
     document = answers[case][0]
