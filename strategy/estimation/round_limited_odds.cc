@@ -36,6 +36,9 @@ enum End : int { kEndWon, kEndLost, kEndTied, kEndTableLimit };
 class StateTable {
  public:
   static constexpr std::uint32_t kNotYet = ~std::uint32_t{0};
+  static constexpr std::uint32_t kEnd = std::uint32_t{1} << 31;
+  // The most states the numbers can tell from the ends.
+  static constexpr std::size_t kMostStates = kEnd - 1;
 
   StateTable() : slots_(1024, kNotYet) {}
 
@@ -46,16 +49,20 @@ class StateTable {
     if (slots_[at] == kNotYet) {
       slots_[at] = static_cast<std::uint32_t>(states_.size());
       states_.push_back(state);
-      won_.push_back(kNotYet);
-      lost_.push_back(kNotYet);
+      links_.push_back({kNotYet, kNotYet});
     }
     return slots_[at];
   }
 
   std::size_t size() const { return states_.size(); }
   const State& state(std::uint32_t i) const { return states_[i]; }
-  std::uint32_t& won(std::uint32_t i) { return won_[i]; }
-  std::uint32_t& lost(std::uint32_t i) { return lost_[i]; }
+  // Where a state's two rounds lead: the number of a state, or of an end
+  // with kEnd added; kNotYet until the state is first played.
+  struct Links {
+    std::uint32_t won;
+    std::uint32_t lost;
+  };
+  Links& links(std::uint32_t i) { return links_[i]; }
 
  private:
   static std::size_t hash(const State& s) {
@@ -85,8 +92,7 @@ class StateTable {
 
   std::vector<std::uint32_t> slots_;
   std::vector<State> states_;
-  std::vector<std::uint32_t> won_;  // the state a won round leads to; kNotYet until played
-  std::vector<std::uint32_t> lost_;
+  std::vector<Links> links_;
 };
 
 // The described rule: the stakes of StakeLadder and the arithmetic of the
@@ -168,17 +174,30 @@ RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t m
   odds.max_rounds = max_rounds;
   RoundsEnd* ends[] = {&odds.won, &odds.lost, &odds.tied, &odds.table_limit};
   StateTable table;
-  // By state number: whether a round is played from it (-1) or the end it
-  // is; the chance of being there before this round and before the next.
-  std::vector<std::int8_t> end_of;
+  // By state number: the chance of being there before this round and
+  // before the next.
   std::vector<double> mass;
   std::vector<double> next_mass;
   std::vector<std::uint32_t> current;  // the states with a chance this round, in order
   std::vector<std::uint32_t> next;
+  // The ends that rounds lead to, each as often as it is found.
+  struct EndState {
+    End end;
+    double balance;
+  };
+  std::vector<EndState> end_states;
   const auto number = [&](const State& s) {
+    if (!rule.plays(s)) {
+      end_states.push_back({rule.outcome(s), s.balance});
+      return static_cast<std::uint32_t>(StateTable::kEnd | (end_states.size() - 1));
+    }
+    if (table.size() == StateTable::kMostStates) [[unlikely]] {
+      throw std::length_error("odds within " + std::to_string(max_rounds) +
+                              " rounds refused: the run has more than " +
+                              std::to_string(StateTable::kMostStates) + " states");
+    }
     const std::uint32_t i = table.number(s);
-    if (i == end_of.size()) {
-      end_of.push_back(rule.plays(s) ? std::int8_t{-1} : static_cast<std::int8_t>(rule.outcome(s)));
+    if (i == mass.size()) {
       mass.push_back(0);
       next_mass.push_back(0);
     }
@@ -186,10 +205,11 @@ RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t m
   };
   // A chance arriving at a state: at an end it is summed there at once.
   const auto arrive = [&](std::uint32_t i, double chance) {
-    if (end_of[i] >= 0) {
-      RoundsEnd& end = *ends[end_of[i]];
+    if ((i & StateTable::kEnd) != 0) {
+      const EndState& at = end_states[i & ~StateTable::kEnd];
+      RoundsEnd& end = *ends[at.end];
       end.chance += chance;
-      end.expected_balance += chance * table.state(i).balance;
+      end.expected_balance += chance * at.balance;
     } else {
       if (next_mass[i] == 0) next.push_back(i);
       next_mass[i] += chance;
@@ -207,20 +227,28 @@ RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t m
     }
     odds.state_rounds += played;
     ++odds.rounds_worked;
-    for (const std::uint32_t i : current) {
+    const auto play = [&](std::uint32_t i) {
       const double m = mass[i];
       mass[i] = 0;
-      if (!(m > 0)) continue;  // listed twice after a chance that fell to 0
+      if (!(m > 0)) return;  // listed twice after a chance that fell to 0
       odds.expected_rounds += m;
-      if (table.won(i) == StateTable::kNotYet) {
+      if (table.links(i).won == StateTable::kNotYet) {
         rule.round(table.state(i), won, lost);
         const std::uint32_t w = number(won);
         const std::uint32_t l = number(lost);
-        table.won(i) = w;
-        table.lost(i) = l;
+        table.links(i) = {w, l};
       }
-      arrive(table.won(i), m * kWinChance);
-      arrive(table.lost(i), m * kLossChance);
+      const StateTable::Links links = table.links(i);
+      arrive(links.won, m * kWinChance);
+      arrive(links.lost, m * kLossChance);
+    };
+    // Where most known states have a chance, they are taken in the order of
+    // their numbers, which walks the tables from start to end.
+    if (4 * current.size() > table.size()) {
+      const auto known = static_cast<std::uint32_t>(table.size());
+      for (std::uint32_t i = 0; i < known; ++i) play(i);
+    } else {
+      for (const std::uint32_t i : current) play(i);
     }
     current.clear();
     std::swap(current, next);
