@@ -125,8 +125,9 @@ bool FittedTable::side_by_side(std::size_t width, int form, std::size_t gap,
 }
 
 std::string FittedTable::records(std::size_t width) const {
-  // A cell's own spaces do not break ("75.63 %", "2 to 8"): they wait as
-  // a byte no text holds until the words are wrapped.
+  // A cell's own spaces do not break ("75.63 %", "2 to 8"), nor the one
+  // before it: they wait as a byte no text holds until the words are
+  // wrapped.
   const auto unbroken = [](std::string cell) {
     std::replace(cell.begin(), cell.end(), ' ', '\x01');
     return cell;
@@ -135,10 +136,11 @@ std::string FittedTable::records(std::size_t width) const {
   for (const Row& row : rows_) {
     std::string items = row.cells.empty() ? "" : unbroken(row.cells[0]);
     for (std::size_t c = 1; c < row.cells.size(); ++c) {
-      items += (c == 1 ? " " : ", ") + columns_[c].header + ' ' + unbroken(row.cells[c]);
+      items += (c == 1 ? " " : ", ") + columns_[c].header + '\x01' + unbroken(row.cells[c]);
     }
     if (!row.note.empty()) items += ": " + row.note;
-    std::string wrapped = wrap_words(items, 0, 4, width);
+    // Narrow lines go on less far in, so that an item fits its line.
+    std::string wrapped = wrap_words(items, 0, width < 40 ? 2 : 4, width);
     std::replace(wrapped.begin(), wrapped.end(), '\x01', ' ');
     text += wrapped + '\n';
   }

@@ -2,8 +2,9 @@
 // side by side under headers of one line, else of two (a header broken at
 // its last space), else of two with the shorter headers, else with one
 // column between columns in place of two; and when even that is too wide,
-// each row as a wrapped record of "header figure" items. A figure is never
-// cut: where nothing fits, a record's item stands alone on its line.
+// each row as a wrapped record of "header figure" items, broken between
+// items or within a header. A figure is never cut: where nothing fits, a
+// word stands alone on its line, longer than the width.
 //
 // A row may end in a note (a reason in words) in place of its last cells:
 // the note is wrapped at spaces under itself.
