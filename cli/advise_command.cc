@@ -54,7 +54,7 @@ struct AdviseOptions {
   ThreadsOption threads;
   OutputOptions output;
   std::uint64_t max_states = kDefaultLiveMaxStates;
-  std::optional<long long> prog;  // --prog: that prog alone
+  std::optional<long long> prog;    // --prog: that prog alone
   std::optional<std::string> mode;  // --mode: that mode alone
 };
 
@@ -127,8 +127,8 @@ std::string prog_list(const std::vector<long long>& progs) {
 // The figures of a choice as the table prints them: equal texts, one line.
 std::string figures_key(const Choice& c, bool full) {
   return format_amount(c.base_unit, full) + ' ' + format_percent(c.odds.won, full) + ' ' +
-         format_percent(c.odds.lost, full) + ' ' + format_amount(c.odds.expected_loss, full) +
-         ' ' + format_amount(kWheelEdge * c.odds.expected_staked, full) + ' ' +
+         format_percent(c.odds.lost, full) + ' ' + format_amount(c.odds.expected_loss, full) + ' ' +
+         format_amount(kWheelEdge * c.odds.expected_staked, full) + ' ' +
          format_amount(c.odds.largest_stake, full) + ' ' +
          format_amount(c.odds.expected_rounds, full) + ' ' + c.unplayable;
 }

@@ -25,7 +25,7 @@ void print_stake_depth(const StakeDepth& depth, bool full) {
     std::cout << "no round is played\n";
     return;
   }
-  std::size_t stake_width = 13;  // "largest stake"
+  std::size_t stake_width = 13;    // "largest stake"
   std::size_t balance_width = 14;  // "balance needed"
   for (const LevelReach& level : depth.levels) {
     stake_width = std::max(stake_width, format_amount(level.largest_stake, full).size());

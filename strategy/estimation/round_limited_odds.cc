@@ -66,9 +66,9 @@ class StateTable {
 
  private:
   static std::size_t hash(const State& s) {
-    return static_cast<std::size_t>(splitmix64_mix(
-        bits_of(s.balance) ^
-        splitmix64_mix(bits_of(s.mark) ^ splitmix64_mix(bits_of(s.bet) ^ s.level))));
+    return static_cast<std::size_t>(
+        splitmix64_mix(bits_of(s.balance) ^
+                       splitmix64_mix(bits_of(s.mark) ^ splitmix64_mix(bits_of(s.bet) ^ s.level))));
   }
 
   static bool same(const State& a, const State& b) {
@@ -135,9 +135,7 @@ class LiveRule {
     return {m.balance, m.initial_balance_1, m.bet_amount, static_cast<std::uint32_t>(m.Level)};
   }
 
-  bool plays(const State& s) const {
-    return live_round_allowed(rule_, s.balance, s.bet, s.bet);
-  }
+  bool plays(const State& s) const { return live_round_allowed(rule_, s.balance, s.bet, s.bet); }
 
   void round(const State& s, State& won, State& lost) const {
     const LiveMoney debited{live_debit(s.balance, s.bet), s.mark, s.level, s.bet};
@@ -160,11 +158,12 @@ class LiveRule {
 };
 
 [[noreturn]] void refuse_work(long long max_rounds, std::uint64_t max_states, long long round) {
-  throw std::length_error(
-      "odds within " + std::to_string(max_rounds) + " rounds refused: by round " +
-      std::to_string(round) + " the states played in each round add up to more than " +
-      std::to_string(max_states) + ", the state limit; fewer rounds or a larger state limit "
-      "would fit");
+  throw std::length_error("odds within " + std::to_string(max_rounds) +
+                          " rounds refused: by round " + std::to_string(round) +
+                          " the states played in each round add up to more than " +
+                          std::to_string(max_states) +
+                          ", the state limit; fewer rounds or a larger state limit "
+                          "would fit");
 }
 
 template <class Rule>

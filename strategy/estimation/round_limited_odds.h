@@ -47,8 +47,8 @@ struct RoundLimitedOdds {
   // reached and `lost` every other end (stopped by the loss floor); `tied`
   // and `table_limit` are 0.
   RoundsEnd won, lost, tied, table_limit;
-  RoundsEnd playing;             // still playing after max_rounds rounds
-  double expected_rounds = 0;    // mean rounds played, at most max_rounds
+  RoundsEnd playing;               // still playing after max_rounds rounds
+  double expected_rounds = 0;      // mean rounds played, at most max_rounds
   std::uint64_t state_rounds = 0;  // the work: states times the rounds they are played in
 };
 

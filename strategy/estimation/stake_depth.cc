@@ -129,8 +129,8 @@ class DepthWalk {
     }
     depth.states = states_;
     for (std::size_t L = 1; L < largest_.size(); ++L) {
-      depth.levels.push_back({static_cast<long long>(L), killed[layout.level(L)], largest_[L],
-                              floor_ + largest_[L]});
+      depth.levels.push_back(
+          {static_cast<long long>(L), killed[layout.level(L)], largest_[L], floor_ + largest_[L]});
     }
     for (std::size_t k = 1; k <= layout.width(); ++k) {
       if (!(killed[layout.run(k)] > 0)) break;
@@ -193,8 +193,8 @@ class DepthWalk {
           unit.killed[layout.level(L)] += reach * v[layout.level(L)];
           v[layout.level(L)] = 0;
         }
-        const LiveMoney debited{live_debit(s.balance, s.bet_amount), s.initial_balance_1,
-                                s.Level, s.bet_amount};
+        const LiveMoney debited{live_debit(s.balance, s.bet_amount), s.initial_balance_1, s.Level,
+                                s.bet_amount};
         const WonRound won = live_won_round(rule_, debited, s.bet_amount);
         const double won_mass = reach * kWinChance;
         if (won_mass > 0 && plays(won.money)) {

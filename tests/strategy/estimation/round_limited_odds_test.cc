@@ -56,9 +56,9 @@ TEST(RoundLimitedOdds, HandWorkedRuns) {
     for (const bool live : {false, true}) {
       SCOPED_TRACE(live ? "live rule" : "described rule");
       const RoundLimitedOdds odds =
-          live ? live_round_limited_odds(live_rule(0.1, 3, "Agressive", 100, c.goal, c.max_loss,
-                                                   kNoLimit),
-                                         c.rounds, 1000)
+          live ? live_round_limited_odds(
+                     live_rule(0.1, 3, "Agressive", 100, c.goal, c.max_loss, kNoLimit), c.rounds,
+                     1000)
                : round_limited_odds(RunLimits(0.1, 100, c.goal, c.max_loss), c.rounds, 1000);
       EXPECT_NEAR(odds.won.chance, c.won, 1e-15);
       EXPECT_NEAR(odds.lost.chance, c.lost, 1e-15);
@@ -78,9 +78,9 @@ TEST(RoundLimitedOdds, HandWorkedRuns) {
 // table limit that some runs reach.
 TEST(RoundLimitedOdds, ManyRoundsReachTheOddsWithoutALimit) {
   using Amounts = fakes::RunAmounts;
-  const Amounts kDescribed[] = {fakes::kTenthsRun, fakes::kUnitsRun, fakes::kHalvesRun,
-                                fakes::kOddCentsRun, fakes::kGoalAlreadyMet,
-                                fakes::kLossLimitBelowTheFirstStake};
+  const Amounts kDescribed[] = {fakes::kTenthsRun,      fakes::kUnitsRun,
+                                fakes::kHalvesRun,      fakes::kOddCentsRun,
+                                fakes::kGoalAlreadyMet, fakes::kLossLimitBelowTheFirstStake};
   for (const Amounts& c : kDescribed) {
     SCOPED_TRACE(std::to_string(c.base_unit) + " " + std::to_string(c.initial_balance) + " " +
                  std::to_string(c.goal) + " " + std::to_string(c.max_loss));
@@ -90,9 +90,9 @@ TEST(RoundLimitedOdds, ManyRoundsReachTheOddsWithoutALimit) {
     EXPECT_NEAR(odds.won.chance, exact.goal_probability, 1e-12);
     EXPECT_NEAR(odds.lost.chance, exact.floor_probability, 1e-12);
     EXPECT_LT(odds.playing.chance, 1e-15);
-    EXPECT_NEAR(odds.won.chance * odds.won.expected_balance +
-                    odds.lost.chance * odds.lost.expected_balance,
-                exact.expected_final_balance, 1e-9);
+    EXPECT_NEAR(
+        odds.won.chance * odds.won.expected_balance + odds.lost.chance * odds.lost.expected_balance,
+        exact.expected_final_balance, 1e-9);
     EXPECT_NEAR(odds.expected_rounds, exact.expected_spins, 1e-8);
   }
   for (const char* mode : {"Agressive", "Conservative"}) {
@@ -151,8 +151,8 @@ std::pair<int, double> cut_live_run(wheel::SeededWheel& wheel, const LiveMoneyRu
     money = is_winning_pocket(wheel.pocket()) ? live_won_round(rule, money, staked).money
                                               : live_lost_round(rule, money);
   }
-  const std::string_view outcome = run_outcome(money.balance, rule.initial_balance, rule.goal,
-                                               rule.max_loss, money.bet_amount);
+  const std::string_view outcome =
+      run_outcome(money.balance, rule.initial_balance, rule.goal, rule.max_loss, money.bet_amount);
   return {outcome == kWon ? 0 : outcome == kLost ? 1 : outcome == kTied ? 2 : 3, money.balance};
 }
 
@@ -195,8 +195,10 @@ TEST(RoundLimitedOdds, AgreesWithSampledRuns) {
     long long rounds;
   };
   const Case kCases[] = {
-      {"described, 30 rounds", 0, "", 30},   {"described, 150 rounds", 0, "", 150},
-      {"Agressive, 40 rounds", 3, "Agressive", 40}, {"Conservative, 60 rounds", 3, "Conservative", 60},
+      {"described, 30 rounds", 0, "", 30},
+      {"described, 150 rounds", 0, "", 150},
+      {"Agressive, 40 rounds", 3, "Agressive", 40},
+      {"Conservative, 60 rounds", 3, "Conservative", 60},
       {"Conservative prog 2, 10 rounds", 2, "Conservative", 10},
   };
   for (const Case& c : kCases) {

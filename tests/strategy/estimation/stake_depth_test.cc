@@ -76,8 +76,9 @@ TEST(StakeDepth, AgressiveLevelsMatchTheChain) {
     EXPECT_EQ(depth.levels.back().balance_needed, 500 + odds.largest_stake);
     for (std::size_t i = 1; i < depth.levels.size(); ++i) {
       EXPECT_LE(depth.levels[i].chance, depth.levels[i - 1].chance);
-      EXPECT_EQ(depth.levels[i].largest_stake,
-                i == 1 ? round2(10.0 * static_cast<double>(prog) * 0.1) : 2 * depth.levels[i - 1].largest_stake);
+      EXPECT_EQ(depth.levels[i].largest_stake, i == 1
+                                                   ? round2(10.0 * static_cast<double>(prog) * 0.1)
+                                                   : 2 * depth.levels[i - 1].largest_stake);
     }
     EXPECT_LT(depth.levels.back().chance, depth.levels.front().chance);
     EXPECT_LE(depth.losing_runs.size(), depth.levels.size());
@@ -155,9 +156,8 @@ TEST(StakeDepth, AgreesWithSampledRuns) {
 }
 
 TEST(StakeDepth, Refusal) {
-  EXPECT_THAT(
-      [] { stake_depth(live_rule(0.1, 3, "Conservative", 100, 10, 50, 1.0), 100); },
-      ThrowsMessage<std::length_error>(HasSubstr("more than 100 states")));
+  EXPECT_THAT([] { stake_depth(live_rule(0.1, 3, "Conservative", 100, 10, 50, 1.0), 100); },
+              ThrowsMessage<std::length_error>(HasSubstr("more than 100 states")));
 }
 
 }  // namespace
