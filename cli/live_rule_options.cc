@@ -152,7 +152,12 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
     within = live_round_limited_odds(rule, extras.max_rounds, max_states);
   }
   std::optional<StakeDepth> depth;
-  if (extras.depth) depth = stake_depth(rule, max_states);
+  if (extras.depth) {
+    StakeDepthOptions depth_options;
+    depth_options.max_states = max_states;
+    depth_options.for_each = pool_for_each(pool);
+    depth = stake_depth(rule, depth_options);
+  }
   if (output.json) {
     Json inputs = live_rule_inputs(options, amounts, rule);
     inputs["max_states"] = max_states;

@@ -82,75 +82,52 @@ struct SeriesKey {
   }
 };
 
-// What one series gives per unit of the chance of starting it, at a width.
+// What one series gives per unit of the chance of starting it, at the
+// width of its deepest Level.
 struct SeriesUnit {
+  std::size_t width = 0;
   std::vector<double> killed;  // the chance taken from each entry of the layout
   std::vector<double> again;   // the chances carried back to its own start
   std::map<SeriesKey, std::vector<double>> exits;
-  std::size_t deepest = 0;  // the deepest Level at which a round is played
+  std::size_t deepest = 0;      // the deepest Level at which a round is played
+  std::uint64_t states = 0;     // the rounds walked
+  std::vector<double> largest;  // by Level: the largest stake played there
 };
 
-class DepthWalk {
+[[noreturn]] void refuse_depth(std::uint64_t max_states) {
+  throw std::length_error("stake depth refused: the run has more than " +
+                          std::to_string(max_states) +
+                          " states (balance, high-water mark, level, stake), the state "
+                          "limit; a smaller goal or loss limit, or a larger base unit, "
+                          "would fit");
+}
+
+// Solves one series at a time; each thread of the work holds its own.
+class SeriesSolver {
  public:
-  DepthWalk(const LiveMoneyRule& rule, std::uint64_t max_states)
-      : rule_(rule), max_states_(max_states), floor_(rule.initial_balance - rule.max_loss) {}
+  SeriesSolver(const LiveMoneyRule& rule, std::uint64_t max_states)
+      : rule_(rule), max_states_(max_states) {}
 
-  StakeDepth run() {
-    StakeDepth depth;
-    const LiveMoney start = live_money_start(rule_);
-    if (!plays(start)) return depth;
-    Layout layout(8);
-    std::vector<double> killed(layout.size(), 0.0);
-    std::map<SeriesKey, std::vector<double>> pending;
-    pending[{start.balance, false}] = std::vector<double>(layout.size(), 1.0);
-    while (!pending.empty()) {
-      const auto first = pending.begin();
-      const SeriesKey key = first->first;
-      std::vector<double> inflow = std::move(first->second);
-      pending.erase(first);
-      ++depth.series;
-      SeriesUnit unit = solve(key, layout);
-      if (unit.deepest > layout.width()) {
-        const Layout wider(std::max(unit.deepest, 2 * layout.width()));
-        // killed[0] is 0: nothing was taken at the new levels yet.
-        killed = layout.widened(killed, wider);
-        inflow = layout.widened(inflow, wider);
-        for (auto& [k, v] : pending) v = layout.widened(v, wider);
-        layout = wider;
-        unit = solve(key, layout);
-      }
-      // Returns to the start sum to 1 / (1 - again) times the inflow.
-      for (std::size_t i = 0; i < inflow.size(); ++i) inflow[i] /= 1 - unit.again[i];
-      for (std::size_t i = 1; i < inflow.size(); ++i) killed[i] += inflow[i] * unit.killed[i];
-      for (auto& [k, v] : unit.exits) {
-        auto [at, added] = pending.try_emplace(k, inflow.size(), 0.0);
-        for (std::size_t i = 0; i < inflow.size(); ++i) at->second[i] += inflow[i] * v[i];
-      }
-    }
-    depth.states = states_;
-    for (std::size_t L = 1; L < largest_.size(); ++L) {
-      depth.levels.push_back(
-          {static_cast<long long>(L), killed[layout.level(L)], largest_[L], floor_ + largest_[L]});
-    }
-    for (std::size_t k = 1; k <= layout.width(); ++k) {
-      if (!(killed[layout.run(k)] > 0)) break;
-      depth.losing_runs.push_back(killed[layout.run(k)]);
-      depth.expected_longest_losing_run += killed[layout.run(k)];
-    }
-    return depth;
-  }
-
- private:
   bool plays(const LiveMoney& m) const {
     return live_round_allowed(rule_, m.balance, m.bet_amount, m.bet_amount);
   }
 
+  // The series `key` at a width of at least `width` that holds its deepest
+  // Level: walked at `width` first, and again wider when it goes deeper.
+  SeriesUnit solve(const SeriesKey& key, std::size_t width) {
+    SeriesUnit unit = solve(key, Layout(width));
+    if (unit.deepest > unit.width) unit = solve(key, Layout(unit.deepest));
+    return unit;
+  }
+
+ private:
   // Every node of the series `key`, from its start, per unit of the chance
   // of starting it.
   SeriesUnit solve(const SeriesKey& key, const Layout& layout) {
     const std::size_t size = layout.size();
     const std::size_t width = layout.width();
     SeriesUnit unit;
+    unit.width = width;
     unit.killed.assign(size, 0.0);
     unit.again.assign(size, 0.0);
     std::unordered_map<KeyBits, std::uint32_t, KeyHash> index;
@@ -184,10 +161,10 @@ class DepthWalk {
       LiveMoney s = nodes[id];
       double reach = 1;  // the chance of losing every round of the path so far
       for (std::size_t lost = 0; plays(s); ++lost) {
-        if (++states_ > max_states_) refuse();
+        if (++unit.states > max_states_) refuse_depth(max_states_);
         const auto L = static_cast<std::size_t>(s.Level);
-        if (L >= largest_.size()) largest_.resize(L + 1, 0.0);
-        largest_[L] = std::max(largest_[L], round2(s.bet_amount));
+        if (L >= unit.largest.size()) unit.largest.resize(L + 1, 0.0);
+        unit.largest[L] = std::max(unit.largest[L], round2(s.bet_amount));
         unit.deepest = std::max(unit.deepest, L);
         if (L <= width) {
           unit.killed[layout.level(L)] += reach * v[layout.level(L)];
@@ -228,25 +205,102 @@ class DepthWalk {
     }
   };
 
-  [[noreturn]] void refuse() const {
-    throw std::length_error("stake depth refused: the run has more than " +
-                            std::to_string(max_states_) +
-                            " states (balance, high-water mark, level, stake), the state "
-                            "limit; a smaller goal or loss limit, or a larger base unit, "
-                            "would fit");
-  }
-
   LiveMoneyRule rule_;
   std::uint64_t max_states_;
-  double floor_;
-  std::uint64_t states_ = 0;
-  std::vector<double> largest_;  // by Level: the largest stake played there
 };
 
 }  // namespace
 
+StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& options) {
+  StakeDepth depth;
+  SeriesSolver first_solver(rule, options.max_states);
+  const LiveMoney start = live_money_start(rule);
+  if (!first_solver.plays(start)) return depth;
+  // Every series, found wave by wave from the run's start: a wave is every
+  // series known and not yet solved, solved on the threads given, and what
+  // it finds is added in the order of the marks, so that the waves, the
+  // work and a refusal are the same on any number of threads.
+  std::map<SeriesKey, SeriesUnit> series;
+  std::vector<SeriesKey> wave = {{start.balance, false}};
+  std::vector<double> largest;
+  // The width a wave starts at: the deepest Level found before it, so that
+  // a series is seldom walked twice.
+  std::size_t width = 8;
+  while (!wave.empty()) {
+    std::vector<SeriesUnit> units(wave.size());
+    const auto task = [&](std::size_t i) {
+      SeriesSolver solver(rule, options.max_states);
+      units[i] = solver.solve(wave[i], width);
+    };
+    if (options.for_each) {
+      options.for_each(wave.size(), task);
+    } else {
+      for (std::size_t i = 0; i < wave.size(); ++i) task(i);
+    }
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+      SeriesUnit& unit = units[i];
+      depth.states += unit.states;
+      if (depth.states > options.max_states) refuse_depth(options.max_states);
+      if (unit.largest.size() > largest.size()) largest.resize(unit.largest.size(), 0.0);
+      for (std::size_t L = 1; L < unit.largest.size(); ++L) {
+        largest[L] = std::max(largest[L], unit.largest[L]);
+      }
+      width = std::max(width, unit.width);
+      series.emplace(wave[i], std::move(unit));
+    }
+    std::vector<SeriesKey> found;
+    for (const SeriesKey& solved : wave) {
+      for (const auto& [key, chances] : series.at(solved).exits) {
+        if (series.find(key) == series.end()) found.push_back(key);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(),
+                    [](const SeriesKey& a, const SeriesKey& b) { return !(a < b) && !(b < a); }),
+        found.end());
+    wave = std::move(found);
+  }
+  depth.series = series.size();
+  // The chances passed on from the lowest mark up, all at the width of the
+  // deepest Level.
+  const Layout layout(width);
+  std::vector<double> killed(layout.size(), 0.0);
+  std::map<SeriesKey, std::vector<double>> inflows;
+  inflows[{start.balance, false}] = std::vector<double>(layout.size(), 1.0);
+  for (const auto& [key, unit] : series) {
+    const auto in = inflows.find(key);
+    std::vector<double> inflow = std::move(in->second);
+    inflows.erase(in);
+    const Layout own(unit.width);
+    const std::vector<double> again = own.widened(unit.again, layout);
+    const std::vector<double> taken = own.widened(unit.killed, layout);
+    // Returns to the start sum to 1 / (1 - again) times the inflow.
+    for (std::size_t i = 0; i < inflow.size(); ++i) inflow[i] /= 1 - again[i];
+    for (std::size_t i = 1; i < inflow.size(); ++i) killed[i] += inflow[i] * taken[i];
+    for (const auto& [exit, chances] : unit.exits) {
+      const std::vector<double> wide = own.widened(chances, layout);
+      auto [at, added] = inflows.try_emplace(exit, inflow.size(), 0.0);
+      for (std::size_t i = 0; i < inflow.size(); ++i) at->second[i] += inflow[i] * wide[i];
+    }
+  }
+  const double floor = rule.initial_balance - rule.max_loss;
+  for (std::size_t L = 1; L < largest.size(); ++L) {
+    depth.levels.push_back(
+        {static_cast<long long>(L), killed[layout.level(L)], largest[L], floor + largest[L]});
+  }
+  for (std::size_t k = 1; k <= layout.width(); ++k) {
+    if (!(killed[layout.run(k)] > 0)) break;
+    depth.losing_runs.push_back(killed[layout.run(k)]);
+    depth.expected_longest_losing_run += killed[layout.run(k)];
+  }
+  return depth;
+}
+
 StakeDepth stake_depth(const LiveMoneyRule& rule, std::uint64_t max_states) {
-  return DepthWalk(rule, max_states).run();
+  StakeDepthOptions options;
+  options.max_states = max_states;
+  return stake_depth(rule, options);
 }
 
 }  // namespace orvanta

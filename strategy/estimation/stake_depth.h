@@ -16,7 +16,10 @@
 // the live money path's own (live_money.h), states told apart by the exact
 // bits of their amounts, as in live_odds.
 //
-// One thread; the sums are taken in a fixed order.
+// The series are solved each on its own, per unit of the chance of starting
+// it (on the threads of options.for_each when given), and the chances are
+// then passed on from the lowest mark up in a fixed order: the answer does
+// not depend on the threads.
 
 #ifndef ORVANTA_STRATEGY_ESTIMATION_STAKE_DEPTH_H_
 #define ORVANTA_STRATEGY_ESTIMATION_STAKE_DEPTH_H_
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "strategy/estimation/exact_odds.h"
 #include "strategy/rules/live_money.h"
 
 namespace orvanta {
@@ -47,9 +51,19 @@ struct StakeDepth {
   std::uint64_t series = 0;  // high-water marks at a series start
 };
 
+struct StakeDepthOptions {
+  // The most rounds the work may walk before it refuses.
+  std::uint64_t max_states = 50'000'000;
+  // Where the series are solved (the command's pool); unset: one after the
+  // other on the calling thread. The answer is the same either way, to the
+  // last bit.
+  ForEachIndex for_each;
+};
+
 // The depth of a run under `rule` (as live_rule makes it). Throws
-// std::length_error, naming the limit, once the work passes `max_states`
-// states.
+// std::length_error, naming the limit, once the work passes
+// options.max_states states.
+StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& options);
 StakeDepth stake_depth(const LiveMoneyRule& rule, std::uint64_t max_states);
 
 }  // namespace orvanta

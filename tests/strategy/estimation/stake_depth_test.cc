@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "parallel/thread_pool.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/estimation/wilson.h"
 #include "strategy/rules/money.h"
@@ -152,6 +154,32 @@ TEST(StakeDepth, AgreesWithSampledRuns) {
       EXPECT_NEAR(mean, depth.expected_longest_losing_run, 4 * spread);
       EXPECT_GT(depth.levels.size(), 2u);
     }
+  }
+}
+
+// The series solved on a pool give the same answer, to the last bit, as one
+// after the other.
+TEST(StakeDepth, TheSameOnAnyThreads) {
+  const LiveMoneyRule rule = live_rule(0.1, 3, "Conservative", 200, 20, 100, 1.6);
+  const StakeDepth alone = stake_depth(rule, 10'000'000);
+  for (const unsigned threads : {2u, 5u}) {
+    SCOPED_TRACE(threads);
+    parallel::ThreadPool pool(threads);
+    StakeDepthOptions options;
+    options.max_states = 10'000'000;
+    options.for_each = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
+      pool.for_each(count, task);
+    };
+    const StakeDepth shared = stake_depth(rule, options);
+    ASSERT_EQ(shared.levels.size(), alone.levels.size());
+    for (std::size_t i = 0; i < alone.levels.size(); ++i) {
+      EXPECT_EQ(shared.levels[i].chance, alone.levels[i].chance);
+      EXPECT_EQ(shared.levels[i].largest_stake, alone.levels[i].largest_stake);
+    }
+    EXPECT_EQ(shared.losing_runs, alone.losing_runs);
+    EXPECT_EQ(shared.expected_longest_losing_run, alone.expected_longest_losing_run);
+    EXPECT_EQ(shared.states, alone.states);
+    EXPECT_GT(shared.series, 10u);
   }
 }
 
