@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <queue>
 #include <stdexcept>
 #include <string>
@@ -131,7 +132,13 @@ class SeriesSolver {
     unit.killed.assign(size, 0.0);
     unit.again.assign(size, 0.0);
     std::unordered_map<KeyBits, std::uint32_t, KeyHash> index;
-    std::vector<double> pool;
+    // The nodes' chances in blocks that never move, so that a new node
+    // copies none.
+    constexpr std::size_t kBlockNodes = 64;
+    std::vector<std::unique_ptr<double[]>> blocks;
+    const auto chances_of = [&](std::uint32_t id) {
+      return blocks[id / kBlockNodes].get() + std::size_t{id % kBlockNodes} * size;
+    };
     std::vector<LiveMoney> nodes;
     std::priority_queue<std::pair<NodeKey, std::uint32_t>,
                         std::vector<std::pair<NodeKey, std::uint32_t>>, Greater>
@@ -140,12 +147,15 @@ class SeriesSolver {
       const KeyBits bits{bits_of(m.balance), bits_of(m.bet_amount),
                          static_cast<std::uint32_t>(m.Level)};
       const auto [at, added] = index.try_emplace(bits, static_cast<std::uint32_t>(nodes.size()));
+      const std::uint32_t id = at->second;
       if (added) {
         nodes.push_back(m);
-        pool.resize(pool.size() + size, 0.0);
-        order.push({{bits.level, m.balance, m.bet_amount}, at->second});
+        if (nodes.size() > blocks.size() * kBlockNodes) {
+          blocks.push_back(std::make_unique<double[]>(kBlockNodes * size));  // zeroed
+        }
+        order.push({{bits.level, m.balance, m.bet_amount}, id});
       }
-      return pool.data() + std::size_t{at->second} * size;
+      return chances_of(id);
     };
     LiveMoney start = live_money_start(rule_);
     if (key.later) {
@@ -157,7 +167,7 @@ class SeriesSolver {
     while (!order.empty()) {
       const std::uint32_t id = order.top().second;
       order.pop();
-      std::copy_n(pool.data() + std::size_t{id} * size, size, v.begin());
+      std::copy_n(chances_of(id), size, v.begin());
       LiveMoney s = nodes[id];
       double reach = 1;  // the chance of losing every round of the path so far
       for (std::size_t lost = 0; plays(s); ++lost) {
@@ -185,7 +195,6 @@ class SeriesSolver {
             to = at->second.data();
           }
           for (std::size_t i = 0; i < size; ++i) to[i] += won_mass * v[i];
-          // A node's pool may have moved: only `to` was written, right away.
         }
         s = live_lost_round(rule_, debited);
         reach *= kLossChance;
