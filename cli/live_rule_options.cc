@@ -16,6 +16,7 @@
 #include "cli/odds_command.h"
 #include "cli/odds_within_rounds.h"
 #include "cli/output_options.h"
+#include "cli/progress_line.h"
 #include "cli/stake_depth_answer.h"
 #include "cli/table_choice.h"
 #include "cli/wheel_options.h"
@@ -149,14 +150,21 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
   }
   std::optional<RoundLimitedOdds> within;
   if (extras.max_rounds > 0) {
-    within = live_round_limited_odds(rule, extras.max_rounds, max_states);
+    RoundsProgress progress(extras.max_rounds);
+    within = live_round_limited_odds(rule, extras.max_rounds, max_states, progress.fn());
   }
   std::optional<StakeDepth> depth;
   if (extras.depth) {
     StakeDepthOptions depth_options;
     depth_options.max_states = max_states;
     depth_options.for_each = pool_for_each(pool);
-    depth = stake_depth(rule, depth_options);
+    ProgressLine line(std::cerr, notices_on_terminal());
+    depth = stake_depth(rule, depth_options, [&](std::uint64_t series, std::uint64_t states) {
+      line.show([&] {
+        return "orvanta: depth of the losing runs: " + std::to_string(series) + " series, " +
+               std::to_string(states) + " states";
+      });
+    });
   }
   if (output.json) {
     Json inputs = live_rule_inputs(options, amounts, rule);

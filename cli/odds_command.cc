@@ -195,7 +195,10 @@ void add_odds_command(CLI::App& app, Action& run) {
       const ExactOdds odds = exact_odds_with_progress(limits, options->max_states, "", pool);
       const long long max_rounds = options->extras.max_rounds;
       std::optional<RoundLimitedOdds> within;
-      if (max_rounds > 0) within = round_limited_odds(limits, max_rounds, options->max_states);
+      if (max_rounds > 0) {
+        RoundsProgress progress(max_rounds);
+        within = round_limited_odds(limits, max_rounds, options->max_states, progress.fn());
+      }
       const bool full = options->output.full_precision;
       if (!options->output.json) {
         print_odds(odds, full, !within);

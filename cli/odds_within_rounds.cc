@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/amount_format.h"
+#include "cli/notices.h"
 #include "cli/odds_command.h"
 #include "cli/whole_number.h"
 
@@ -32,6 +33,21 @@ Json end_json(const RoundsEnd& end) {
 }
 
 }  // namespace
+
+RoundsProgress::RoundsProgress(long long max_rounds)
+    : max_rounds_(max_rounds),
+      line_(std::make_unique<ProgressLine>(std::cerr, notices_on_terminal())) {}
+
+RoundsProgress::~RoundsProgress() = default;
+
+RoundsProgressFn RoundsProgress::fn() {
+  return [this](long long rounds, std::uint64_t state_rounds) {
+    line_->show([&] {
+      return "orvanta: odds within " + std::to_string(max_rounds_) + " rounds: round " +
+             std::to_string(rounds) + ", " + std::to_string(state_rounds) + " states x rounds";
+    });
+  };
+}
 
 CLI::Option* add_max_rounds_option(CLI::App& command, long long& max_rounds) {
   return command

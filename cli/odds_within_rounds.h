@@ -6,8 +6,10 @@
 #define ORVANTA_CLI_ODDS_WITHIN_ROUNDS_H_
 
 #include <CLI/CLI.hpp>
+#include <memory>
 
 #include "cli/json_answer.h"
+#include "cli/progress_line.h"
 #include "strategy/estimation/round_limited_odds.h"
 
 namespace orvanta::cli {
@@ -15,6 +17,22 @@ namespace orvanta::cli {
 // --max-rounds into `max_rounds` (0: not given), a whole number from 1 to
 // kMostRoundLimit.
 CLI::Option* add_max_rounds_option(CLI::App& command, long long& max_rounds);
+
+// The progress of the odds within `max_rounds` rounds on stderr, as a
+// ProgressLine shows it, for as long as the object lives.
+class RoundsProgress {
+ public:
+  explicit RoundsProgress(long long max_rounds);
+  ~RoundsProgress();
+  RoundsProgress(const RoundsProgress&) = delete;
+  RoundsProgress& operator=(const RoundsProgress&) = delete;
+
+  RoundsProgressFn fn();
+
+ private:
+  long long max_rounds_;
+  std::unique_ptr<ProgressLine> line_;
+};
 
 // The figures as lines "within N rounds:", then one line for each end
 // ("goal reached", "stopped by the loss floor" for the described rule,

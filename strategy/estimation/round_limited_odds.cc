@@ -167,7 +167,8 @@ class LiveRule {
 }
 
 template <class Rule>
-RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t max_states) {
+RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t max_states,
+                               const RoundsProgressFn& progress) {
   check_round_limit(max_rounds);
   RoundLimitedOdds odds;
   odds.max_rounds = max_rounds;
@@ -252,6 +253,7 @@ RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t m
     current.clear();
     std::swap(current, next);
     std::swap(mass, next_mass);
+    if (progress) progress(odds.rounds_worked, odds.state_rounds);
   }
   for (const std::uint32_t i : current) {
     odds.playing.chance += mass[i];
@@ -274,15 +276,16 @@ void check_round_limit(long long max_rounds) {
 }
 
 RoundLimitedOdds round_limited_odds(const RunLimits& limits, long long max_rounds,
-                                    std::uint64_t max_states) {
+                                    std::uint64_t max_states, const RoundsProgressFn& progress) {
   DescribedRule rule(limits);
-  return carry_forward(rule, max_rounds, max_states);
+  return carry_forward(rule, max_rounds, max_states, progress);
 }
 
 RoundLimitedOdds live_round_limited_odds(const LiveMoneyRule& rule, long long max_rounds,
-                                         std::uint64_t max_states) {
+                                         std::uint64_t max_states,
+                                         const RoundsProgressFn& progress) {
   LiveRule live(rule);
-  return carry_forward(live, max_rounds, max_states);
+  return carry_forward(live, max_rounds, max_states, progress);
 }
 
 }  // namespace orvanta

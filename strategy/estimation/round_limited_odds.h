@@ -21,6 +21,7 @@
 #define ORVANTA_STRATEGY_ESTIMATION_ROUND_LIMITED_ODDS_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "strategy/estimation/simulated_run.h"
 #include "strategy/rules/live_money.h"
@@ -52,6 +53,10 @@ struct RoundLimitedOdds {
   std::uint64_t state_rounds = 0;  // the work: states times the rounds they are played in
 };
 
+// Called after each round carried forward: the rounds done, and the work so
+// far (states times the rounds they were played in).
+using RoundsProgressFn = std::function<void(long long rounds, std::uint64_t state_rounds)>;
+
 // Refuses, with std::invalid_argument, a round limit below 1 or above
 // kMostRoundLimit.
 void check_round_limit(long long max_rounds);
@@ -62,12 +67,14 @@ void check_round_limit(long long max_rounds);
 // and the refusal of exact_odds for a run that passes the levels whose
 // stakes can be worked out.
 RoundLimitedOdds round_limited_odds(const RunLimits& limits, long long max_rounds,
-                                    std::uint64_t max_states);
+                                    std::uint64_t max_states,
+                                    const RoundsProgressFn& progress = {});
 
 // The live rule (as live_rule makes it) within `max_rounds` rounds; the
 // same refusals.
 RoundLimitedOdds live_round_limited_odds(const LiveMoneyRule& rule, long long max_rounds,
-                                         std::uint64_t max_states);
+                                         std::uint64_t max_states,
+                                         const RoundsProgressFn& progress = {});
 
 }  // namespace orvanta
 

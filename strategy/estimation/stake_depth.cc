@@ -220,7 +220,8 @@ class SeriesSolver {
 
 }  // namespace
 
-StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& options) {
+StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& options,
+                       const StakeDepthProgressFn& progress) {
   StakeDepth depth;
   SeriesSolver first_solver(rule, options.max_states);
   const LiveMoney start = live_money_start(rule);
@@ -269,6 +270,7 @@ StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& optio
                     [](const SeriesKey& a, const SeriesKey& b) { return !(a < b) && !(b < a); }),
         found.end());
     wave = std::move(found);
+    if (progress) progress(series.size(), depth.states);
   }
   depth.series = series.size();
   // The chances passed on from the lowest mark up, all at the width of the

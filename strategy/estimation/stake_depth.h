@@ -25,6 +25,7 @@
 #define ORVANTA_STRATEGY_ESTIMATION_STAKE_DEPTH_H_
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "strategy/estimation/exact_odds.h"
@@ -60,10 +61,15 @@ struct StakeDepthOptions {
   ForEachIndex for_each;
 };
 
+// Called after each wave of series, from the calling thread: the series
+// solved and the states walked so far.
+using StakeDepthProgressFn = std::function<void(std::uint64_t series, std::uint64_t states)>;
+
 // The depth of a run under `rule` (as live_rule makes it). Throws
 // std::length_error, naming the limit, once the work passes
 // options.max_states states.
-StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& options);
+StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& options,
+                       const StakeDepthProgressFn& progress = {});
 StakeDepth stake_depth(const LiveMoneyRule& rule, std::uint64_t max_states);
 
 }  // namespace orvanta
