@@ -153,6 +153,10 @@ TEST(StakeDepth, AgreesWithSampledRuns) {
       const double spread = std::sqrt((squares / n - mean * mean) / n);
       EXPECT_NEAR(mean, depth.expected_longest_losing_run, 4 * spread);
       EXPECT_GT(depth.levels.size(), 2u);
+      // The largest stake of all levels is the chain's largest stake.
+      double largest = 0;
+      for (const LevelReach& level : depth.levels) largest = std::max(largest, level.largest_stake);
+      EXPECT_EQ(largest, live_odds(rule).largest_stake);
     }
   }
 }
