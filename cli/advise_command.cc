@@ -1,8 +1,10 @@
 // orvanta advise: every chip of a table with every prog from 2 to 8 in both
-// modes, ranked by the exact chance that a live run reaches its goal, with
-// its expected loss beside it, as a table or as JSON. Choices with the same
-// chip and the same figures share a line; choices whose run cannot play a
-// round are marked so; the last line names the best choice.
+// modes (or the one prog or mode asked for), ranked by the exact chance that
+// a live run reaches its goal, with its chance of being lost, its expected
+// loss and its largest stake beside it, as a table that fits the terminal's
+// width or as JSON. Choices with the same chip and the same figures share a
+// line; choices whose run cannot play a round are marked so; the last line
+// names the best choice.
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +24,9 @@
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
 #include "cli/commands.h"
+#include "cli/fitted_table.h"
 #include "cli/goal_notice.h"
+#include "cli/help_text.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
 #include "cli/notices.h"
@@ -79,8 +83,9 @@ std::string prog_list(const std::vector<long long>& progs) {
 // The figures of a choice as the table prints them: equal texts, one line.
 std::string figures_key(const Choice& c, bool full) {
   return format_amount(c.base_unit, full) + ' ' + format_percent(c.odds.won, full) + ' ' +
-         format_amount(c.odds.expected_loss, full) + ' ' +
+         format_percent(c.odds.lost, full) + ' ' + format_amount(c.odds.expected_loss, full) + ' ' +
          format_amount(kWheelEdge * c.odds.expected_staked, full) + ' ' +
+         format_amount(c.odds.largest_stake, full) + ' ' +
          format_amount(c.odds.expected_rounds, full) + ' ' + c.unplayable;
 }
 
@@ -140,9 +145,12 @@ Advice rank_choices(const AdviseOptions& options) {
       options.choice.casino, options.choice.table, options.choice.currency);
   // Every rule first, so that amounts it refuses are refused before any work.
   std::vector<std::pair<std::string_view, LiveMoneyRule>> rules;
+  const long long least_prog = options.prog.value_or(kLeastAdvisedProg);
+  const long long most_prog = options.prog.value_or(kMostAdvisedProg);
   for (const double chip : chips) {
-    for (long long prog = kLeastAdvisedProg; prog <= kMostAdvisedProg; ++prog) {
+    for (long long prog = least_prog; prog <= most_prog; ++prog) {
       for (const std::string_view mode : {kAgressive, kConservative}) {
+        if (options.mode && *options.mode != mode) continue;
         rules.emplace_back(
             mode, live_rule(chip, prog, mode, options.amounts.initial_balance, options.amounts.goal,
                             options.amounts.max_loss, max_street));
@@ -236,37 +244,59 @@ std::string best_sentence(const Advice& advice, bool full) {
          " % to reach the goal, expected loss " + format_amount(best.odds.expected_loss, full);
 }
 
+// Whether the expected loss and the edge times the amount staked print
+// differently for some playable choice: on a fair wheel the two are the
+// same, and the column would say nothing new.
+bool edge_column_tells(const Advice& advice, bool full) {
+  for (const Choice& c : advice.choices) {
+    if (c.unplayable.empty() && format_amount(c.odds.expected_loss, full) !=
+                                    format_amount(kWheelEdge * c.odds.expected_staked, full)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void print_table(const AdviseOptions& options, const Advice& advice) {
   const bool full = options.output.full_precision;
-  std::size_t prog_width = 4;
-  for (const Group& g : advice.groups) prog_width = std::max(prog_width, g.progs.size());
-  const int width = static_cast<int>(prog_width);
-  std::printf(
-      "rank  base unit  %-*s  mode          goal reached  expected loss  edge x staked  "
-      "expected rounds\n",
-      width, "prog");
+  const bool edge = edge_column_tells(advice, full);
+  std::vector<TableColumn> columns = {{"rank", "", true},
+                                      {"base unit", "", true},
+                                      {"prog", "", false},
+                                      {"mode", "", false},
+                                      {"goal reached", "", true},
+                                      {"lost", "", true},
+                                      {"expected loss", "exp. loss", true}};
+  if (edge) columns.push_back({"edge x staked", "", true});
+  columns.push_back({"largest stake", "max. stake", true});
+  columns.push_back({"expected rounds", "exp. rounds", true});
+  FittedTable table(std::move(columns));
   int rank = 0;
   for (const Group& g : advice.groups) {
     const Choice& c = advice.choices[g.members.front()];
     if (!c.unplayable.empty()) {
-      std::printf("   -  %9s  %-*s  %-12s  cannot be played: %s\n",
-                  format_amount(c.base_unit, full).c_str(), width, g.progs.c_str(), g.modes.c_str(),
-                  c.unplayable.c_str());
+      table.add_row({"-", format_amount(c.base_unit, full), g.progs, g.modes},
+                    "cannot be played: " + c.unplayable);
       continue;
     }
-    std::printf("%4d  %9s  %-*s  %-12s  %10s %%  %13s  %13s  %15s\n", ++rank,
-                format_amount(c.base_unit, full).c_str(), width, g.progs.c_str(), g.modes.c_str(),
-                format_percent(c.odds.won, full).c_str(),
-                format_amount(c.odds.expected_loss, full).c_str(),
-                format_amount(kWheelEdge * c.odds.expected_staked, full).c_str(),
-                format_amount(c.odds.expected_rounds, full).c_str());
+    std::vector<std::string> cells = {std::to_string(++rank),
+                                      format_amount(c.base_unit, full),
+                                      g.progs,
+                                      g.modes,
+                                      format_percent(c.odds.won, full) + " %",
+                                      format_percent(c.odds.lost, full) + " %",
+                                      format_amount(c.odds.expected_loss, full)};
+    if (edge) cells.push_back(format_amount(kWheelEdge * c.odds.expected_staked, full));
+    cells.push_back(format_amount(c.odds.largest_stake, full));
+    cells.push_back(format_amount(c.odds.expected_rounds, full));
+    table.add_row(std::move(cells));
   }
   for (const Refusal& r : advice.refused) {
-    std::printf("   -  %9s  %-*lld  %-12s  refused: more than %llu states\n",
-                format_amount(r.base_unit, full).c_str(), width, r.prog, r.mode.c_str(),
-                static_cast<unsigned long long>(options.max_states));
+    table.add_row({"-", format_amount(r.base_unit, full), std::to_string(r.prog), r.mode},
+                  "refused: more than " + std::to_string(options.max_states) + " states");
   }
-  std::fflush(stdout);
+  std::cout << table.text(help_width());
+  std::cout.flush();
   if (!advice.refused.empty()) {
     std::cerr << "orvanta: " << refused_sentence(options, advice.refused.size()) << '\n';
   }
@@ -319,6 +349,8 @@ void print_advice_json(const AdviseOptions& options, const Advice& advice) {
   Json inputs = options.amounts.to_json(false);
   options.choice.add_json(inputs);
   inputs["max_states"] = options.max_states;
+  if (options.prog) inputs["prog"] = *options.prog;
+  if (options.mode) inputs["mode"] = *options.mode;
   // The fields the advice has always had, and those every answer has.
   const Json answer = {{"version", 1},
                        {"command", "advise"},
@@ -346,9 +378,11 @@ void print_advice_json(const AdviseOptions& options, const Advice& advice) {
 void add_advise_command(CLI::App& app, Action& run) {
   auto* command = app.add_subcommand(
       "advise",
-      "Rank every chip of the table with prog 2 to 8 in both modes by the exact chance that a "
-      "live run reaches its goal, with the expected loss of each; choices with the same figures "
-      "share a line, and the last line is the best choice");
+      "Rank every chip of the table with prog 2 to 8 in both modes (or the --prog and --mode "
+      "given) by the exact chance that a live run reaches its goal, with the chance that it is "
+      "lost, its expected loss and the largest stake it can ask for; choices with the same "
+      "figures share a line, the table fits the terminal's width (COLUMNS when set, else 80 "
+      "off a terminal), and the last line is the best choice");
   auto options = std::make_shared<AdviseOptions>();
   options->amounts.add_to(*command, false);
   options->choice.add_to(*command);
@@ -357,6 +391,12 @@ void add_advise_command(CLI::App& app, Action& run) {
                    "Refuse a choice whose run has more states than this")
       ->capture_default_str()
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  command
+      ->add_option("--prog", options->prog,
+                   "Rank this progression factor alone, in place of 2 to 8")
+      ->check(prog_number());
+  command->add_option("--mode", options->mode, "Rank this betting mode alone, in place of both")
+      ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}));
   options->threads.add_to(*command);
   options->output.add_to(*command);
   command->callback([=, &run] {

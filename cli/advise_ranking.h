@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct AdviseOptions {
   ThreadsOption threads;
   OutputOptions output;
   std::uint64_t max_states = kDefaultLiveMaxStates;
+  std::optional<long long> prog;    // --prog: that prog alone
+  std::optional<std::string> mode;  // --mode: that mode alone
 };
 
 struct Choice {
@@ -61,10 +64,11 @@ struct Advice {
   std::vector<Refusal> refused;
 };
 
-// Every choice of the table's chips, progs 2 to 8 and both modes, its exact
-// odds worked out one after another on a pool of `options.threads`, the
-// playable ones ranked by the chance of the goal (the cheaper first between
-// equal chances) and grouped. Refuses the amounts as the live rule does
+// Every choice of the table's chips, progs 2 to 8 and both modes (or only
+// the prog and the mode that `options` names), its exact odds worked out
+// one after another on a pool of `options.threads`, the playable ones
+// ranked by the chance of the goal (the cheaper first between equal
+// chances) and grouped. Refuses the amounts as the live rule does
 // before any work; a choice with more states than `options.max_states` is
 // listed among the refused.
 Advice rank_choices(const AdviseOptions& options);

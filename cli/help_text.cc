@@ -56,10 +56,13 @@ const std::array<Examples, 8>& all_examples() {
       {"odds",
        {"orvanta odds --base-unit 0.1 --initial-balance 100 --goal 10 --max-loss 50",
         "orvanta odds --base-unit 0.1 --initial-balance 100 --goal 10 --max-loss 50 --prog 3 "
-        "--mode Conservative --json"}},
+        "--mode Conservative --json",
+        "orvanta odds --base-unit 0.1 --initial-balance 100 --goal 10 --max-loss 50 --prog 3 "
+        "--max-rounds 100 --depth"}},
       {"advise",
        {"orvanta advise --initial-balance 100 --goal 10 --max-loss 50 --casino Stake_com "
-        "--table \"Instant Roulette\" --currency USD"}},
+        "--table \"Instant Roulette\" --currency USD",
+        "orvanta advise --initial-balance 100 --goal 10 --max-loss 50 --prog 4 --mode Agressive"}},
       {"odds-map",
        {"orvanta odds-map --base-unit 0.1 --initial-balance 100 --goal 20 --max-loss 80 "
         "--prog 3 --mode Conservative --steps 5 --out map.svg"}},

@@ -14,13 +14,18 @@
 #include "cli/json_answer.h"
 #include "cli/notices.h"
 #include "cli/odds_command.h"
+#include "cli/odds_within_rounds.h"
 #include "cli/output_options.h"
+#include "cli/progress_line.h"
+#include "cli/stake_depth_answer.h"
 #include "cli/table_choice.h"
 #include "cli/wheel_options.h"
 #include "cli/whole_number.h"
 #include "parallel/thread_pool.h"
 #include "simhost/catalogue.h"
+#include "strategy/estimation/round_limited_odds.h"
 #include "strategy/estimation/session_totals.h"
+#include "strategy/estimation/stake_depth.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
 
@@ -132,7 +137,7 @@ void print_session_totals(const SessionTotals& totals, bool full) {
 
 void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
                      std::uint64_t max_states, long long sessions, const OutputOptions& output,
-                     parallel::ThreadPool& pool) {
+                     parallel::ThreadPool& pool, const LiveOddsExtras& extras) {
   check_table_chip(options.choice, amounts.base_unit);
   const LiveMoneyRule rule = chosen_live_rule(options, amounts, amounts.base_unit);
   notice_goal_met(amounts.goal);
@@ -143,15 +148,37 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
     totals_options.for_each = pool_for_each(pool);
     totals = session_totals(odds.final_balances, rule.initial_balance, sessions, totals_options);
   }
+  std::optional<RoundLimitedOdds> within;
+  if (extras.max_rounds > 0) {
+    RoundsProgress progress(extras.max_rounds);
+    within = live_round_limited_odds(rule, extras.max_rounds, max_states, progress.fn());
+  }
+  std::optional<StakeDepth> depth;
+  if (extras.depth) {
+    StakeDepthOptions depth_options;
+    depth_options.max_states = max_states;
+    depth_options.for_each = pool_for_each(pool);
+    ProgressLine line(std::cerr, notices_on_terminal());
+    depth = stake_depth(rule, depth_options, [&](std::uint64_t series, std::uint64_t states) {
+      line.show([&] {
+        return "orvanta: depth of the losing runs: " + std::to_string(series) + " series, " +
+               std::to_string(states) + " states";
+      });
+    });
+  }
   if (output.json) {
     Json inputs = live_rule_inputs(options, amounts, rule);
     inputs["max_states"] = max_states;
     if (totals) inputs["sessions"] = sessions;
+    if (within) inputs["max_rounds"] = extras.max_rounds;
+    if (depth) inputs["depth"] = true;
     Json answer = {{"version", 1},
                    {"command", "odds"},
                    {"inputs", inputs},
                    {"seed", nullptr},
-                   {"answer", 100 * (totals ? totals->ahead : odds.won)},
+                   {"answer", 100 * (totals   ? totals->ahead
+                                     : within ? within->won.chance
+                                              : odds.won)},
                    {"exact",
                     {{"won", 100 * odds.won},
                      {"lost", 100 * odds.lost},
@@ -166,6 +193,8 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
                      {"states", odds.states},
                      {"series", odds.series}}}};
     if (totals) answer["sessions"] = session_totals_json(*totals);
+    if (within) answer["within_rounds"] = odds_within_rounds_json(*within, true);
+    if (depth) answer["depth"] = stake_depth_json(*depth);
     print_json(answer);
     return;
   }
@@ -185,9 +214,13 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'
             << "states:                    " << odds.states << " in " << odds.series << " series\n";
+  if (depth) print_stake_depth(*depth, full);
   if (totals) {
     print_session_totals(*totals, full);
     std::cout << format_percent(totals->ahead, full) << '\n';
+  } else if (within) {
+    print_odds_within_rounds(*within, true, full);
+    std::cout << format_percent(within->won.chance, full) << '\n';
   } else {
     std::cout << format_percent(odds.won, full) << '\n';
   }

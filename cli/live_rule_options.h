@@ -48,13 +48,22 @@ LiveMoneyRule chosen_live_rule(const LiveRuleOptions& options, const Amounts& am
 Json live_rule_inputs(const LiveRuleOptions& options, const Amounts& amounts,
                       const LiveMoneyRule& rule);
 
+// What `orvanta odds` may add to the odds of a run: the odds within a
+// number of rounds (--max-rounds; 0: none) and, for the live rule, the
+// depth of its losing runs (--depth).
+struct LiveOddsExtras {
+  long long max_rounds = 0;
+  bool depth = false;
+};
+
 // `orvanta odds --prog`: the exact odds of the live rule, worked out on
 // `pool`; prints the chance of "Won" in percent last, or the JSON answer.
 // With `sessions` above 0, also the total result of that many runs, and the
-// chance of ending ahead last instead.
+// chance of ending ahead last instead; with extras.max_rounds, the odds
+// within that many rounds, and the chance of "Won" within them last.
 void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
                      std::uint64_t max_states, long long sessions, const OutputOptions& output,
-                     parallel::ThreadPool& pool);
+                     parallel::ThreadPool& pool, const LiveOddsExtras& extras = {});
 
 // `orvanta percentage --prog`: kRepetitions live runs of the money path on
 // the chosen wheel; prints the percentage of "Won" alone, or the JSON

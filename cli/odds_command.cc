@@ -8,6 +8,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/amount_format.h"
@@ -16,10 +17,13 @@
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
 #include "cli/notices.h"
+#include "cli/odds_within_rounds.h"
 #include "cli/output_options.h"
 #include "cli/progress_line.h"
+#include "cli/stake_depth_answer.h"
 #include "cli/threads_option.h"
 #include "cli/whole_number.h"
+#include "strategy/estimation/round_limited_odds.h"
 #include "strategy/estimation/session_totals.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
@@ -33,12 +37,13 @@ struct OddsOptions {
   ThreadsOption threads;
   std::uint64_t max_states = kDefaultMaxStates;
   long long sessions = 0;  // 0: one run
+  LiveOddsExtras extras;   // --max-rounds, --depth
   OutputOptions output;
 };
 
 // The odds as the command prints them: each figure on a line of its own,
-// the chance of the goal in percent last.
-void print_odds(const ExactOdds& odds, bool full) {
+// the chance of the goal in percent last, unless `answer` is false.
+void print_odds(const ExactOdds& odds, bool full, bool answer = true) {
   std::cout << "goal reached:              " << format_percent(odds.goal_probability, full)
             << " %\n"
             << "stopped by the loss floor: " << format_percent(odds.floor_probability, full)
@@ -50,8 +55,8 @@ void print_odds(const ExactOdds& odds, bool full) {
             << "largest stake:             " << format_amount(odds.largest_stake, full);
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'
-            << "states:                    " << odds.states << " in " << odds.series << " series\n"
-            << format_percent(odds.goal_probability, full) << '\n';
+            << "states:                    " << odds.states << " in " << odds.series << " series\n";
+  if (answer) std::cout << format_percent(odds.goal_probability, full) << '\n';
 }
 
 }  // namespace
@@ -171,6 +176,9 @@ void add_odds_command(CLI::App& app, Action& run) {
                    "(needs --prog)")
       ->check(whole_number(1, static_cast<std::uint64_t>(kMaxSessions)))
       ->needs(command->get_option("--prog"));
+  add_max_rounds_option(*command, options->extras.max_rounds)
+      ->excludes(command->get_option("--sessions"));
+  add_depth_option(*command, options->extras.depth, command->get_option("--prog"));
   options->threads.add_to(*command);
   options->output.add_to(*command);
   command->callback([=, &run] {
@@ -179,21 +187,38 @@ void add_odds_command(CLI::App& app, Action& run) {
       parallel::ThreadPool pool(options->threads.threads);
       if (live->prog) {
         return print_live_odds(*live, options->amounts, options->max_states, options->sessions,
-                               options->output, pool);
+                               options->output, pool, options->extras);
       }
       const Amounts& amounts = options->amounts;
       const RunLimits limits(amounts.base_unit, amounts.initial_balance, amounts.goal,
                              amounts.max_loss);
       const ExactOdds odds = exact_odds_with_progress(limits, options->max_states, "", pool);
-      if (!options->output.json) return print_odds(odds, options->output.full_precision);
+      const long long max_rounds = options->extras.max_rounds;
+      std::optional<RoundLimitedOdds> within;
+      if (max_rounds > 0) {
+        RoundsProgress progress(max_rounds);
+        within = round_limited_odds(limits, max_rounds, options->max_states, progress.fn());
+      }
+      const bool full = options->output.full_precision;
+      if (!options->output.json) {
+        print_odds(odds, full, !within);
+        if (within) {
+          print_odds_within_rounds(*within, false, full);
+          std::cout << format_percent(within->won.chance, full) << '\n';
+        }
+        return;
+      }
       Json inputs = amounts.to_json();
       inputs["max_states"] = options->max_states;
-      print_json({{"version", 1},
-                  {"command", "odds"},
-                  {"inputs", inputs},
-                  {"seed", nullptr},
-                  {"answer", 100 * odds.goal_probability},
-                  {"exact", exact_odds_json(odds)}});
+      if (within) inputs["max_rounds"] = max_rounds;
+      Json answer = {{"version", 1},
+                     {"command", "odds"},
+                     {"inputs", inputs},
+                     {"seed", nullptr},
+                     {"answer", 100 * (within ? within->won.chance : odds.goal_probability)},
+                     {"exact", exact_odds_json(odds)}};
+      if (within) answer["within_rounds"] = odds_within_rounds_json(*within, false);
+      print_json(answer);
     };
   });
 }

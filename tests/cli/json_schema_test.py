@@ -44,7 +44,12 @@ CASES = [
       "--max-loss", "-inf"]),
     ("odds_prog", "odds_prog", ["odds", *LIVE_RULE]),
     ("odds_prog_sessions", "odds_prog", ["odds", *LIVE_RULE, "--sessions", "3"]),
+    ("odds_rounds", "odds", ["odds", "--base-unit", "0.1", *AMOUNTS, "--max-rounds", "3"]),
+    ("odds_prog_rounds_depth", "odds_prog",
+     ["odds", *LIVE_RULE, "--mode", "Conservative", "--max-rounds", "3", "--depth"]),
     ("advise", "advise", ["advise", *AMOUNTS, "--max-states", "2000"]),
+    ("advise_one_rule", "advise",
+     ["advise", *AMOUNTS, "--max-states", "2000", "--prog", "3", "--mode", "Agressive"]),
     ("odds_map", "odds_map",
      ["odds-map", *LIVE_RULE, "--steps", "2", "--out", os.path.join(SCRATCH, "map.svg")]),
     ("live", "live", ["live", *LIVE_RULE, "--seed", "7", "--out", os.path.join(SCRATCH, "run")]),
@@ -140,6 +145,13 @@ for case, check in (
         ("odds_prog", lambda j: close(j["answer"], j["exact"]["won"]) and close(
             sum(j["exact"][k] for k in ("won", "lost", "tied", "table_limit")), 100)),
         ("percentage_prog", lambda j: close(j["answer"], j["won_runs"] / 100)),
+        ("odds_rounds", lambda j: close(j["answer"], j["within_rounds"]["won"]["chance"]) and close(
+            j["within_rounds"]["won"]["chance"] + j["within_rounds"]["stopped_by_the_loss_floor"][
+                "chance"] + j["within_rounds"]["still_playing"]["chance"], 100)),
+        ("odds_prog_rounds_depth", lambda j: close(j["answer"], j["within_rounds"]["won"]["chance"])
+         and close(sum(j["within_rounds"][k]["chance"] for k in (
+             "won", "lost", "tied", "table_limit", "still_playing")), 100)
+         and j["depth"]["levels"][0]["reached"] == 100),
         ("simulate_spins", lambda j: j["answer"] is True and j["outcome"] == "yes"),
         ("odds_floor_above", lambda j: j["inputs"]["max_loss"] == "-inf" and j["answer"] == 0)):
     document = answers[case][0]
@@ -162,7 +174,15 @@ BREAKS = [
         expected_spins=j["exact"].pop("expected_rounds"))),
     ("odds", "infinity as a text of its own", lambda j: j["inputs"].update(max_loss="Infinity")),
     ("odds_prog", "the simulated rule's odds", lambda j: j.update(exact=answers["odds"][0]["exact"])),
+    ("odds_rounds", "the live rule's ends within the rounds", lambda j: j["within_rounds"].update(
+        lost=j["within_rounds"]["won"])),
+    ("odds_prog_rounds_depth", "a chance as a fraction of the depth", lambda j: j["depth"]["levels"][
+        0].update(reached=1.5e2)),
+    ("odds_prog_rounds_depth", "a key inside the round limit's figures", lambda j: j[
+        "within_rounds"].update(rounds=3)),
     ("live", "an outcome of no run", lambda j: j.update(answer="Drawn")),
+    ("advise_one_rule", "a mode of no rule among the inputs", lambda j: j["inputs"].update(
+        mode="Careful")),
 ]
 for case, change, apply in BREAKS:
     document = answers[case][0]

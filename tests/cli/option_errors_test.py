@@ -163,7 +163,7 @@ PREFIXES = [
      r'"outcome": "yes"'),
     ("a prefix of several", ["odds", "--base-unit", "1", "--initial-balance", "100", "--goal",
                              "2", "--ma", "5"], 2,
-     r"^ambiguous option '--ma' of orvanta odds: it could be --max-loss, --max-states$"),
+     r"^ambiguous option '--ma' of orvanta odds: it could be --max-loss, --max-states, --max-rounds$"),
     ("a whole name beside a longer one", BASES["live"] + ["--pause", "2", "--seed", "7"], 0,
      r"^(Won|Lost|Tied|Table Limit)$"),
     ("a prefix of a name and a longer one", BASES["live"] + ["--paus", "2"], 2,
