@@ -529,9 +529,10 @@ void define_operations(py::module_& module, HostModules host) {
                  "Returns (exponent, remainder), remainder = n - base ** exponent, as the\n"
                  "loop raising base to 1, 2, 3, ... gives it: the powers of an int base\n"
                  "are ints, those of a float base floats, and each compares with n as\n"
-                 "Python compares them. Raises OverflowError where a float power\n"
-                 "overflows before it passes n, and ValueError \"Number must be\n"
-                 "non-negative and base must be greater than 1.\"");
+                 "Python compares them.\n"
+                 "Raises ValueError \"Number must be non-negative and base must be greater\n"
+                 "than 1.\", and OverflowError where a float power overflows before it\n"
+                 "passes n.");
   operations.add("bet_on_streets", shims::bet_on_streets,
                  std::tuple{"casino"_a, "table"_a, "begin"_a},
                  "Watches the table's results until two different streets are hit, and\n"
