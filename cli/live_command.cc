@@ -131,7 +131,7 @@ void check_output_folder(const std::filesystem::path& out) {
   std::filesystem::remove(probe, error);
 }
 
-// --to-addr: one address, checked as the command line is read, before any
+// --to-addr: one mailbox, checked as the command line is read, before any
 // work (the e-mail writer would refuse it only at the run's end).
 const CLI::Validator kOneAddress(
     [](std::string& text) -> std::string {
@@ -861,7 +861,8 @@ void add_live_command(CLI::App& app, Action& run) {
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
   command
       ->add_option("--to-addr", options->to_addr,
-                   "The user's e-mail address: one bare address, local-part@domain")
+                   "The user's e-mail address: one mailbox, local-part@domain or "
+                   "Name <local-part@domain>, in UTF-8 as well (no list, no line break)")
       ->capture_default_str()
       ->check(kOneAddress);
   command

@@ -320,8 +320,8 @@ void move_street(py::handle casino, py::handle table, py::handle n, py::handle m
                        to_real(m, argument("move_street", "m")));
 }
 
-// A to_addr given as a text is one address (ValueError naming it); any other
-// object is the host's own and goes to its send_email untouched.
+// A to_addr given as a text is one mailbox (ValueError naming it); it, and
+// any other object, is the host's own and goes to its send_email untouched.
 void check_to_addr(py::handle to_addr) {
   if (!PyUnicode_Check(to_addr.ptr())) return;
   const std::string name = argument("Orvanta_Strategy", "to_addr");
@@ -569,9 +569,10 @@ void define_operations(py::module_& module, HostModules host) {
       "casino, table, currency, version: the host's identifiers, handed back as they\n"
       "are; base_unit, initial_balance, goal, max_loss: amounts in the table's\n"
       "currency; number: 0 to read the settings file, or (pause, pause_time, prog,\n"
-      "option); to_addr: where the report e-mail goes, one bare address as a str\n"
-      "(else ValueError before the run); liveStats: whether to show the live\n"
-      "statistics window.\n"
+      "option); to_addr: where the report e-mail goes, one mailbox as a str\n"
+      "(\"u@example.com\", \"Name <u@example.com>\", in UTF-8 as well; else\n"
+      "ValueError before the run), handed to send_email unchanged; liveStats:\n"
+      "whether to show the live statistics window.\n"
       "Returns None once the records are handed to the host and the report is sent.\n"
       "Raises the error that ends the run (the host's own pass through); a run that\n"
       "fails hands over no records.");
