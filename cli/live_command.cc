@@ -416,7 +416,7 @@ std::optional<RunSettings> run_settings(const LiveOptions& options) {
 
 // What would make the run stop before its first round, refused before any
 // file: an unknown table (before the folder is made), a sender address
-// that is not one address (the run would refuse it only after its records
+// that is not one mailbox (the run would refuse it only after its records
 // were opened), an output folder that cannot be written.
 void check_before_start(const LiveOptions& options) {
   simhost::Catalogue::builtin().get_base_units(options.choice.casino, options.choice.table,
