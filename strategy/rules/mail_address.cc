@@ -251,10 +251,11 @@ class MailboxReader {
     } else if (std::string fault = read_dot_atom(local, "its local part"); !fault.empty()) {
       return fault;
     }
+    const std::size_t local_end = at_;
     if (std::string fault = skip_cfws(); !fault.empty()) return fault;
     if (peek() != '@') {
       if (at_end() || peek() == '>') return "it has no @";
-      if (is_atext(peek()) || peek() == '"') {
+      if (at_ > local_end && (is_atext(peek()) || peek() == '"')) {
         return "its local part holds a blank outside quotes";
       }
       return "its local part holds '" + std::string(1, peek()) + "'";
@@ -279,8 +280,9 @@ class MailboxReader {
       }
       if (std::string fault = label_fault(mailbox_.domain); !fault.empty()) return fault;
     }
+    const std::size_t domain_end = at_;
     if (std::string fault = skip_cfws(); !fault.empty()) return fault;
-    if (is_atext(peek()) || peek() == '"' || peek() == '[') {
+    if (at_ > domain_end && (is_atext(peek()) || peek() == '"' || peek() == '[')) {
       return "its domain holds a blank outside a domain literal";
     }
     return {};
