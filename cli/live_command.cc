@@ -203,7 +203,7 @@ void check_output_folder(const std::filesystem::path& out) {
   std::filesystem::remove(probe, error);
 }
 
-// --to-addr: one address, checked as the command line is read, before any
+// --to-addr: one mailbox, checked as the command line is read, before any
 // work (the e-mail writer would refuse it only at the run's end).
 const CLI::Validator kOneAddress(
     [](std::string& text) -> std::string {
@@ -497,7 +497,7 @@ std::optional<RunSettings> run_settings(const LiveOptions& options) {
 
 // What would make the run stop before its first round, refused before any
 // file: an unknown table (before the folder is made), a sender address
-// that is not one address (the run would refuse it only after its records
+// that is not one mailbox (the run would refuse it only after its records
 // were opened), an output folder that cannot be written.
 void check_before_start(const LiveOptions& options) {
   simhost::Catalogue::builtin().get_base_units(options.choice.casino, options.choice.table,
@@ -966,7 +966,8 @@ void add_live_command(CLI::App& app, Action& run) {
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
   command
       ->add_option("--to-addr", options->to_addr,
-                   "The user's e-mail address: one bare address, local-part@domain")
+                   "The user's e-mail address: one mailbox, local-part@domain or "
+                   "Name <local-part@domain>, in UTF-8 as well (no list, no line break)")
       ->capture_default_str()
       ->check(kOneAddress);
   command

@@ -7,7 +7,8 @@
 // file's content, then the anchor and the fragment (insertions) or the
 // markers (removals).
 //
-// Insertions must give exactly what the placement table promises, the
+// Insertions must give exactly what the placement table promises (each line
+// with its own line break, the fragment's in the file's form), the
 // not-found line with the file untouched, or an error line with the file
 // untouched. Removals must keep a subsequence of the lines with no marker
 // left, so that removing again changes nothing. Under a failure a file is
@@ -47,9 +48,8 @@ std::vector<std::string> fields(std::string_view data) {
   }
 }
 
-std::string platform_bytes(const std::vector<std::string>& lines) {
-  return with_line_breaks(orvanta::base::join(lines), kLineBreak);
-}
+// The bytes of the lines: each keeps its own line break.
+std::string bytes_of(const std::vector<std::string>& lines) { return orvanta::base::join(lines); }
 
 bool starts_with(const std::string& text, std::string_view start) {
   return text.compare(0, start.size(), start) == 0;
@@ -78,12 +78,13 @@ void fuzz_insertion(Placement placement, std::size_t fail_at, const std::string&
     expected.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(i + 1));
     std::size_t copied = 0;
     if (placement == Placement::kAfterLine) {
-      while (!expected.back().empty() && expected.back().back() == '\n') expected.back().pop_back();
+      expected.back() = std::string(line_text(expected.back()));
     } else if (i + 1 < n) {
       copied = placement == Placement::kAfterTwoLines ? 1 : 3;
     }
     for (std::size_t k = 1; k <= copied; ++k) expected.push_back(lines[i + k]);
-    expected.push_back(code);
+    // The fragment's line breaks are the file's.
+    expected.push_back(fitted_line_breaks(code, line_break_of(lines)));
     expected.insert(expected.end(), lines.begin() + static_cast<std::ptrdiff_t>(i + 1),
                     lines.end());
   }
@@ -97,11 +98,11 @@ void fuzz_insertion(Placement placement, std::size_t fail_at, const std::string&
   const std::string& now = files.files.at(kFile);
   if (files.failed()) {
     check(starts_with(out.str(), "An error occurred: ") || !message.empty());
-    check(now == content || (message.empty() && now == platform_bytes(expected)));
+    check(now == content || (message.empty() && now == bytes_of(expected)));
     check_alone(files);
   } else if (message.empty()) {
     check(out.str().empty());
-    check(now == platform_bytes(expected));
+    check(now == bytes_of(expected));
     check_alone(files);
   } else {
     // The not-found line in full; the error line by its start.

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (split != std::string_view::npos) write_bytes(dir / "scripts.js", input.substr(split + 1));
 
   std::ostringstream first;
-  registration_run(dir, first);
+  // Here a run did its work exactly when it had nothing to say.
+  check(registration_run(dir, first) == first.str().empty());
   check_messages(first.str());
   const std::string page = read_bytes(dir / "index.html");
   const std::string script = read_bytes(dir / "scripts.js");
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(names == expected);
 
   std::ostringstream second;
-  registration_run(dir, second);
+  check(registration_run(dir, second) == second.str().empty());
   check_messages(second.str());
   check(read_bytes(dir / "index.html") == page);
   check(read_bytes(dir / "scripts.js") == script);

@@ -1,8 +1,9 @@
 // The report e-mail's writer on arbitrary addresses, names and values: an
-// address that is not one address is refused; any other message has
+// address that is not one mailbox is refused; any other message has
 // exactly its eight headers in order, every line ends CR LF, the header is
-// ASCII within its line limits, every encoded word is whole base64 of
-// valid UTF-8, and the subject and the body read back as the writer
+// ASCII within its line limits but for the addresses (valid UTF-8), every
+// encoded word is whole base64 of valid UTF-8, each address field holds
+// the mailbox given, and the subject and the body read back as the writer
 // promises (mail_value of what was given).
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -62,16 +63,8 @@ std::string from_base64(std::string_view text) {
   return bytes;
 }
 
-// The subject's value, unfolded and decoded.
-std::string subject_read_back(const std::vector<std::string>& lines) {
-  const std::string first = lines[0].substr(std::string_view("Subject:").size());
-  std::string words = first;
-  for (std::size_t i = 1; i < lines.size(); ++i) words += lines[i];
-  if (words.find("=?") == std::string::npos) {
-    // Plain: "Subject: " then the text, folded before blanks.
-    check(words.empty() || words.front() == ' ');
-    return words.empty() ? words : words.substr(1);
-  }
+// Encoded words, each after a blank, decoded and joined.
+std::string decoded_words(const std::string& words) {
   std::string text;
   std::size_t at = 0;
   while (at < words.size()) {
@@ -87,6 +80,48 @@ std::string subject_read_back(const std::vector<std::string>& lines) {
     at = end + 2;
   }
   return text;
+}
+
+// A field's value, unfolded, after "Name:".
+std::string unfolded(const std::vector<std::string>& lines, std::string_view field) {
+  std::string value = lines[0].substr(field.size() + 1);
+  for (std::size_t i = 1; i < lines.size(); ++i) value += lines[i];
+  return value;
+}
+
+// The subject's value, unfolded and decoded.
+std::string subject_read_back(const std::vector<std::string>& lines) {
+  const std::string words = unfolded(lines, "Subject");
+  if (words.find("=?") == std::string::npos) {
+    // Plain: "Subject: " then the text, folded before blanks.
+    check(words.empty() || words.front() == ' ');
+    return words.empty() ? words : words.substr(1);
+  }
+  return decoded_words(words);
+}
+
+// An address field holds the one mailbox given: its address as given, in
+// angle brackets after its display name, which reads back plain or from
+// its encoded words.
+void check_address_field(const std::vector<std::string>& lines, std::string_view field,
+                         const std::string& given) {
+  const orvanta::Mailbox mailbox = orvanta::read_mailbox(given, "given");
+  const std::string value = unfolded(lines, field);
+  if (mailbox.display_name.empty()) {
+    check(value == " " + mailbox.addr_spec());
+    return;
+  }
+  const std::string angle_addr = " <" + mailbox.addr_spec() + ">";
+  check(value.size() > angle_addr.size() &&
+        value.compare(value.size() - angle_addr.size(), angle_addr.size(), angle_addr) == 0);
+  const std::string phrase = value.substr(0, value.size() - angle_addr.size());
+  if (phrase.find("=?") != std::string::npos) {
+    check(decoded_words(phrase) == mailbox.display_name);
+  } else {
+    const orvanta::Mailbox written = orvanta::read_mailbox(phrase + angle_addr, "written");
+    check(written.display_name == mailbox.display_name &&
+          written.addr_spec() == mailbox.addr_spec());
+  }
 }
 
 int hex_digit(char c) {
@@ -168,13 +203,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "Message-ID", "MIME-Version", "Content-Type", "Content-Transfer-Encoding"};
   std::size_t line = 0;
   std::vector<std::string> subject;
+  std::vector<std::string> from;
+  std::vector<std::string> to;
   for (const std::string_view field : kNames) {
     check(line < lines.size() && lines[line].compare(0, field.size(), field) == 0 &&
           lines[line].size() > field.size() && lines[line][field.size()] == ':');
     const bool address = field == "From" || field == "To" || field == "Message-ID";
     std::vector<std::string> folded;
     do {
-      for (const char c : lines[line]) check(c >= 0x20 && c < 0x7F);
+      // Only an address may be outside ASCII, in valid UTF-8.
+      for (const char c : lines[line]) {
+        check((c >= 0x20 && c < 0x7F) || (address && static_cast<unsigned char>(c) >= 0x80));
+      }
+      check(orvanta::base::utf8_text(lines[line]) == lines[line]);
       check(address || lines[line].size() <= kFoldedLineLength);
       if (lines[line].find("=?") != std::string::npos) {
         check(lines[line].size() <= kEncodedLineLength);
@@ -184,9 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } while (line < lines.size() && !lines[line].empty() && lines[line][0] == ' ');
     check(address || folded.size() == 1 || field == "Subject");
     if (field == "Subject") subject = folded;
+    if (field == "From") from = folded;
+    if (field == "To") to = folded;
   }
   check(line < lines.size() && lines[line].empty());
-  check(lines[1] == "From: " + mail.from_addr && lines[2] == "To: " + mail.to_addr);
+  check_address_field(from, "From", mail.from_addr);
+  check_address_field(to, "To", mail.to_addr);
   check(subject_read_back(subject) == mail_value(mail.subject));
   const std::vector<std::string> body(lines.begin() + static_cast<std::ptrdiff_t>(line) + 1,
                                       lines.end());

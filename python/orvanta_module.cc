@@ -331,24 +331,68 @@ double find_bet_amount(py::handle Level, py::handle prog, py::handle base_unit, 
       });
 }
 
+// A whole number as Python's int - float takes it: the nearest double, or
+// nothing when it is beyond the range of a double.
+std::optional<double> nearest_double(py::handle whole) {
+  const double nearest = PyLong_AsDouble(whole.ptr());
+  if (nearest == -1.0 && PyErr_Occurred() != nullptr) {
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return nearest;
+}
+
+// The rule's loop in the host's arithmetic: the powers of a whole base are
+// whole numbers, those of a real base are reals that fail when they
+// overflow, and every power compares with n exactly, as Python compares an
+// int with a float. No number is converted through its text.
 py::tuple power_and_remainder(py::handle n, py::handle base) {
-  if (PyLong_Check(n.ptr()) && PyLong_Check(base.ptr())) {
-    const auto answer =
-        whole_power_and_remainder(PythonNumber(py::reinterpret_borrow<py::object>(n)),
-                                  PythonNumber(py::reinterpret_borrow<py::object>(base)));
-    return py::make_tuple(answer.exponent, answer.remainder.object());
+  const auto number = [](py::handle value) {
+    return PythonNumber(py::reinterpret_borrow<py::object>(value));
+  };
+  const bool whole_n = PyLong_Check(n.ptr()) != 0;
+  if (PyLong_Check(base.ptr()) != 0) {
+    if (whole_n) {
+      const auto answer = whole_power_and_remainder(number(n), number(base));
+      return py::make_tuple(answer.exponent, answer.remainder.object());
+    }
+    const auto answer = power_and_remainder_with_whole_base(
+        to_real(n, argument("power_and_remainder", "n")), number(base),
+        [](double whole) {
+          PyObject* const value = PyLong_FromDouble(whole);
+          if (value == nullptr) throw py::error_already_set();
+          return PythonNumber(py::reinterpret_steal<py::object>(value));
+        },
+        [](const PythonNumber& whole) {
+          // At most n, a double, so within the range.
+          return *nearest_double(whole.object());
+        });
+    return py::make_tuple(answer.exponent, answer.remainder);
   }
-  const double nearest = to_real(n, argument("power_and_remainder", "n"));
   const double real_base = to_real(base, argument("power_and_remainder", "base"));
-  // A whole number compares with the powers exactly, as Python compares an
-  // int with a float; the rest is taken from its nearest float, as Python
-  // subtracts a float from an int.
-  double at_most = nearest;
-  if (PyLong_Check(n.ptr()) &&
-      PythonNumber(py::reinterpret_borrow<py::object>(n)) < PythonNumber(py::float_(nearest))) {
-    at_most = std::nextafter(nearest, -HUGE_VAL);
+  if (!whole_n) {
+    const double real_n = to_real(n, argument("power_and_remainder", "n"));
+    const auto answer =
+        orvanta::power_and_remainder(real_n, real_n, real_base, PowerBeyondRange::kOverflows);
+    return py::make_tuple(answer.exponent, answer.remainder);
   }
-  const auto answer = orvanta::power_and_remainder(at_most, nearest, real_base);
+  const std::optional<double> nearest = nearest_double(n);
+  if (!nearest) {
+    // Beyond every double: each real power stays below it until one
+    // overflows (and the rest of a base it never reaches overflows too).
+    if (number(n) < PythonNumber(0) || real_base <= 1) {
+      throw std::invalid_argument(kPowerAndRemainderRefusal);
+    }
+    throw std::overflow_error("power_and_remainder: the power overflows");
+  }
+  // The largest double at most n compares with every power as n does; the
+  // rest is taken from n's nearest double, as Python subtracts a float from
+  // an int.
+  double at_most = *nearest;
+  if (number(n) < PythonNumber(py::float_(at_most))) at_most = std::nextafter(at_most, -HUGE_VAL);
+  const auto answer =
+      orvanta::power_and_remainder(at_most, *nearest, real_base, PowerBeyondRange::kOverflows);
   return py::make_tuple(answer.exponent, answer.remainder);
 }
 
@@ -384,8 +428,8 @@ void move_street(py::handle casino, py::handle table, py::handle n, py::handle m
                        to_real(m, argument("move_street", "m")));
 }
 
-// A to_addr given as a text is one address (ValueError naming it); any other
-// object is the host's own and goes to its send_email untouched.
+// A to_addr given as a text is one mailbox (ValueError naming it); it, and
+// any other object, is the host's own and goes to its send_email untouched.
 void check_to_addr(py::handle to_addr) {
   if (!PyUnicode_Check(to_addr.ptr())) return;
   const std::string name = argument("Orvanta_Strategy", "to_addr");
@@ -643,10 +687,13 @@ void define_operations(py::module_& module, HostModules host) {
   operations.add("power_and_remainder", shims::power_and_remainder, std::tuple{"n"_a, "base"_a = 2},
                  "The largest power of base that does not exceed n, and the rest.\n\n"
                  "n: a number, at least 0; base: a number above 1.\n"
-                 "Returns (exponent, remainder) with base ** exponent + remainder == n;\n"
-                 "computed exactly when both are int, in floats otherwise.\n"
+                 "Returns (exponent, remainder), remainder = n - base ** exponent, as the\n"
+                 "loop raising base to 1, 2, 3, ... gives it: the powers of an int base\n"
+                 "are ints, those of a float base floats, and each compares with n as\n"
+                 "Python compares them.\n"
                  "Raises ValueError \"Number must be non-negative and base must be greater\n"
-                 "than 1.\"");
+                 "than 1.\", and OverflowError where a float power overflows before it\n"
+                 "passes n.");
   operations.add("bet_on_streets", shims::bet_on_streets,
                  std::tuple{"casino"_a, "table"_a, "begin"_a},
                  "Watches the table's results until two different streets are hit, and\n"
@@ -686,10 +733,10 @@ void define_operations(py::module_& module, HostModules host) {
       "currency (a max_loss above initial_balance is taken as it); number: 0 to read\n"
       "the settings file, or (pause, pause_time, prog, option), a real prog used as\n"
       "it is, a pause_time looked at only by a countdown (TypeError there when it is\n"
-      "not an int); to_addr: where the report e-mail goes, one bare address as a str\n"
-      "(else ValueError before the run); liveStats: whether to show the live\n"
-      "statistics window. A can_I_bet or bet_time_closed answered false is asked\n"
-      "again after 0.5 s (RuntimeError after 30 minutes of such waits in one place).\n"
+      "not an int); to_addr: one mailbox as a str, in UTF-8 too (else ValueError\n"
+      "before the run), handed to send_email unchanged; liveStats: whether to show\n"
+      "the live statistics window. A can_I_bet or bet_time_closed answered false is\n"
+      "asked again after 0.5 s (RuntimeError after 30 minutes of such waits).\n"
       "Returns None once the records are handed to the host and the report is sent.\n"
       "Raises ValueError before any host call for a base_unit that is not whole\n"
       "cents, and before the first click when the chips for the first stake make\n"

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "registration/text_lines.h"
+
 namespace orvanta::registration {
 
 void tell_change(const std::vector<std::string>& before, const std::vector<std::string>& after,
@@ -30,8 +32,7 @@ void tell_change(const std::vector<std::string>& before, const std::vector<std::
   };
   const auto show = [&](char mark, const std::string& line) {
     out << "    " << mark;
-    if (line != "\n")
-      out << ' ' << std::string_view(line).substr(0, line.find_last_not_of('\n') + 1);
+    if (!line_text(line).empty()) out << ' ' << line_text(line);
     out << '\n';
   };
   if (removed == 0) {

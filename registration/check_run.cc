@@ -20,7 +20,11 @@ namespace {
 // What the run does to one file, told step by step; nothing is written.
 void check_file(FileSystem& files, const FileSteps& host_file, std::ostream& out) {
   out << "'" << path_text(host_file.file) << "':\n";
-  auto [lines, read_failure] = read_host_file(files, host_file.file);
+  auto [lines, read_failure, told_once] = read_host_file(files, host_file.file);
+  if (told_once) {
+    out << "  An error occurred: " << read_failure << '\n';
+    return;
+  }
   std::vector<std::size_t> origin(lines.size());
   for (std::size_t k = 0; k < origin.size(); ++k) origin[k] = k + 1;
   for (const Step& step : host_file.steps) {

@@ -79,9 +79,12 @@ bool insert_code(std::vector<std::string>& lines, Placement placement,
     return false;
   }
   std::string anchor = lines[at->anchor];
-  if (placement == Placement::kAfterLine) {
-    while (!anchor.empty() && anchor.back() == '\n') anchor.pop_back();
-  }
+  if (placement == Placement::kAfterLine) anchor = line_text(anchor);
+  // The fragment's lines take the file's line break.
+  std::string fragment = fitted_line_breaks(indentation == Indentation::kAsGiven
+                                                ? code_to_add
+                                                : indented_like(code_to_add, lines[at->follows]),
+                                            line_break_of(lines));
   std::vector<std::string> new_lines;
   new_lines.reserve(lines.size() + (at->follows - at->anchor) + 2);
   new_lines.insert(new_lines.end(), lines.begin(),
@@ -90,9 +93,7 @@ bool insert_code(std::vector<std::string>& lines, Placement placement,
   // The lines after the anchor up to the one the fragment follows, copied.
   new_lines.insert(new_lines.end(), lines.begin() + static_cast<std::ptrdiff_t>(at->anchor + 1),
                    lines.begin() + static_cast<std::ptrdiff_t>(at->follows + 1));
-  new_lines.push_back(indentation == Indentation::kAsGiven
-                          ? code_to_add
-                          : indented_like(code_to_add, lines[at->follows]));
+  new_lines.push_back(std::move(fragment));
   new_lines.insert(new_lines.end(), lines.begin() + static_cast<std::ptrdiff_t>(at->anchor + 1),
                    lines.end());
   lines = std::move(new_lines);

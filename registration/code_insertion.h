@@ -2,10 +2,12 @@
 // of a file that holds an anchor text.
 //
 // Each operation reads the file (see text_lines.h), finds the first line in
-// which `target_line` occurs as a part (exact, case-sensitive; the line's LF
-// is part of the searched text, so an empty anchor matches the first line),
-// builds the new content in one pass and writes it back with platform line
-// breaks. Around the first matching line L followed by lines A, B, C, D:
+// which `target_line` occurs as a part (exact, case-sensitive; the line's
+// line break is part of the searched text, so an empty anchor matches the
+// first line), builds the new content in one pass and writes it back. Every
+// line of the file keeps its own line break (LF or CR LF), and the lines of
+// the fragment take the file's (line_break_of in text_lines.h). Around the
+// first matching line L followed by lines A, B, C, D:
 //
 //   add_code_after_line         L without its line break, fragment, A, B, C, D
 //   add_code_after_two_lines    L, A, fragment, A, B, C, D
@@ -15,7 +17,8 @@
 // what closes a fragment that is left open. When L is the last line, nothing
 // is copied and the fragment follows L directly (add_code_after_line keeps a
 // last line without a line break as it is). `code_to_add` is written
-// unchanged and must carry every line break it needs.
+// unchanged but for its line breaks, and must carry every line break it
+// needs.
 //
 // The operations never throw. Their outcome is one line on `out`, or none:
 //   - success: nothing;

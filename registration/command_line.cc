@@ -27,7 +27,9 @@ void print_usage(std::ostream& out) {
       << "\n"
       << "It edits the files in the folder named by the environment variable\n"
       << kUnpackDirVariable << " (set by the packaged host application) or, when\n"
-      << "that is unset or empty, in the folder that holds this program.\n";
+      << "that is unset or empty, in the folder that holds this program.\n"
+      << "A run exits 0 when every step succeeded or was done already, 1 when one\n"
+      << "failed (a file missing or unreadable, an anchor not found).\n";
   try {
     out << "Here that is '" << path_text(base_path()) << "'.\n";
   } catch (const std::exception&) {
@@ -46,7 +48,8 @@ int usage_error(std::string_view what, std::string_view argument, std::ostream& 
   return kUsageError;
 }
 
-// Runs `work` on the host's folder.
+// Runs `work` on the host's folder: status 0 when it did its work, 1 when it
+// did not or the folder cannot be found.
 template <typename Work>
 int on_host_folder(Work work, std::ostream& err) {
   std::filesystem::path base;
@@ -56,8 +59,7 @@ int on_host_folder(Work work, std::ostream& err) {
     err << "An error occurred: " << error.what() << '\n';
     return 1;
   }
-  work(base);
-  return 0;
+  return work(base) ? 0 : 1;
 }
 
 }  // namespace
@@ -67,12 +69,17 @@ std::string_view tool_version() { return kVersion; }
 int tool_main(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
   if (arguments.size() > 1) return usage_error("one option at a time, not also", arguments[1], err);
   if (arguments.empty()) {
-    return on_host_folder([&](const std::filesystem::path& base) { registration_run(base, out); },
-                          err);
+    return on_host_folder(
+        [&](const std::filesystem::path& base) { return registration_run(base, out); }, err);
   }
   const std::string_view option = arguments.front();
   if (option == "--check") {
-    return on_host_folder([&](const std::filesystem::path& base) { check_run(base, out); }, err);
+    return on_host_folder(
+        [&](const std::filesystem::path& base) {
+          check_run(base, out);
+          return true;
+        },
+        err);
   }
   if (option == "-h" || option == "--help") {
     print_usage(out);

@@ -8,9 +8,12 @@
 //                                     "Add_strategy_Orvanta <version>", as orvanta -V
 //                                     tells its own
 //
-// Each of these ends with status 0, also when a step of the run or the check
-// fails (the step says so on `out`). Finding the host's folder is the one
-// failure of its own: "An error occurred: ..." on `err`, status 1. Anything
+// A run ends with status 0 when it did its work (every step succeeded, or
+// was done already) and 1 when a step failed or it could not take its lock
+// (the step says so on `out`, with the messages of code_insertion.h); the
+// others end with status 0, also when a step of the check fails. Finding
+// the host's folder is a failure of its own: "An error occurred: ..." on
+// `err`, status 1. Anything
 // else on the command line (an unknown argument, or a second one) is a usage
 // error: one line on `err` naming the argument, a pointer to --help, status
 // 2, and nothing is read or changed.

@@ -23,7 +23,9 @@
 // prints nothing, and a run after one that stopped part of the way does
 // only the missing steps.
 //
-// Runs on one folder exclude each other for the whole run (run_lock.h).
+// Runs on one folder exclude each other for the whole run (run_lock.h). A
+// folder where none of the host's files stands gets no lock file: the run
+// creates nothing there, and its steps report the missing files.
 // Holding the lock, the run first removes the new files that killed
 // predecessors left beside the host's files (leftovers.h). Where a file
 // cannot be replaced because its folder takes no new file, or because it is
@@ -46,8 +48,12 @@
 namespace orvanta::registration {
 
 // The run on `<base>/index.html` and `<base>/scripts.js`. Never throws.
-void registration_run(const std::filesystem::path& base, std::ostream& out = std::cout);
-void registration_run(const std::filesystem::path& base, std::ostream& out, FileSystem& files,
+// Returns whether it did its work: true when every step succeeded or was
+// done already, false when one failed (its file missing or unreadable, its
+// anchor not found, the write refused) or the run could not take its lock;
+// each failure is told on `out`.
+bool registration_run(const std::filesystem::path& base, std::ostream& out = std::cout);
+bool registration_run(const std::filesystem::path& base, std::ostream& out, FileSystem& files,
                       std::chrono::milliseconds lock_wait = kLockWait);
 
 }  // namespace orvanta::registration

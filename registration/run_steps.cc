@@ -1,6 +1,8 @@
 #include "registration/run_steps.h"
 
+#include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "registration/fragments.h"
 #include "registration/text_lines.h"
@@ -15,9 +17,9 @@ namespace {
 // file that already went through this step holds.
 std::string signature(std::string_view code) {
   for (const auto& line : split_lines(code)) {
-    const auto first = line.find_first_not_of(" \n");
+    const auto first = line.find_first_not_of(" \r\n");
     if (first == std::string::npos) continue;
-    return line.substr(first, line.find_last_not_of(" \n") - first + 1);
+    return line.substr(first, line.find_last_not_of(" \r\n") - first + 1);
   }
   return std::string(code);
 }
@@ -53,11 +55,35 @@ bool holds_fragment(const std::vector<std::string>& lines, std::string_view code
   return false;
 }
 
+bool host_files_found(FileSystem& files, const fs::path& base,
+                      const std::vector<fs::path>& host_files) {
+  std::vector<fs::path> regular;
+  try {
+    regular = files.list(base);
+  } catch (const std::system_error& error) {
+    return error.code() != std::errc::no_such_file_or_directory;
+  } catch (const std::exception&) {
+    return true;
+  }
+  for (const auto& file : host_files) {
+    if (std::find(regular.begin(), regular.end(), file.filename()) != regular.end()) return true;
+    try {
+      // A link resolves to its target; a name where nothing stands, to itself.
+      if (files.resolve(file).file != file) return true;
+    } catch (const std::exception&) {
+      return true;  // a link that leads nowhere still stands there
+    }
+  }
+  return false;
+}
+
 HostFile read_host_file(FileSystem& files, const fs::path& file) {
   try {
-    return {read_lines(files, file), ""};
+    return {read_lines(files, file), "", false};
+  } catch (const std::system_error& error) {
+    return {{}, error.what(), error.code() == std::errc::file_too_large};
   } catch (const std::exception& error) {
-    return {{}, error.what()};
+    return {{}, error.what(), false};
   }
 }
 

@@ -38,15 +38,25 @@ std::vector<FileSteps> host_file_steps(const std::filesystem::path& base);
 // The host's files in `base`, in the order of their steps.
 std::vector<std::filesystem::path> host_files_in(const std::filesystem::path& base);
 
+// Whether anything stands in `base` under the name of one of `host_files`
+// (a regular file, or a link): where none does, a run creates no file there.
+// True when the folder cannot be listed for another reason than that it is
+// missing.
+bool host_files_found(FileSystem& files, const std::filesystem::path& base,
+                      const std::vector<std::filesystem::path>& host_files);
+
 // Whether `lines` hold the fragment `code` already: one of them holds its
 // first line of text, without the blanks around it.
 bool holds_fragment(const std::vector<std::string>& lines, std::string_view code);
 
 // A host file's lines, or (lines empty) why they could not be read: each
-// step on the file then fails with that.
+// step on the file then fails with that, but for a file that the tool
+// refuses to read whole (one larger than kLargestReadFile), which is told
+// once for the file.
 struct HostFile {
   std::vector<std::string> lines;
   std::string read_failure;
+  bool told_once = false;
 };
 
 HostFile read_host_file(FileSystem& files, const std::filesystem::path& file);

@@ -119,22 +119,36 @@ std::string with_line_breaks(std::string_view lf_text, std::string_view line_bre
   return base::join(base::split_at(lf_text, '\n'), line_break);
 }
 
+std::string fitted_line_breaks(std::string_view text, std::string_view line_break) {
+  std::vector<std::string_view> pieces = base::split_at(text, '\n');
+  for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
+    if (!pieces[k].empty() && pieces[k].back() == '\r') pieces[k].remove_suffix(1);
+  }
+  return base::join(pieces, line_break);
+}
+
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      line += '\n';
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line += c;
-    }
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end);
   }
-  if (!line.empty()) lines.push_back(std::move(line));
   return lines;
+}
+
+std::string_view line_text(std::string_view line) {
+  if (line.ends_with("\r\n")) return line.substr(0, line.size() - 2);
+  if (line.ends_with('\n')) return line.substr(0, line.size() - 1);
+  return line;
+}
+
+std::string_view line_break_of(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (line.ends_with("\r\n")) return "\r\n";
+    if (line.ends_with('\n')) return "\n";
+  }
+  return kLineBreak;
 }
 
 std::vector<std::string> read_lines(FileSystem& files, const fs::path& file) {
@@ -149,7 +163,7 @@ Written write_lines(FileSystem& files, const fs::path& file,
                     const std::vector<std::string>& lines) {
   const WriteTarget resolved = files.resolve(file);
   const fs::path& target = resolved.file;
-  const std::string text = with_line_breaks(base::join(lines), kLineBreak);
+  const std::string text = base::join(lines);
   if (!resolved.in_folder) {
     write_all(*files.rewrite(target), text);
     return Written::kThroughLink;

@@ -2,13 +2,14 @@
 // reads and rewrites the host's web files.
 //
 // Reading: the file's bytes are taken in the platform's default encoding
-// (passed through unchanged) and split into lines. A CR LF pair, a lone CR
-// and a lone LF each end a line and each comes back as one LF, so callers
-// see LF only. Every line keeps its LF; only the last may lack one. An empty
-// file gives no lines.
+// (passed through unchanged) and split into lines at each LF. Every line
+// keeps its line break as the file has it, LF or CR LF; a CR that no LF
+// follows is part of its line, not a line break. Only the last line may
+// lack a line break. An empty file gives no lines.
 //
-// Writing: the lines are joined with nothing added, and every LF becomes
-// kLineBreak, the platform's line break. The text goes to a new file beside
+// Writing: the lines are joined with nothing added, so every line keeps its
+// own line break and a file keeps its own: an edit makes its new lines with
+// the file's line break (line_break_of). The text goes to a new file beside
 // the target (named as new_file_name tells), which then replaces the target
 // in one rename, so an interrupted write never leaves a half-written host
 // file behind. The replacement keeps the target's permission bits (and, where
@@ -38,7 +39,7 @@
 
 namespace orvanta::registration {
 
-// The one place that decides the written line break.
+// The line break of lines made for a file that has none of its own.
 #ifdef _WIN32
 inline constexpr std::string_view kLineBreak = "\r\n";
 #else
@@ -48,8 +49,19 @@ inline constexpr std::string_view kLineBreak = "\n";
 // `lf_text` with every LF replaced by `line_break`.
 std::string with_line_breaks(std::string_view lf_text, std::string_view line_break);
 
+// `text` with every line break, LF or CR LF, written as `line_break`; a CR
+// that no LF follows stays as it is.
+std::string fitted_line_breaks(std::string_view text, std::string_view line_break);
+
 // Splits text into lines as told above.
 std::vector<std::string> split_lines(std::string_view text);
+
+// `line` without its line break (LF or CR LF).
+std::string_view line_text(std::string_view line);
+
+// A file's line break: that of its first line that has one, or kLineBreak
+// when no line has one.
+std::string_view line_break_of(const std::vector<std::string>& lines);
 
 // Reads the whole file and splits it into lines.
 std::vector<std::string> read_lines(FileSystem& files, const std::filesystem::path& file);
@@ -62,7 +74,7 @@ enum class Written {
   kThroughLink,  // in place: it is a link to a file in another folder
 };
 
-// Replaces the file's content with the lines, LF written as kLineBreak.
+// Replaces the file's content with the lines, as they are.
 // REQUIRES: `file` exists (its permissions are copied).
 Written write_lines(FileSystem& files, const std::filesystem::path& file,
                     const std::vector<std::string>& lines);

@@ -1,5 +1,6 @@
 #include "simhost/report_email.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -44,8 +45,9 @@ std::size_t word_bytes(std::size_t room) {
   return (room - kWordStart.size() - kWordEnd.size()) / 4 * 3;
 }
 
-// "Name: " and the value as encoded words of whole characters, one a line.
-std::string encoded_header(std::string_view name, const std::string& value) {
+// "Name: " and the value as encoded words of whole characters, one a line,
+// without the last line's CR LF.
+std::string encoded_words(std::string_view name, const std::string& value) {
   std::string text = std::string(name) + ":";
   std::size_t room = word_bytes(kEncodedLineLength - text.size() - 1);
   std::string chunk;
@@ -62,7 +64,11 @@ std::string encoded_header(std::string_view name, const std::string& value) {
     chunk += bytes;
   });
   if (!chunk.empty()) flush();
-  return text + "\r\n";
+  return text;
+}
+
+std::string encoded_header(std::string_view name, const std::string& value) {
+  return encoded_words(name, value) + "\r\n";
 }
 
 // "Name: " and the value folded at its blanks, or empty when it cannot be
@@ -95,6 +101,66 @@ std::string plain_header(std::string_view name, const std::string& value) {
 
 bool is_id_part(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool is_ascii_atext(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// A display name as a phrase: its words when they are atoms, else one
+// quoted string; empty when it is not printable ASCII.
+std::string ascii_phrase(const std::string& name) {
+  bool words = name.front() != ' ' && name.back() != ' ' && name.find("  ") == std::string::npos;
+  for (const char c : name) {
+    if (c < 0x20 || c > 0x7E) return {};
+    words = words && (c == ' ' || is_ascii_atext(c));
+  }
+  if (words) return name;
+  std::string phrase = "\"";
+  for (const char c : name) {
+    if (c == '"' || c == '\\') phrase += '\\';
+    phrase += c;
+  }
+  return phrase + '"';
+}
+
+// `text` folded before its blanks into lines of at most 78 characters,
+// without the last line's CR LF; empty when a piece between blanks does not
+// fit a line.
+std::string folded_at_blanks(const std::string& text) {
+  std::string folded;
+  std::size_t line_start = 0;
+  std::size_t piece_start = 0;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != ' ') continue;
+    // text[piece_start, i) is the next piece, with its blank before it.
+    if (piece_start > 0 && folded.size() - line_start + (i - piece_start) > kFoldedLineLength) {
+      folded += "\r\n";
+      line_start = folded.size();
+    }
+    folded.append(text, piece_start, i - piece_start);
+    if (folded.size() - line_start > kFoldedLineLength) return {};
+    piece_start = i;
+  }
+  return folded;
+}
+
+// "Name: " and one mailbox: the address as it was given (in UTF-8 when it
+// is outside ASCII), after the display name as a phrase folded at its
+// blanks, or as encoded words with the address on a line of its own.
+std::string address_header(std::string_view name, const Mailbox& mailbox) {
+  const std::string prefix = std::string(name) + ": ";
+  if (mailbox.display_name.empty()) return prefix + mailbox.addr_spec() + "\r\n";
+  const std::string angle_addr = "<" + mailbox.addr_spec() + ">";
+  const std::string phrase = ascii_phrase(mailbox.display_name);
+  const std::string folded = phrase.empty() ? std::string() : folded_at_blanks(prefix + phrase);
+  if (!folded.empty()) {
+    const std::size_t last_line = folded.size() - std::min(folded.size(), folded.rfind('\n') + 1);
+    const bool fits = last_line + 1 + angle_addr.size() <= kFoldedLineLength;
+    return folded + (fits ? " " : "\r\n ") + angle_addr + "\r\n";
+  }
+  return encoded_words(name, mailbox.display_name) + "\r\n " + angle_addr + "\r\n";
 }
 
 void check_id_left(std::string_view left) {
@@ -166,14 +232,18 @@ std::string message_id_left(std::string_view run_id, long long number, std::uint
 }
 
 std::string report_email_text(const ReportMail& mail) {
-  check_mail_address(mail.from_addr, "send_email: from_addr");
-  check_mail_address(mail.to_addr, "send_email: to_addr");
+  const Mailbox from = read_mailbox(mail.from_addr, "send_email: from_addr");
+  const Mailbox to = read_mailbox(mail.to_addr, "send_email: to_addr");
   check_id_left(mail.message_id_left);
-  const std::string domain = mail.from_addr.substr(mail.from_addr.rfind('@') + 1);
+  // A domain literal's blanks have no place in a Message-ID.
+  std::string domain;
+  for (const char c : from.domain) {
+    if (c != ' ') domain += c;
+  }
   std::string text;
   text += text_header("Date", mail.date);
-  text += "From: " + mail.from_addr + "\r\n";
-  text += "To: " + mail.to_addr + "\r\n";
+  text += address_header("From", from);
+  text += address_header("To", to);
   text += text_header("Subject", mail.subject);
   text += "Message-ID: <" + mail.message_id_left + "@" + domain + ">\r\n";
   text += "MIME-Version: 1.0\r\n";

@@ -6,11 +6,24 @@
 //   (text/plain, UTF-8) and Content-Transfer-Encoding (quoted-printable),
 //   a blank line, then one "name: value" line per value of the report.
 //
-// Addresses are written only when each is one address
-// (strategy/rules/mail_address.h); anything else is refused. Every other
-// text (the subject's casino and table names, the body's values) may hold
-// anything: it is taken as UTF-8 (a byte that is not becomes U+FFFD), its
-// control characters (CR, LF and NUL among them) become U+FFFD, and then
+// Each address is written only when it is one mailbox
+// (strategy/rules/mail_address.h); anything else is refused. A mailbox is
+// written as mail requires:
+//   - its address (local-part@domain) as it was given, without the comments
+//     and blanks around it; an address outside ASCII is written in UTF-8,
+//     which makes the message an internationalized one (RFC 6532), sent
+//     with SMTPUTF8 (RFC 6531);
+//   - its display name, if it has one, before the address in angle
+//     brackets: as plain words or one quoted string when it is printable
+//     ASCII that fits its line, else as RFC 2047 encoded words (UTF-8,
+//     base64) on lines of at most 76 characters, the address on a line of
+//     its own after them;
+//   - the Message-ID ends with the sender's domain (a domain literal's
+//     blanks left out).
+// Every other text (the subject's casino and table names, the body's
+// values) may hold anything: it is taken as UTF-8 (a byte that is not
+// becomes U+FFFD), its control characters (CR, LF and NUL among them)
+// become U+FFFD, and then
 //   - the subject is written as it is when it is printable ASCII that folds
 //     at its blanks within 78 characters a line (and holds no "=?", no
 //     blank at either end and no two blanks in a row); else as RFC 2047
@@ -18,8 +31,9 @@
 //     of at most 76 characters;
 //   - the body is quoted-printable (RFC 2045), lines of at most 76
 //     characters, so a value can neither start a line nor pass the limit.
-// A header line is longer than 78 characters only when it holds an address
-// (From, To, and Message-ID with the sender's domain); no line passes 998.
+// A header line is longer than 78 characters, or holds a character outside
+// ASCII, only when it holds an address (From, To, and Message-ID with the
+// sender's domain); no line passes 998.
 
 #ifndef ORVANTA_SIMHOST_REPORT_EMAIL_H_
 #define ORVANTA_SIMHOST_REPORT_EMAIL_H_
@@ -44,7 +58,7 @@ struct ReportMail {
 };
 
 // The message. std::invalid_argument naming "send_email: from_addr" or
-// "send_email: to_addr" when an address is not one address, and when the
+// "send_email: to_addr" when an address is not one mailbox, and when the
 // Message-ID's part is not as above.
 std::string report_email_text(const ReportMail& mail);
 

@@ -13,7 +13,7 @@
 //                 the balance at that spin;
 // and the report e-mails as email-N.eml (the first free N, claimed by
 // creating the file), written by simhost/report_email.h, which refuses an
-// address that is not one address (std::invalid_argument).
+// address that is not one mailbox (std::invalid_argument).
 //
 // Only regular files are used; a link, a FIFO or a folder in the place of
 // one is refused (platform/regular_file.h). Each row goes to its file whole,

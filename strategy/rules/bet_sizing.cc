@@ -94,7 +94,8 @@ PowerAndRemainder power_and_remainder(double n, double base) {
   return power_and_remainder(n, n, base);
 }
 
-PowerAndRemainder power_and_remainder(double at_most, double nearest, double base) {
+PowerAndRemainder power_and_remainder(double at_most, double nearest, double base,
+                                      PowerBeyondRange beyond_range) {
   const double n = at_most;
   if (n < 0 || base <= 1) throw std::invalid_argument(kPowerAndRemainderRefusal);
   // The rule raises base to 1, 2, 3, ... and stops at the first power above
@@ -118,6 +119,11 @@ PowerAndRemainder power_and_remainder(double at_most, double nearest, double bas
   }
   long long exponent = std::max(1LL, low - straddle_window(base, low));
   while (raised(base, exponent) <= n) ++exponent;
+  // The first power above n; an infinite base never gets here, so an
+  // infinite power is one that overflowed.
+  if (beyond_range == PowerBeyondRange::kOverflows && std::isinf(raised(base, exponent))) {
+    throw std::overflow_error("power_and_remainder: the power overflows");
+  }
   --exponent;
   return {exponent, nearest - raised(base, exponent)};
 }

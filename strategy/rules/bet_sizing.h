@@ -12,6 +12,7 @@
 #ifndef ORVANTA_STRATEGY_RULES_BET_SIZING_H_
 #define ORVANTA_STRATEGY_RULES_BET_SIZING_H_
 
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,15 @@ struct PowerAndRemainder {
   double remainder;
 };
 
+// How a real power beyond the range of a double ends the rule's loop.
+enum class PowerBeyondRange {
+  // It is infinite, so above every finite n: the loop stops below it.
+  kStopsTheLoop,
+  // It fails with std::overflow_error, as a real power that overflows
+  // fails in the host's arithmetic (Python's float ** int).
+  kOverflows,
+};
+
 // The largest exponent with base^exponent <= n (0 when n < 1) and
 // n - base^exponent: exactly what raising base to 1, 2, 3, ... with
 // std::pow until the power passes n gives, in logarithmic time. A NaN in n
@@ -101,7 +111,12 @@ PowerAndRemainder power_and_remainder(double n, double base = 2);
 // host's whole number beyond 2^53): `at_most` is the largest double not
 // above it, which compares with every power as the number itself does, and
 // `nearest` its nearest double, from which the power is taken as the rest.
-PowerAndRemainder power_and_remainder(double at_most, double nearest, double base);
+// With PowerBeyondRange::kOverflows, a first power above the number that
+// is beyond the range of a double (a finite base) throws
+// std::overflow_error instead of ending the loop.
+PowerAndRemainder power_and_remainder(
+    double at_most, double nearest, double base,
+    PowerBeyondRange beyond_range = PowerBeyondRange::kStopsTheLoop);
 
 inline constexpr const char* kPowerAndRemainderRefusal =
     "Number must be non-negative and base must be greater than 1.";
@@ -138,6 +153,28 @@ WholePowerAndRemainder<Whole> whole_power_and_remainder(const Whole& n, const Wh
     }
   }
   return {exponent, n - power};
+}
+
+// power_and_remainder of a real n with a whole base, as the rule's loop
+// gives it when its powers are whole numbers, computed exactly and each
+// compared with n exactly (as Python compares an int with a float): the
+// exponent is that of the whole part of n, and the rest is n less the
+// nearest double of the power (ties to even), as Python subtracts an int
+// from a float. `whole_of(x)` is the whole double x exactly in `Whole`;
+// `nearest_double(w)` the double nearest to w. A NaN n gives (0, NaN);
+// throws as power_and_remainder does for n < 0 or base <= 1, and
+// std::overflow_error for an infinite n, where the loop would never end.
+template <class Whole, class WholeOf, class NearestDouble>
+PowerAndRemainder power_and_remainder_with_whole_base(double n, const Whole& base,
+                                                      WholeOf&& whole_of,
+                                                      NearestDouble&& nearest_double) {
+  if (n < 0 || base <= Whole(1)) throw std::invalid_argument(kPowerAndRemainderRefusal);
+  if (std::isnan(n)) return {0, n - 1};
+  if (std::isinf(n)) throw std::overflow_error("power_and_remainder: the power overflows");
+  // A whole power is at most n exactly when it is at most n's whole part.
+  const Whole whole_part = whole_of(std::floor(n));
+  const auto whole = whole_power_and_remainder(whole_part, base);
+  return {whole.exponent, n - nearest_double(whole_part - whole.remainder)};
 }
 
 }  // namespace orvanta

@@ -181,8 +181,19 @@ def test_number_must_be_zero_or_four_settings(run, number):
 @pytest.mark.parametrize("to_addr", ["me@example.test\r\nBcc: victim@example.test",
                                      "me@example.test\nBcc: victim@example.test",
                                      "me@example.test, victim@example.test",
-                                     "Me <me@example.test>", "me@example.test\0", "",
-                                     "me\ud800@example.test"])
+                                     "me@example.test\0", "", "me\ud800@example.test",
+                                     "Me\r\nBcc: victim@example.test <me@example.test>",
+                                     '"Me\nBcc: victim@example.test" <me@example.test>',
+                                     "me@example.test (\r\nBcc: victim@example.test)",
+                                     "Me\u2028Bcc: victim@example.test <me@example.test>",
+                                     "me@example.test\t", "me@example.test\x85",
+                                     "Me <me@example.test>, You <victim@example.test>",
+                                     "friends: victim@example.test;", "undisclosed-recipients:;",
+                                     "<me@example.test> <victim@example.test>",
+                                     "=?UTF-8?B?TWU=?= <me@example.test>",
+                                     "=?UTF-8?B?bWU=?=@example.test", "Me <me@example.test",
+                                     "me@example.test>", "me@@example.test", "me",
+                                     "a" * 65 + "@example.test"])
 def test_a_to_addr_that_is_not_one_address_is_refused_before_the_run(run, to_addr):
     Tavrin.calls.clear()
     Live_Graph.calls.clear()
@@ -209,7 +220,7 @@ def test_a_support_address_that_is_not_one_address_is_refused_before_the_table(
 @pytest.mark.parametrize("address, fault", [
     ("help@example.test\nBcc: victim@example.test", "line break"),
     ("help@example.test, victim@example.test", "list of addresses"),
-    ("Help <help@example.test>", "blank"),
+    ("=?UTF-8?B?SGVscA==?= <help@example.test>", "encoded word"),
 ])
 def test_a_bad_support_address_leaves_the_settings_file_as_it_was(run, tmp_path, monkeypatch,
                                                                    address, fault):
@@ -226,4 +237,40 @@ def test_a_bad_support_address_leaves_the_settings_file_as_it_was(run, tmp_path,
         run.Orvanta_Strategy(CASINO, TABLE, "USD", 0.1, 100, 10, 50, 0, "me@example.test", None,
                              False)
     assert settings.read_text() == written
+
+
+# One mailbox of each form a mail system sends to: the module checks it and
+# hands the host's own value on, unchanged, as to_addr and as the sender.
+MAILBOXES = ["jürgen@example.de", "u@bücher.de", "User <u@example.com>", "<u@example.com>",
+             "u@[127.0.0.1]", "u@[IPv6:2001:db8::1]", '"a b"@example.com',
+             "Jürgen Müller <jürgen@bücher.de>", '"Me, myself" <me@example.test>',
+             "John Q. Public <john@example.com>", "me@example.test (a comment)",
+             "用户@例子.广告", "a@x_y.example", "o'hara@example.ie"]
+
+
+@pytest.mark.parametrize("address", MAILBOXES)
+def test_one_mailbox_of_any_form_is_passed_to_send_email_as_given(run, monkeypatch, address):
+    monkeypatch.setenv("ORVANTA_SUPPORT_ADDRESS", address)
+    Tavrin.table = ScriptedTable([])
+    to_addr = "".join(address)  # an object of its own, to be handed on itself
+    # A loss limit below one stake plays no round: the run goes straight to its end.
+    run.Orvanta_Strategy(CASINO, TABLE, "USD", 0.1, 100, 10, 0.5, (0, 0, 3, "Agressive"),
+                         to_addr, None, False)
+    [(_, arguments, keywords)] = [call for call in Tavrin.calls if call[0] == "send_email"]
+    assert arguments[2] is to_addr
+    assert keywords == {"from_addr": address}
+
+
+@pytest.mark.parametrize("support", ["Help\r\nBcc: victim@example.test <help@example.test>",
+                                     "help@example.test, victim@example.test",
+                                     "=?UTF-8?B?SGVscA==?= <help@example.test>",
+                                     "helpers: help@example.test;", "help@example.test\x1b"])
+def test_a_support_mailbox_that_can_add_a_header_is_refused_before_the_table(
+        run, monkeypatch, support):
+    monkeypatch.setenv("ORVANTA_SUPPORT_ADDRESS", support)
+    Tavrin.table = ScriptedTable([5, 20, 20])
+    with pytest.raises(ValueError, match=r"^ORVANTA_SUPPORT_ADDRESS: .* is not one e-mail "
+                                         r"address: "):
+        run.Orvanta_Strategy(CASINO, TABLE, "USD", 0.1, 100, 0.2, 50, (0, 0, 3, "Agressive"),
+                             "me@example.test", None, False)
     assert Tavrin.calls == []

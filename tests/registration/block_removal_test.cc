@@ -22,7 +22,7 @@ struct Case {
   const char* input;
   const char* markers[2];
   int marker_count;
-  const char* expected;  // LF form
+  const char* expected;  // the bytes
 };
 
 constexpr Case kCases[] = {
@@ -32,7 +32,7 @@ constexpr Case kCases[] = {
      {"m"},
      1,
      "a\nb\n"},
-    {"CR LF input", Kind::kHtml, "a\r\n<div m>\r\n</div>\r\nb\r\n", {"m"}, 1, "a\nb\n"},
+    {"CR LF input", Kind::kHtml, "a\r\n<div m>\r\n</div>\r\nb\r\n", {"m"}, 1, "a\r\nb\r\n"},
     {"start line without an opening is removed alone",
      Kind::kHtml,
      "a\nm\n<div>\n",
@@ -76,7 +76,12 @@ constexpr Case kCases[] = {
      1,
      "after\n"},
     {"markers are case-sensitive", Kind::kHtml, "<div M>\n</div>\n", {"m"}, 1, "<div M>\n</div>\n"},
-    {"no marker: rewritten with platform breaks", Kind::kHtml, "a\r\nb\rc", {"zz"}, 1, "a\nb\nc"},
+    {"no marker: every line keeps its own break",
+     Kind::kHtml,
+     "a\r\nb\rc\nd",
+     {"zz"},
+     1,
+     "a\r\nb\rc\nd"},
     {"no markers remove nothing", Kind::kHtml, "<div>\n</div>\n", {}, 0, "<div>\n</div>\n"},
     {"an empty marker removes everything", Kind::kHtml, "a\n<div>\nb\n", {""}, 1, ""},
     {"braces nest",
@@ -107,7 +112,7 @@ TEST(BlockRemoval, Cases) {
     } else {
       delete_blocks_from_js_file(file.string(), markers);
     }
-    EXPECT_EQ(read_bytes(file), platform_text(c.expected));
+    EXPECT_EQ(read_bytes(file), c.expected);
   }
 }
 

@@ -1,5 +1,6 @@
 // The three insertions on small files: where the fragment goes, which lines
-// are copied, line breaks in any form, and the files they must leave alone.
+// are copied, each line's own line break kept and the file's taken by the
+// fragment, and the files they must leave alone.
 
 #include "registration/code_insertion.h"
 
@@ -38,16 +39,24 @@ struct Case {
   Op op;
   const char* input;
   const char* target;
-  const char* expected;  // LF form; nullptr: the file keeps its bytes
+  const char* expected;  // the bytes; nullptr: the file keeps its bytes
   const char* message;   // the whole output, or its start when it is kTooFewLines
 };
 
 // Every case inserts the fragment "\nX\n".
 constexpr Case kCases[] = {
     {"line, LF", Op::kAfterLine, "a\nL\nb\n", "L", "a\nL\nX\nb\n", ""},
-    {"line, CR LF", Op::kAfterLine, "a\r\nL\r\nb\r\n", "L", "a\nL\nX\nb\n", ""},
-    {"line, lone CR", Op::kAfterLine, "a\rL\rb\r", "L", "a\nL\nX\nb\n", ""},
-    {"line, mixed breaks, no final break", Op::kAfterLine, "a\r\nL\rb", "L", "a\nL\nX\nb", ""},
+    {"line, CR LF", Op::kAfterLine, "a\r\nL\r\nb\r\n", "L", "a\r\nL\r\nX\r\nb\r\n", ""},
+    {"line, a lone CR stays inside its line", Op::kAfterLine, "a\nL\rz\nb\n", "L",
+     "a\nL\rz\nX\nb\n", ""},
+    {"line, CR LF, a lone CR inside a line", Op::kAfterLine, "a\r\nL\r\nb\rc\r\n", "L",
+     "a\r\nL\r\nX\r\nb\rc\r\n", ""},
+    {"line, mixed breaks, no final break", Op::kAfterLine, "a\r\nL\rb", "L", "a\r\nL\rb\r\nX\r\n",
+     ""},
+    {"line, the fragment takes the first line's break", Op::kAfterLine, "a\nL\r\nb\r\n", "L",
+     "a\nL\nX\nb\r\n", ""},
+    {"line, CR LF first: the fragment takes CR LF", Op::kAfterLine, "a\r\nL\nb\n", "L",
+     "a\r\nL\r\nX\r\nb\n", ""},
     {"line, anchor last with a break", Op::kAfterLine, "a\nL\n", "L", "a\nL\nX\n", ""},
     {"line, anchor last without a break", Op::kAfterLine, "a\nL", "L", "a\nL\nX\n", ""},
     {"line, anchor twice: only the first", Op::kAfterLine, "L1\nx\nL2\n", "L", "L1\nX\nx\nL2\n",
@@ -64,7 +73,9 @@ constexpr Case kCases[] = {
     {"line, empty file", Op::kAfterLine, "", "", nullptr,
      "Target line '' not found in file. Code not added.\n"},
     {"two, LF", Op::kAfterTwoLines, "L\nA\nB\n", "L", "L\nA\n\nX\nA\nB\n", ""},
-    {"two, CR LF", Op::kAfterTwoLines, "L\r\nA\r\nB\r\n", "L", "L\nA\n\nX\nA\nB\n", ""},
+    {"two, CR LF", Op::kAfterTwoLines, "L\r\nA\r\nB\r\n", "L", "L\r\nA\r\n\r\nX\r\nA\r\nB\r\n", ""},
+    {"two, the copy keeps its own break", Op::kAfterTwoLines, "L\nA\r\nB\n", "L",
+     "L\nA\r\n\nX\nA\r\nB\n", ""},
     {"two, anchor twice", Op::kAfterTwoLines, "L\nA\nL\nB\n", "L", "L\nA\n\nX\nA\nL\nB\n", ""},
     {"two, anchor last with a break", Op::kAfterTwoLines, "a\nL\n", "L", "a\nL\n\nX\n", ""},
     {"two, anchor last without a break", Op::kAfterTwoLines, "a\nL", "L", "a\nL\nX\n", ""},
@@ -72,7 +83,7 @@ constexpr Case kCases[] = {
     {"three, LF", Op::kAfterThreeLines, "L\nA\nB\nC\nD\n", "L", "L\nA\nB\nC\n\nX\nA\nB\nC\nD\n",
      ""},
     {"three, CR LF", Op::kAfterThreeLines, "L\r\nA\r\nB\r\nC\r\n", "L",
-     "L\nA\nB\nC\n\nX\nA\nB\nC\n", ""},
+     "L\r\nA\r\nB\r\nC\r\n\r\nX\r\nA\r\nB\r\nC\r\n", ""},
     {"three, exactly three, no final break", Op::kAfterThreeLines, "L\nA\nB\nC", "L",
      "L\nA\nB\nC\nX\nA\nB\nC", ""},
     {"three, anchor last", Op::kAfterThreeLines, "a\nL\n", "L", "a\nL\n\nX\n", ""},
@@ -97,7 +108,7 @@ TEST(CodeInsertion, Cases) {
     } else {
       EXPECT_EQ(out.str(), c.message);
     }
-    EXPECT_EQ(read_bytes(file), c.expected ? platform_text(c.expected) : std::string(c.input));
+    EXPECT_EQ(read_bytes(file), c.expected ? c.expected : std::string(c.input));
   }
 }
 
@@ -122,7 +133,18 @@ TEST(CodeInsertion, FragmentIsWrittenUnchanged) {
   // and a CR inside it is not a line break of the file.
   add_code_after_line(file.string(), " // tail\r x", "call();", out);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(read_bytes(file), platform_text("call(); // tail\r xnext();\n"));
+  EXPECT_EQ(read_bytes(file), "call(); // tail\r xnext();\n");
+}
+
+TEST(CodeInsertion, AFileWithoutALineBreakOfItsOwnGetsThePlatformsInTheFragment) {
+  const ScratchDir dir;
+  const auto file = dir / "page.html";
+  // Lone CRs are no line breaks: the file is one line.
+  write_bytes(file, "a\rL\rb\r");
+  std::ostringstream out;
+  add_code_after_line(file.string(), "\nX\n", "L", out);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(read_bytes(file), "a\rL\rb\r" + platform_text("\nX\n"));
 }
 
 TEST(CodeInsertion, SecondCallInsertsAgain) {
@@ -133,12 +155,12 @@ TEST(CodeInsertion, SecondCallInsertsAgain) {
   write_bytes(file, "L\nA\n");
   add_code_after_line(file.string(), "\nX1\n", "L", out);
   add_code_after_line(file.string(), "\nX2\n", "L", out);
-  EXPECT_EQ(read_bytes(file), platform_text("L\nX2\nX1\nA\n")) << "the newer copy goes above";
+  EXPECT_EQ(read_bytes(file), "L\nX2\nX1\nA\n") << "the newer copy goes above";
 
   write_bytes(file, "L\nA\n");
   add_code_after_two_lines(file.string(), "\nX1\n", "L", out);
   add_code_after_two_lines(file.string(), "\nX2\n", "L", out);
-  EXPECT_EQ(read_bytes(file), platform_text("L\nA\n\nX2\nA\n\nX1\nA\n"));
+  EXPECT_EQ(read_bytes(file), "L\nA\n\nX2\nA\n\nX1\nA\n");
   EXPECT_EQ(out.str(), "");
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "registration/host_folder.h"
+#include "registration/run_lock.h"
 #include "tests/registration/scratch.h"
 
 namespace orvanta::registration {
@@ -65,8 +66,43 @@ TEST_F(CommandLine, WithoutArgumentsRegistersTheHostsFiles) {
   EXPECT_EQ(call({}), 0);
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(), "");
-  EXPECT_EQ(read_bytes(dir_ / "index.html"), platform_text(read_bytes(kRegistered / "index.html")));
-  EXPECT_EQ(read_bytes(dir_ / "scripts.js"), platform_text(read_bytes(kRegistered / "scripts.js")));
+  EXPECT_EQ(read_bytes(dir_ / "index.html"), read_bytes(kRegistered / "index.html"));
+  EXPECT_EQ(read_bytes(dir_ / "scripts.js"), read_bytes(kRegistered / "scripts.js"));
+}
+
+TEST_F(CommandLine, ARunWhoseStepFailsEndsWithStatusOne) {
+  // The described messages, and the status that tells an install script.
+  write_bytes(dir_ / "scripts.js", "nothing to anchor\n");
+  EXPECT_EQ(call({}), 1);
+  EXPECT_EQ(out_.str(),
+            "Target line 'toggleTilloryOptions();' not found in file. Code not added.\n"
+            "Target line 'ebrisaInput.value = \"\";' not found in file. Code not added.\n");
+  EXPECT_EQ(read_bytes(dir_ / "index.html"), read_bytes(kRegistered / "index.html"));
+  EXPECT_EQ(call({}), 1) << "the script still lacks its steps";
+  write_bytes(dir_ / "scripts.js", read_bytes(kSample / "scripts.js"));
+  EXPECT_EQ(call({}), 0);
+  EXPECT_EQ(call({}), 0) << "nothing left to do";
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(CommandLine, WithNoHostFilesBesideItTheToolCreatesNothingAndFails) {
+  // The variable empty or unset: the folder of the program, here the test's,
+  // which holds no host files.
+  const fs::path own = executable_directory();
+  ASSERT_FALSE(fs::exists(own / "index.html"));
+  ASSERT_FALSE(fs::exists(own / kLockFileName)) << "left by an earlier run";
+  set_unpack_dir("");
+  EXPECT_EQ(call({}), 1);
+  EXPECT_NE(out_.str().find("An error occurred: cannot open '" + path_text(own / "index.html")),
+            std::string::npos)
+      << out_.str();
+  EXPECT_FALSE(fs::exists(own / kLockFileName));
+  // An empty folder named by the host is the same.
+  fs::remove(dir_ / "index.html");
+  fs::remove(dir_ / "scripts.js");
+  set_unpack_dir(dir_.path().string());
+  EXPECT_EQ(call({}), 1);
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
 TEST_F(CommandLine, OptionsAndUsageErrorsChangeNothing) {

@@ -197,7 +197,7 @@ class FileKinds : public testing::Test {
   }
 
   std::string registered(const char* name) const {
-    return "file " + platform_text(read_bytes(kRegistered / name));
+    return "file " + read_bytes(kRegistered / name);
   }
 
   ScratchDir dir_;
@@ -262,9 +262,10 @@ std::vector<Case> cases() {
                    "place.\n",
                    true});
     all.push_back(read_only_host_file(place));
+    // The tool's own refusal of the file: one line for it.
     all.push_back({place, Kind::kHuge, Effect::kLeavesIt,
-                   (twice("An error occurred: cannot read '{f}': it holds 67108865 bytes, "
-                          "more than the 64 MiB that a host file may hold\n"))});
+                   "An error occurred: cannot read '{f}': it holds 67108865 bytes, "
+                   "more than the 64 MiB that a host file may hold\n"});
   }
   const std::string locking = "An error occurred: cannot open '{f}' for locking: ";
   const std::string lock_texts[] = {
@@ -513,7 +514,7 @@ TEST_F(FileKinds, OnlyRegularFilesAreTakenForLeftovers) {
               kLeftovers[k].removed);
   }
   for (const char* name : kHostFiles) {
-    EXPECT_EQ(read_bytes(host() / name), platform_text(read_bytes(kRegistered / name)));
+    EXPECT_EQ(read_bytes(host() / name), read_bytes(kRegistered / name));
   }
   EXPECT_EQ(snapshot(outside()), outside_before);
 }
@@ -534,8 +535,7 @@ TEST_F(FileKinds, ALinkToAFileInTheFolderIsReplacedFromBesideIt) {
 
   EXPECT_EQ(out.str(), "");
   EXPECT_TRUE(fs::is_symlink(host() / "index.html"));
-  EXPECT_EQ(read_bytes(host() / "page.html"),
-            platform_text(read_bytes(kRegistered / "index.html")));
+  EXPECT_EQ(read_bytes(host() / "page.html"), read_bytes(kRegistered / "index.html"));
   EXPECT_FALSE(fs::equivalent(host() / "page.html", dir_ / "the page before"))
       << "written in place";
   EXPECT_FALSE(fs::exists(leftover));

@@ -1,8 +1,10 @@
 # Runs Add_strategy_Orvanta on copies of the sample host files, as the host
-# would, and checks the registered files and that a second run changes nothing.
+# would, and checks the registered files, that a second run changes nothing,
+# and that a run that cannot do its work says so in its exit status and
+# leaves no file where it found none of the host's.
 #
 #   cmake -DPROGRAM=<tool> -DSAMPLE=<dir> -DEXPECTED=<dir> -DWORK=<dir>
-#         [-DEMULATOR=<runner of a cross-built tool, e.g. wine>] [-DWINDOWS_TOOL=ON] -P program_on_sample_host.cmake
+#         [-DEMULATOR=<runner of a cross-built tool, e.g. wine>] -P program_on_sample_host.cmake
 
 set(variable ORVANTA_HOST_UNPACK_DIR)
 
@@ -31,14 +33,12 @@ function(read_bytes file out)
   set(${out} "${bytes};" PARENT_SCOPE)
 endfunction()
 
-# The expected files hold LF breaks; a tool built for Windows writes CR LF.
+# The sample and the expected files hold LF breaks, which the tool keeps on
+# every platform.
 function(expect_registered label dir)
   foreach(name index.html scripts.js)
     read_bytes("${dir}/${name}" got)
     read_bytes(${EXPECTED}/${name} want)
-    if(WINDOWS_TOOL)
-      string(REPLACE ";0a" ";0d;0a" want "${want}")
-    endif()
     if(NOT got STREQUAL want)
       message(FATAL_ERROR "${label}: ${dir}/${name} differs from ${EXPECTED}/${name}")
     endif()
@@ -97,4 +97,32 @@ file(COPY ${PROGRAM} DESTINATION "${outside_ascii}/beside")
 run_tool("beside the files outside ASCII" "${outside_ascii}/beside/${program_name}"
   --unset=${variable})
 expect_registered("beside the files outside ASCII" "${outside_ascii}/beside")
+# A run whose steps fail ends with status 1: beside a program with no host
+# files (the variable unset or empty), where it creates nothing, and on a
+# script without its anchors.
+# run_failing(<label> <folder> <program> <env arguments...>): exits 1, prints
+# "An error occurred: ..." or "Target line ..." lines only.
+function(run_failing label dir program)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${EMULATOR} "${program}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX REPLACE "((An error occurred: |Target line )[^\n]*\n)+" "" rest "${out}")
+  if(NOT status EQUAL 1 OR out STREQUAL "" OR NOT rest STREQUAL "")
+    message(FATAL_ERROR "${label}: exit ${status}\nstdout: ${out}\nstderr: ${err}")
+  endif()
+endfunction()
+set(alone ${WORK}/alone)
+file(MAKE_DIRECTORY ${alone})
+file(COPY ${PROGRAM} DESTINATION ${alone})
+file(GLOB alone_before RELATIVE ${alone} ${alone}/* ${alone}/.*)
+run_failing("no host files, the variable unset" ${alone} ${alone}/${program_name}
+  --unset=${variable})
+run_failing("no host files, the variable empty" ${alone} ${alone}/${program_name} ${variable}=)
+file(GLOB alone_after RELATIVE ${alone} ${alone}/* ${alone}/.*)
+if(NOT alone_after STREQUAL alone_before)
+  message(FATAL_ERROR "a run without host files left ${alone_after} in ${alone}")
+endif()
+set(anchorless ${WORK}/anchorless)
+copy_sample(${anchorless})
+file(WRITE ${anchorless}/scripts.js "// no anchors here\n")
+run_failing("a script without its anchors" ${anchorless} ${PROGRAM} ${variable}=${anchorless})
 file(REMOVE_RECURSE ${WORK})

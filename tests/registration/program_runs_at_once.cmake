@@ -3,7 +3,7 @@
 # registered with every fragment once.
 #
 #   cmake -DPROGRAM=<tool> -DSAMPLE=<dir> -DEXPECTED=<dir> -DWORK=<dir> -DROUNDS=<n>
-#         [-DEMULATOR=<runner of a cross-built tool>] [-DWINDOWS_TOOL=ON] -P program_runs_at_once.cmake
+#         [-DEMULATOR=<runner of a cross-built tool>] -P program_runs_at_once.cmake
 #
 # With -DOUTPUT=<file> it is one of the runs instead: it starts the tool once
 # and keeps what it printed in <file>, so that the runs started together
@@ -28,11 +28,9 @@ function(read_bytes file out)
   set(${out} "${bytes};" PARENT_SCOPE)
 endfunction()
 
+# The files keep their own line breaks, on every platform.
 foreach(name index.html scripts.js)
   read_bytes(${EXPECTED}/${name} want_${name})
-  if(WINDOWS_TOOL)
-    string(REPLACE ";0a" ";0d;0a" want_${name} "${want_${name}}")
-  endif()
 endforeach()
 
 set(waiting "Waiting for another registration run in '${WORK}' to finish ...")

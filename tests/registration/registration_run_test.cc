@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -58,18 +59,23 @@ TEST_F(RegistrationRun, RegistersTheSamplePageOnceAndOnlyOnce) {
       const std::string text = read_bytes(kSample / file);
       write_bytes(dir_ / file, c.crlf ? with_crlf(text) : text);
     }
+    // Each file keeps its line breaks, and the inserted lines take them.
+    const auto registered = [&](const char* file) {
+      const std::string text = read_bytes(kRegistered / file);
+      return c.crlf ? with_crlf(text) : text;
+    };
     EXPECT_EQ(run(), "");
-    EXPECT_EQ(read_bytes(html()), platform_text(read_bytes(kRegistered / "index.html")));
-    EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
+    EXPECT_EQ(read_bytes(html()), registered("index.html"));
+    EXPECT_EQ(read_bytes(js()), registered("scripts.js"));
 
     EXPECT_EQ(run(), "") << "second run";
-    EXPECT_EQ(read_bytes(html()), platform_text(read_bytes(kRegistered / "index.html")));
-    EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
+    EXPECT_EQ(read_bytes(html()), registered("index.html"));
+    EXPECT_EQ(read_bytes(js()), registered("scripts.js"));
   }
 }
 
 TEST_F(RegistrationRun, DoesOnlyTheStepsThatAreMissing) {
-  // The page went through an earlier run, the script did not.
+  // The page went through an earlier run, the script (with CR LF) did not.
   write_bytes(html(), read_bytes(kRegistered / "index.html"));
   write_bytes(js(), with_crlf(read_bytes(kSample / "scripts.js")));
   // A rewrite replaces the file, and the second name would then keep the old one.
@@ -78,7 +84,7 @@ TEST_F(RegistrationRun, DoesOnlyTheStepsThatAreMissing) {
   EXPECT_EQ(run(), "");
 
   EXPECT_TRUE(fs::equivalent(html(), dir_ / "page_before_the_run")) << "the page is rewritten";
-  EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
+  EXPECT_EQ(read_bytes(js()), with_crlf(read_bytes(kRegistered / "scripts.js")));
 }
 
 TEST_F(RegistrationRun, RecognisesFilesRegisteredWithoutIndentation) {
@@ -102,10 +108,11 @@ TEST_F(RegistrationRun, FragmentsStandWhereTheHostsOwnLinesStand) {
   run();
 
   EXPECT_EQ(read_bytes(html()),
-            platform_text("<select>\n\t\t<option value=\"Quillmere\">Quillmere</option> \n"
-                          "\t\t<option value=\"Orvanta\">Orvanta</option>\n</select>\n"));
-  EXPECT_EQ(read_bytes(js()), platform_text("init(function () {\n\ttoggleTilloryOptions();\n"
-                                            "\ttoggleOrvantaOptions();\n});\n"));
+            "<select>\n\t\t<option value=\"Quillmere\">Quillmere</option> \n"
+            "\t\t<option value=\"Orvanta\">Orvanta</option>\n</select>\n");
+  EXPECT_EQ(read_bytes(js()),
+            "init(function () {\n\ttoggleTilloryOptions();\n"
+            "\ttoggleOrvantaOptions();\n});\n");
 }
 
 TEST_F(RegistrationRun, AnchorTwiceGetsOneEntryAfterTheFirst) {
@@ -116,9 +123,9 @@ TEST_F(RegistrationRun, AnchorTwiceGetsOneEntryAfterTheFirst) {
   const std::string out = run();
 
   EXPECT_EQ(read_bytes(html()),
-            platform_text("<select>\n<option value=\"Quillmere\">Quillmere</option> \n"
-                          "<option value=\"Orvanta\">Orvanta</option>\n" +
-                          quillmere + "</select>\n"));
+            "<select>\n<option value=\"Quillmere\">Quillmere</option> \n"
+            "<option value=\"Orvanta\">Orvanta</option>\n" +
+                quillmere + "</select>\n");
   EXPECT_NE(out.find("not found"), std::string::npos) << "the other anchors are missing";
 }
 
@@ -131,9 +138,9 @@ TEST_F(RegistrationRun, PageWithoutTheInputGetsTheEntryAndOneMessage) {
             "id=\"ebrisa_center_input\" name=\"ebrisa_center\" placeholder=\"Your lucky number\" "
             "min=\"1\" max=\"36\">' not found in file. Code not added.\n");
   EXPECT_EQ(read_bytes(html()),
-            platform_text("<option value=\"Quillmere\">Quillmere</option> \n"
-                          "<option value=\"Orvanta\">Orvanta</option>\n</select>\n"));
-  EXPECT_EQ(read_bytes(js()), platform_text(read_bytes(kRegistered / "scripts.js")));
+            "<option value=\"Quillmere\">Quillmere</option> \n"
+            "<option value=\"Orvanta\">Orvanta</option>\n</select>\n");
+  EXPECT_EQ(read_bytes(js()), read_bytes(kRegistered / "scripts.js"));
 }
 
 TEST_F(RegistrationRun, EntryAnchorNeedsItsTrailingBlank) {
@@ -160,7 +167,7 @@ TEST_F(RegistrationRun, MissingScriptIsReportedTwiceAndThePageIsStillRegistered)
   ASSERT_NE(second, std::string::npos) << out;
   EXPECT_EQ(out.find('\n'), second - 1) << out;
   EXPECT_EQ(out.find('\n', second), out.size() - 1) << out;
-  EXPECT_EQ(read_bytes(html()), platform_text(read_bytes(kRegistered / "index.html")));
+  EXPECT_EQ(read_bytes(html()), read_bytes(kRegistered / "index.html"));
   EXPECT_FALSE(fs::exists(js()));
 }
 
@@ -171,9 +178,10 @@ TEST_F(RegistrationRun, ScriptEndingTooSoonAfterTheClearingKeepsTheCall) {
   const std::string out = run();
 
   EXPECT_EQ(out.rfind("An error occurred: line index out of range", 0), 0u) << out;
-  EXPECT_EQ(read_bytes(js()), platform_text("init();\ntoggleTilloryOptions();\n"
-                                            "toggleOrvantaOptions();\n"
-                                            "ebrisaInput.value = \"\";\n}\n});\n"));
+  EXPECT_EQ(read_bytes(js()),
+            "init();\ntoggleTilloryOptions();\n"
+            "toggleOrvantaOptions();\n"
+            "ebrisaInput.value = \"\";\n}\n});\n");
 }
 
 TEST_F(RegistrationRun, RegistersAFolderNamedOutsideAscii) {
@@ -187,8 +195,8 @@ TEST_F(RegistrationRun, RegistersAFolderNamedOutsideAscii) {
   registration_run(base, out);
 
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(read_bytes(base / "index.html"), platform_text(read_bytes(kRegistered / "index.html")));
-  EXPECT_EQ(read_bytes(base / "scripts.js"), platform_text(read_bytes(kRegistered / "scripts.js")));
+  EXPECT_EQ(read_bytes(base / "index.html"), read_bytes(kRegistered / "index.html"));
+  EXPECT_EQ(read_bytes(base / "scripts.js"), read_bytes(kRegistered / "scripts.js"));
 }
 
 TEST_F(RegistrationRun, NamesAFolderOutsideAsciiInUtf8) {
@@ -201,7 +209,85 @@ TEST_F(RegistrationRun, NamesAFolderOutsideAsciiInUtf8) {
 
   EXPECT_EQ(out.str().rfind("An error occurred: ", 0), 0u) << out.str();
   EXPECT_NE(out.str().find(utf8(u8"José Ω")), std::string::npos) << out.str();
-  EXPECT_EQ(read_bytes(base / "index.html"), platform_text(read_bytes(kRegistered / "index.html")));
+  EXPECT_EQ(read_bytes(base / "index.html"), read_bytes(kRegistered / "index.html"));
+}
+
+TEST_F(RegistrationRun, EachFileKeepsItsOwnLineBreaksAndALoneCrStays) {
+  // The page has CR LF and a lone CR inside a line, the script LF.
+  const auto with_lone_cr = [](std::string text) {
+    const std::string title = "<title>Roulette strategies</title>";
+    const auto at = text.find(title);
+    EXPECT_NE(at, std::string::npos);
+    return text.replace(at, title.size(), "<title>Roulette\rstrategies</title>");
+  };
+  write_bytes(html(), with_crlf(with_lone_cr(read_bytes(kSample / "index.html"))));
+  write_bytes(js(), read_bytes(kSample / "scripts.js"));
+
+  EXPECT_EQ(run(), "");
+
+  EXPECT_EQ(read_bytes(html()), with_crlf(with_lone_cr(read_bytes(kRegistered / "index.html"))));
+  EXPECT_EQ(read_bytes(js()), read_bytes(kRegistered / "scripts.js"));
+}
+
+TEST_F(RegistrationRun, TellsWhetherItDidItsWork) {
+  struct Case {
+    const char* name;
+    const char* page;    // nullptr: the sample's; "-": none
+    const char* script;  // the same
+    bool did_its_work;
+  };
+  const Case kCases[] = {
+      {"the sample", nullptr, nullptr, true},
+      {"no host file", "-", "-", false},
+      {"no script", nullptr, "-", false},
+      {"no page", "-", nullptr, false},
+      {"an anchor missing", "<option value=\"Quillmere\">Quillmere</option> \n", nullptr, false},
+      {"too few lines after the clearing", nullptr,
+       "toggleTilloryOptions();\nebrisaInput.value = \"\";\n}\n", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path());
+    fs::create_directory(dir_.path());
+    for (const auto& [file, text] : {std::pair{html(), c.page}, std::pair{js(), c.script}}) {
+      if (text == nullptr) {
+        write_bytes(file, read_bytes(kSample / file.filename()));
+      } else if (std::string_view(text) != "-") {
+        write_bytes(file, text);
+      }
+    }
+    std::ostringstream out;
+    EXPECT_EQ(registration_run(dir_.path(), out), c.did_its_work) << out.str();
+    EXPECT_EQ(out.str().empty(), c.did_its_work) << out.str();
+    // Nothing left to do is its work done.
+    std::ostringstream again;
+    if (c.did_its_work) {
+      EXPECT_TRUE(registration_run(dir_.path(), again)) << again.str();
+    }
+  }
+}
+
+TEST_F(RegistrationRun, CreatesNoFileWhereNoHostFileStands) {
+  const std::string missing = "' for reading: No such file or directory\n";
+  for (const fs::path& base : {dir_.path(), dir_.path() / "no folder"}) {
+    SCOPED_TRACE(path_text(base));
+    std::ostringstream out;
+    EXPECT_FALSE(registration_run(base, out));
+    const std::string page =
+        "An error occurred: cannot open '" + path_text(base / "index.html") + missing;
+    const std::string script =
+        "An error occurred: cannot open '" + path_text(base / "scripts.js") + missing;
+    EXPECT_EQ(out.str(), page + page + script + script);
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+  }
+  // A link under a host file's name is a host file: the lock is made.
+  write_bytes(dir_ / "elsewhere.html", read_bytes(kSample / "index.html"));
+  std::error_code error;
+  fs::create_symlink("elsewhere.html", html(), error);
+  if (error) GTEST_SKIP() << "no symbolic link here: " << error.message();
+  std::ostringstream out;
+  registration_run(dir_.path(), out);
+  EXPECT_TRUE(fs::exists(dir_ / kLockFileName)) << out.str();
 }
 
 // What the check tells, applied to the files as they were: each step's

@@ -50,7 +50,7 @@ class RunSafety : public testing::Test {
   void SetUp() override {
     for (const char* name : kHostFiles) {
       old_[name] = read_bytes(kSample / name);
-      new_[name] = platform_text(read_bytes(kRegistered / name));
+      new_[name] = read_bytes(kRegistered / name);
     }
   }
 

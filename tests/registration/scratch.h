@@ -40,16 +40,17 @@ inline std::string read_bytes(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The line break that users of each platform expect in the host's files,
-// stated here rather than taken from the tool, so that the tests check what
-// the tool writes and not the tool against itself.
+// The line break that users of each platform expect in a host file that has
+// none of its own yet, stated here rather than taken from the tool, so that
+// the tests check what the tool writes and not the tool against itself.
 #ifdef _WIN32
 inline constexpr std::string_view kExpectedBreak = "\r\n";
 #else
 inline constexpr std::string_view kExpectedBreak = "\n";
 #endif
 
-// Text written with LF, as the tool must write it on this platform.
+// Text written with LF, as the tool must write new lines on this platform in
+// a file without line breaks of its own.
 inline std::string platform_text(std::string_view lf_text) {
   std::string text;
   for (const char c : lf_text) {

@@ -1,11 +1,12 @@
-// Reading lines in any line-break form, writing LF text with another line
-// break, and the safe replacement of a file.
+// Reading lines with the line breaks they have, writing them as they are,
+// the line break of a file, and the safe replacement of a file.
 
 #include "registration/text_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(TextLines, SplitsOnEveryLineBreakForm) {
+TEST(TextLines, SplitsAtEachLfAndKeepsEachLinesOwnBreak) {
   struct Case {
     const char* name;
     const char* text;
@@ -25,17 +26,61 @@ TEST(TextLines, SplitsOnEveryLineBreakForm) {
   const Case cases[] = {
       {"empty", "", {}},
       {"LF", "a\nb\n", {"a\n", "b\n"}},
-      {"CR LF", "a\r\nb\r\n", {"a\n", "b\n"}},
-      {"lone CR", "a\rb\r", {"a\n", "b\n"}},
-      {"CR CR LF is two breaks", "a\r\r\nb", {"a\n", "\n", "b"}},
-      {"LF CR is two breaks", "a\n\rb", {"a\n", "\n", "b"}},
+      {"CR LF", "a\r\nb\r\n", {"a\r\n", "b\r\n"}},
+      {"a lone CR is no break", "a\rb\r", {"a\rb\r"}},
+      {"CR CR LF: a CR and a CR LF", "a\r\r\nb", {"a\r\r\n", "b"}},
+      {"LF CR", "a\n\rb", {"a\n", "\rb"}},
+      {"mixed", "a\nb\r\nc\n", {"a\n", "b\r\n", "c\n"}},
       {"no final break", "a\nb", {"a\n", "b"}},
-      {"only breaks", "\r\n\n\r", {"\n", "\n", "\n"}},
+      {"only breaks", "\r\n\n\r", {"\r\n", "\n", "\r"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(split_lines(c.text), c.lines);
+    std::string joined;
+    for (const auto& line : c.lines) joined += line;
+    EXPECT_EQ(joined, c.text) << "the lines are the text";
   }
+}
+
+TEST(TextLines, ALinesTextAndAFilesLineBreak) {
+  EXPECT_EQ(line_text("a\r\n"), "a");
+  EXPECT_EQ(line_text("a\n"), "a");
+  EXPECT_EQ(line_text("a\r"), "a\r");
+  EXPECT_EQ(line_text("a\r\r\n"), "a\r");
+  EXPECT_EQ(line_text("a"), "a");
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string_view line_break;
+  };
+  const Case cases[] = {
+      {"LF", {"a\n", "b\r\n"}, "\n"},
+      {"CR LF", {"a\r\n", "b\n"}, "\r\n"},
+      {"the first line with a break", {"a\rb\r", "c\r\n"}, "\r\n"},
+      {"none: the platform's", {"a\rb"}, kExpectedBreak},
+      {"no lines: the platform's", {}, kExpectedBreak},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(line_break_of(c.lines), c.line_break);
+  }
+}
+
+TEST(TextLines, FittedLineBreaksAreAllOfOneForm) {
+  EXPECT_EQ(fitted_line_breaks("\na\r\nb\rc\n", "\r\n"), "\r\na\r\nb\rc\r\n");
+  EXPECT_EQ(fitted_line_breaks("\r\na\r\nb\rc\n", "\n"), "\na\nb\rc\n");
+  EXPECT_EQ(fitted_line_breaks("", "\r\n"), "");
+  EXPECT_EQ(fitted_line_breaks("a\r", "\n"), "a\r");
+}
+
+TEST(TextLines, WritesTheLinesAsTheyAre) {
+  const ScratchDir dir;
+  const auto file = dir / "scripts.js";
+  write_bytes(file, "old\n");
+  write_lines(file, {"a\r\n", "b\n", "c\rd\r\n", "e"});
+  EXPECT_EQ(read_bytes(file), "a\r\nb\nc\rd\r\ne");
+  EXPECT_EQ(read_lines(file), (std::vector<std::string>{"a\r\n", "b\n", "c\rd\r\n", "e"}));
 }
 
 TEST(TextLines, ReplacementKeepsPermissionsAndLeavesNothingBeside) {
@@ -47,7 +92,7 @@ TEST(TextLines, ReplacementKeepsPermissionsAndLeavesNothingBeside) {
 
   write_lines(file, {"new\n", "last"});
 
-  EXPECT_EQ(read_bytes(file), platform_text("new\nlast"));
+  EXPECT_EQ(read_bytes(file), "new\nlast");
 #ifndef _WIN32  // Windows keeps only a read-only bit, which refuses the replacement
   EXPECT_EQ(fs::status(file).permissions(), perms);
 #endif
@@ -69,7 +114,7 @@ TEST(TextLines, ReplacementThroughALinkRewritesTheLinkedFile) {
   write_lines(link, {"new\n"});
 
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(read_bytes(real), platform_text("new\n"));
+  EXPECT_EQ(read_bytes(real), "new\n");
 }
 
 TEST(TextLines, FailedReplacementLeavesTheFileAsItWas) {
@@ -126,7 +171,7 @@ TEST(TextLines, ReplacementOfAFileNamedOutsideAscii) {
 
   write_lines(file, {"new\n"});
 
-  EXPECT_EQ(read_bytes(file), platform_text("new\n"));
+  EXPECT_EQ(read_bytes(file), "new\n");
   std::vector<fs::path> entries(fs::directory_iterator(file.parent_path()),
                                 fs::directory_iterator());
   EXPECT_EQ(entries, std::vector<fs::path>{file});

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orvanta::simhost {
 namespace {
@@ -107,6 +108,69 @@ TEST(ReportEmail, RefusesAnAddressThatIsNotOneAddress) {
                 ThrowsMessage<std::invalid_argument>(
                     AllOf(HasSubstr(std::string("send_email: ") + field + ": "),
                           HasSubstr("is not one e-mail address: it holds a line break"))));
+  }
+}
+
+TEST(ReportEmail, AMailboxIsWrittenAsMailRequires) {
+  struct Case {
+    const char* name;
+    std::string to_addr;
+    std::string header;
+  };
+  const Case kCases[] = {
+      {"a bare address", "user@example.org", "To: user@example.org\r\n"},
+      {"angle brackets alone", " <user@example.org> ", "To: user@example.org\r\n"},
+      {"comments and blanks left out", "(x) user @ example.org (y)", "To: user@example.org\r\n"},
+      {"an address in UTF-8",
+       "j\xc3\xbcrgen@b\xc3\xbc"
+       "cher.de",
+       "To: j\xc3\xbcrgen@b\xc3\xbc"
+       "cher.de\r\n"},
+      {"a domain literal", "u@[127.0.0.1]", "To: u@[127.0.0.1]\r\n"},
+      {"a quoted local part", "\"a b\"@x", "To: \"a b\"@x\r\n"},
+      {"a display name of atoms", "User  <u@example.com>", "To: User <u@example.com>\r\n"},
+      {"a display name that needs quotes", "John Q. Public <j@x>",
+       "To: \"John Q. Public\" <j@x>\r\n"},
+      {"quotes and backslashes in a name", "\"a \\\"b\\\" \\\\\" <j@x>",
+       "To: \"a \\\"b\\\" \\\\\" <j@x>\r\n"},
+      {"a display name outside ASCII", "J\xc3\xbcrgen M\xc3\xbcller <j@x.de>",
+       "To: =?UTF-8?B?SsO8cmdlbiBNw7xsbGVy?=\r\n <j@x.de>\r\n"},
+      {"both outside ASCII", "J\xc3\xbcrgen <j\xc3\xbc@x.de>",
+       "To: =?UTF-8?B?SsO8cmdlbg==?=\r\n <j\xc3\xbc@x.de>\r\n"},
+      {"a long name folds at its blanks",
+       "Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand <a@b>",
+       "To: Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand\r\n"
+       " Grand <a@b>\r\n"},
+      {"the address after a full line goes on its own",
+       "Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand "
+       "<a@example.com>",
+       "To: Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand Grand\r\n"
+       " <a@example.com>\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ReportMail mail = plain_mail();
+    mail.to_addr = c.to_addr;
+    const std::string text = report_email_text(mail);
+    const std::size_t to = text.find("\r\nTo: ") + 2;
+    EXPECT_EQ(text.substr(to, text.find("\r\nSubject: ") + 2 - to), c.header);
+  }
+}
+
+TEST(ReportEmail, TheMessageIdTakesTheSendersDomainAlone) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"Help Desk <help@example.net>", "@example.net>"},
+      {"help@[ 127.0.0.1 ]", "@[127.0.0.1]>"},
+      {"h\xc3\xa9lp@\xc3\xa9xample.net (desk)", "@\xc3\xa9xample.net>"},
+  };
+  for (const auto& [from_addr, id_end] : kCases) {
+    SCOPED_TRACE(from_addr);
+    ReportMail mail = plain_mail();
+    mail.from_addr = from_addr;
+    const std::string text = report_email_text(mail);
+    const std::size_t id = text.find("Message-ID: <7.1.0000000000000abc");
+    ASSERT_NE(id, std::string::npos);
+    EXPECT_EQ(text.substr(id + 33, text.find("\r\n", id) - id - 33), id_end);
   }
 }
 

@@ -8,6 +8,7 @@ for the replacements the writers promise."""
 import codecs
 import csv
 import email
+import email.header
 import email.policy
 import html.parser
 import io
@@ -85,6 +86,9 @@ def read_mail(out):
     return raw, email.message_from_bytes(raw, policy=email.policy.default)
 
 
+ADDRESS_LINES = (b"From: ", b"To: ", b"Message-ID: ", b" <")
+
+
 def check_lines(raw):
     head, _, body = raw.partition(b"\r\n\r\n")
     assert raw.endswith(b"\r\n")
@@ -92,8 +96,9 @@ def check_lines(raw):
         assert b"\r" not in line and b"\n" not in line
         assert len(line) <= 998
     for line in head.split(b"\r\n"):
-        assert line.isascii()
-        if not line.startswith((b"From: ", b"To: ", b"Message-ID: ")):
+        # Only an address may be in UTF-8 (an internationalized message).
+        assert line.isascii() or (line.startswith(ADDRESS_LINES) and line.decode("utf-8"))
+        if not line.startswith(ADDRESS_LINES):
             assert len(line) <= 78, line
         if b"=?" in line:
             assert len(line) <= 76, line
@@ -134,17 +139,27 @@ HOSTILE_ADDRESSES = {
     "a Bcc after CR LF": b"a@example.com\r\nBcc: victim@example.net",
     "a Bcc after LF": b"a@example.com\nBcc: victim@example.net",
     "a Bcc after CR": b"a@example.com\rBcc: victim@example.net",
+    "a Bcc in a display name": b"Eve\r\nBcc: victim@example.net <a@example.com>",
+    "a Bcc in a quoted display name": b'"Eve\r\nBcc: victim@example.net" <a@example.com>',
+    "a Bcc in a comment": b"a@example.com (x\r\nBcc: victim@example.net)",
+    "a Bcc after a line separator": "Eve\u2028Bcc: victim@example.net <a@example.com>".encode(),
     "NUL": b"a@example.com\x00",
+    "a tab": b"a@example.com\t",
+    "a C1 control": "a@example.com\u0085".encode(),
     "a list": b"a@example.com,victim@example.net",
-    "a display name": b"Eve <a@example.com>",
-    "a quoted display name": b'"Eve, the user" <a@example.com>',
-    "outside ASCII": "j\u00f8rn@example.com".encode(),
+    "a list of mailboxes": b"Eve <a@example.com>, Bob <victim@example.net>",
+    "an unquoted comma in a name": b"Eve, the user <a@example.com>",
     "a group": b"undisclosed:;",
+    "a group with a member": b"friends: victim@example.net;",
+    "two angle addresses": b"<a@example.com> <victim@example.net>",
     "an encoded word": b"=?UTF-8?B?QmNj?=@example.com",
+    "an encoded display name": b"=?UTF-8?B?RXZl?= <a@example.com>",
+    "invalid UTF-8": b"j\xf8rn@example.com",
+    "an unclosed angle": b"Eve <a@example.com",
+    "an unclosed quote": b'"Eve <a@example.com>',
     "very long": b"a" * 300 + b"@example.com",
     "empty": b"",
 }
-
 
 @pytest.mark.parametrize("name", HOSTILE_ADDRESSES)
 @pytest.mark.parametrize("field", ["to_addr", "from_addr"])
@@ -171,6 +186,83 @@ def test_an_unusual_address_that_is_one_address_reads_back_as_itself(tmp_path, a
     assert message["From"].addresses[0].addr_spec == address
 
 
+# Each mailbox, the display name and the address that a mail reader finds in
+# it, and whether the message stays in ASCII: an address outside ASCII
+# makes it an internationalized message (UTF-8 headers), a display name
+# outside ASCII is written as encoded words.
+ONE_MAILBOX = {
+    "jürgen@example.de": ("", "jürgen@example.de", False),
+    "u@bücher.de": ("", "u@bücher.de", False),
+    "用户@例子.广告": ("", "用户@例子.广告", False),
+    "User <u@example.com>": ("User", "u@example.com", True),
+    "<u@example.com>": ("", "u@example.com", True),
+    "u@[127.0.0.1]": ("", "u@[127.0.0.1]", True),
+    "u@[IPv6:2001:db8::1]": ("", "u@[IPv6:2001:db8::1]", True),
+    '"a b"@example.com': ("", '"a b"@example.com', True),
+    "Jürgen Müller <j@example.de>": ("Jürgen Müller", "j@example.de", True),
+    "Jürgen Müller <jürgen@bücher.de>": ("Jürgen Müller", "jürgen@bücher.de", False),
+    '"Eve, the \\"user\\"" <a@example.com>': ('Eve, the "user"', "a@example.com", True),
+    "John Q. Public <john@example.com>": ("John Q. Public", "john@example.com", True),
+    "(a comment) a@example.com (another (nested))": ("", "a@example.com", True),
+    "  Spaced   Name  <  a@example.com  >  ": ("Spaced Name", "a@example.com", True),
+    "Ä" * 40 + " <a@example.com>": ("Ä" * 40, "a@example.com", True),
+    "Jörg Ä" + "ä" * 60 + " Ö <a@example.com>": ("Jörg Ä" + "ä" * 60 + " Ö", "a@example.com", True),
+    "x" * 100 + " <a@example.com>": ("x" * 100, "a@example.com", True),
+    ("Grand " * 20).strip() + " <a@example.com>": (("Grand " * 20).strip(), "a@example.com",
+                                                    True),
+}
+
+
+def read_any_mail(raw):
+    """An internationalized message is UTF-8 text (RFC 6532): read as such."""
+    if raw.isascii():
+        return email.message_from_bytes(raw, policy=email.policy.default)
+    return email.message_from_string(raw.decode("utf-8"), policy=email.policy.default)
+
+
+def display_name_of(message, field):
+    """The display name as RFC 2047 decodes it, which drops the blanks between
+    adjacent encoded words: Python's address parser keeps them."""
+    [raw] = [value for name, value in message.raw_items() if name == field]
+    phrase = re.sub(r"\r?\n", "", raw).rpartition("<")[0].strip()
+    if "=?" not in phrase:
+        return message[field].addresses[0].display_name
+    return str(email.header.make_header(email.header.decode_header(phrase)))
+
+
+def one_mailbox(header):
+    [address] = header.addresses
+    # Python's reader reads a local part outside ASCII, and notes it as a
+    # defect of the older mail it was made for.
+    assert {type(defect).__name__ for defect in header.defects} <= {"NonASCIILocalPartDefect"}
+    return address
+
+
+@pytest.mark.parametrize("mailbox", ONE_MAILBOX)
+@pytest.mark.parametrize("field", ["to_addr", "from_addr"])
+def test_one_mailbox_is_written_as_mail_requires_and_reads_back(tmp_path, field, mailbox):
+    display_name, addr_spec, ascii = ONE_MAILBOX[mailbox]
+    out, done = probe(tmp_path, **{field: mailbox.encode()})
+    assert done.returncode == 0, done.stderr
+    raw = (out / "email-1.eml").read_bytes()
+    check_lines(raw)
+    assert raw.isascii() == ascii
+    message = read_any_mail(raw)
+    assert list(message.keys()) == HEADERS
+    name = "To" if field == "to_addr" else "From"
+    address = one_mailbox(message[name])
+    assert address.addr_spec == addr_spec
+    assert display_name_of(message, name) == display_name
+    if len(display_name.encode()) <= 40:  # one encoded word at most
+        assert address.display_name == display_name
+    other = one_mailbox(message["From" if field == "to_addr" else "To"])
+    assert other.addr_spec == ("help@example.net" if field == "to_addr" else "player@example.com")
+    if field == "from_addr":
+        domain = addr_spec.rpartition("@")[2]
+        assert message["Message-ID"].endswith("@" + domain + ">")
+    assert message.get_content().splitlines()[0] == "Outcome: Won"
+
+
 def run_command(tmp_path, *arguments, env=None):
     return subprocess.run([COMMAND, "live", "--base-unit", "0.1", "--initial-balance", "100",
                            "--goal", "1", "--max-loss", "50", "--prog", "3", "--seed", "1",
@@ -180,7 +272,10 @@ def run_command(tmp_path, *arguments, env=None):
 
 @pytest.mark.parametrize("address", ["a@example.com\r\nBcc: victim@example.net",
                                      "a@example.com\nBcc: victim@example.net",
-                                     "a@example.com, victim@example.net"])
+                                     "a@example.com, victim@example.net",
+                                     "Eve\nBcc: victim@example.net <a@example.com>",
+                                     "Eve <a@example.com>, Bob <b@example.com>",
+                                     "=?UTF-8?B?RXZl?= <a@example.com>"])
 def test_the_command_refuses_a_to_addr_before_the_run(tmp_path, address):
     done = run_command(tmp_path, "--to-addr", address)
     assert done.returncode == 2
@@ -207,6 +302,21 @@ def test_the_command_sends_from_a_support_address_that_is_one(tmp_path):
     assert list(message.keys()) == HEADERS
     assert message["To"] == "o'hara@example.ie"
     assert message["From"] == "help@example.net"
+
+
+@pytest.mark.parametrize("to_addr, support", [
+    ("Jürgen Müller <jürgen@bücher.de>", "Orvanta Support <support@orvanta.example>"),
+    ("u@[127.0.0.1]", "süpport@örvanta.example"),
+])
+def test_the_command_sends_to_and_from_a_mailbox_of_any_form(tmp_path, to_addr, support):
+    env = dict(os.environ, ORVANTA_SUPPORT_ADDRESS=support)
+    done = run_command(tmp_path, "--to-addr", to_addr, env=env)
+    assert done.returncode == 0, done.stderr
+    [eml] = (tmp_path / "live").glob("email-*.eml")
+    message = read_any_mail(eml.read_bytes())
+    assert list(message.keys()) == HEADERS
+    assert str(message["To"]) == to_addr
+    assert str(message["From"]) == support
 
 
 def element_count(root):

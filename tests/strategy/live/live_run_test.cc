@@ -613,7 +613,7 @@ TEST(LiveRunTest, TheSenderAddressIsASetting) {
 
 TEST(LiveRunTest, ASenderAddressThatIsNotOneAddressIsRefusedBeforeTheTable) {
   const char* const kCases[] = {"help@x\r\nBcc: victim@y", "help@x\nBcc: victim@y",
-                                "help@x, other@y", "Help <help@x>"};
+                                "help@x, other@y", "Help <help@x>, Other <other@y>"};
   for (const char* variable : kCases) {
     SCOPED_TRACE(variable);
     FakeHost host;

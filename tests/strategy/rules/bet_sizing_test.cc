@@ -384,5 +384,128 @@ TEST(PowerAndRemainder, AnInfiniteNumberOverflowsForEveryBase) {
   EXPECT_TRUE(std::isinf(power_and_remainder(HUGE_VAL, std::nan("")).remainder));
 }
 
+TEST(PowerAndRemainder, APowerBeyondTheRangeOverflowsWhereTheHostsPowerDoes) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Case {
+    double n;
+    double base;
+  };
+  // The first power above n is beyond the range of a double.
+  constexpr Case kOverflowing[] = {{1e308, 10}, {kMax, 1.5}, {kMax, 2}, {0x1p1023, 2}};
+  for (const auto& c : kOverflowing) {
+    SCOPED_TRACE("n " + shown(c.n) + " base " + shown(c.base));
+    EXPECT_THROW(power_and_remainder(c.n, c.n, c.base, PowerBeyondRange::kOverflows),
+                 std::overflow_error);
+    // Where an infinite power stops the loop, the answer is the last power.
+    const auto answer = power_and_remainder(c.n, c.base);
+    EXPECT_TRUE(std::isinf(std::pow(c.base, static_cast<double>(answer.exponent + 1))));
+  }
+  // Within the range both give the same answer.
+  constexpr Case kWithin[] = {{1e307, 10}, {std::nextafter(0x1p1023, 0), 2}, {1e300, 1.1}};
+  for (const auto& c : kWithin) {
+    SCOPED_TRACE("n " + shown(c.n) + " base " + shown(c.base));
+    const auto answer = power_and_remainder(c.n, c.n, c.base, PowerBeyondRange::kOverflows);
+    const auto stopped = power_and_remainder(c.n, c.base);
+    EXPECT_EQ(answer.exponent, stopped.exponent);
+    EXPECT_EQ(answer.remainder, stopped.remainder);
+  }
+}
+
+// A 128-bit whole number whose product saturates at its largest value:
+// above every n that the tests use, so the search's squares compare as the
+// exact ones do. It holds every whole double below 2^127 exactly.
+static_assert(std::numeric_limits<Wide>::max() > 0);
+struct Saturating {
+  Wide value;
+  explicit Saturating(Wide v) : value(v) {}
+  friend bool operator<(Saturating a, Saturating b) { return a.value < b.value; }
+  friend bool operator<=(Saturating a, Saturating b) { return a.value <= b.value; }
+  friend Saturating operator-(Saturating a, Saturating b) { return Saturating(a.value - b.value); }
+  friend Saturating operator*(Saturating a, Saturating b) {
+    Wide product;
+    if (__builtin_mul_overflow(a.value, b.value, &product)) {
+      product = std::numeric_limits<Wide>::max();
+    }
+    return Saturating(product);
+  }
+};
+
+PowerAndRemainder with_wide_base(double n, Wide base) {
+  return power_and_remainder_with_whole_base(
+      n, Saturating(base), [](double whole) { return Saturating(static_cast<Wide>(whole)); },
+      [](Saturating whole) { return static_cast<double>(whole.value); });
+}
+
+TEST(PowerAndRemainderWithWholeBase, ComparesARealNumberWithTheExactPowers) {
+  // In doubles 10^24 rounds to 1e24 itself, and 10^23 to 1e23: the double
+  // comparison gave (24, 0) and (23, 0).
+  struct Case {
+    double n;
+    long long base;
+    long long exponent;
+    double remainder;
+  };
+  constexpr Case kCases[] = {
+      {1e24, 10, 23, 9e23}, {1.0000000000000001e23, 10, 23, 16777216.0},
+      {1e22, 10, 22, 0},  // 10^22 is a double
+      {1e23, 10, 22, 9e22}, {0.5, 10, 0, -0.5},
+      {0, 3, 0, -1},        {9.5, 10, 0, 8.5},
+      {10, 10, 1, 0},       {2.5, 2, 1, 0.5},
+      {0x1p100, 2, 100, 0}, {1.5e38, 2, 126, 1.5e38 - 0x1p126},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("n " + shown(c.n) + " base " + std::to_string(c.base));
+    const auto [exponent, remainder] = with_wide_base(c.n, c.base);
+    EXPECT_EQ(exponent, c.exponent);
+    EXPECT_EQ(remainder, c.remainder);
+  }
+}
+
+TEST(PowerAndRemainderWithWholeBase, AgreesWithTheLoopOverExactPowersEitherSideOfEachPower) {
+  // The loop as written, its powers whole numbers and compared with n
+  // exactly: a whole power is at most n exactly when it is at most n's
+  // whole part.
+  const auto loop = [](double n, Wide base) {
+    long long exponent = 0;
+    Wide power = 1;
+    while (static_cast<double>(power * base) <= n && power * base <= static_cast<Wide>(n)) {
+      power *= base;
+      ++exponent;
+    }
+    return PowerAndRemainder{exponent, n - static_cast<double>(power)};
+  };
+  for (const Wide base : {Wide{2}, Wide{3}, Wide{7}, Wide{10}, Wide{1000003}}) {
+    // Every power below 2^126, so that the next product stays in range.
+    for (Wide power = base; power < (Wide{1} << 126) / base; power *= base) {
+      const double nearest = static_cast<double>(power);
+      for (const double n :
+           {std::nextafter(nearest, 0), nearest, std::nextafter(nearest, HUGE_VAL)}) {
+        SCOPED_TRACE("n " + shown(n) + " base " + std::to_string(static_cast<long long>(base)));
+        const PowerAndRemainder expected = loop(n, base);
+        const PowerAndRemainder answer = with_wide_base(n, base);
+        EXPECT_EQ(answer.exponent, expected.exponent);
+        EXPECT_EQ(answer.remainder, expected.remainder);
+      }
+    }
+  }
+}
+
+TEST(PowerAndRemainderWithWholeBase, RefusesAndOverflowsAsTheRealOneDoes) {
+  for (const auto& [n, base] : {std::pair{-1.0, Wide{2}},
+                                {-0.5, Wide{10}},
+                                {5.0, Wide{1}},
+                                {5.0, Wide{0}},
+                                {5.0, Wide{-3}}}) {
+    SCOPED_TRACE("n " + shown(n) + " base " + std::to_string(static_cast<long long>(base)));
+    EXPECT_THAT([&] { with_wide_base(n, base); },
+                ThrowsMessage<std::invalid_argument>(
+                    StrEq("Number must be non-negative and base must be greater than 1.")));
+  }
+  EXPECT_THROW(with_wide_base(HUGE_VAL, 10), std::overflow_error);
+  const auto nan = with_wide_base(std::nan(""), 10);
+  EXPECT_EQ(nan.exponent, 0);
+  EXPECT_TRUE(std::isnan(nan.remainder));
+}
+
 }  // namespace
 }  // namespace orvanta
