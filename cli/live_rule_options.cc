@@ -10,6 +10,7 @@
 
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
+#include "cli/ceiling_figures.h"
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/notices.h"
@@ -143,6 +144,7 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
     totals_options.for_each = pool_for_each(pool);
     totals = session_totals(odds.final_balances, rule.initial_balance, sessions, totals_options);
   }
+  const CeilingFigures ceilings = ceiling_figures(ceiling_amounts(rule), max_states, pool);
   if (output.json) {
     Json inputs = live_rule_inputs(options, amounts, rule);
     inputs["max_states"] = max_states;
@@ -166,6 +168,7 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
                      {"states", odds.states},
                      {"series", odds.series}}}};
     if (totals) answer["sessions"] = session_totals_json(*totals);
+    answer["ceiling"] = ceiling_json(ceilings);
     print_json(answer);
     return;
   }
@@ -185,8 +188,9 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'
             << "states:                    " << odds.states << " in " << odds.series << " series\n";
+  if (totals) print_session_totals(*totals, full);
+  print_ceiling_lines(ceilings, full);
   if (totals) {
-    print_session_totals(*totals, full);
     std::cout << format_percent(totals->ahead, full) << '\n';
   } else {
     std::cout << format_percent(odds.won, full) << '\n';

@@ -12,6 +12,7 @@
 
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
+#include "cli/ceiling_figures.h"
 #include "cli/commands.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
@@ -38,7 +39,7 @@ struct OddsOptions {
 
 // The odds as the command prints them: each figure on a line of its own,
 // the chance of the goal in percent last.
-void print_odds(const ExactOdds& odds, bool full) {
+void print_odds(const ExactOdds& odds, const CeilingFigures& ceilings, bool full) {
   std::cout << "goal reached:              " << format_percent(odds.goal_probability, full)
             << " %\n"
             << "stopped by the loss floor: " << format_percent(odds.floor_probability, full)
@@ -50,8 +51,9 @@ void print_odds(const ExactOdds& odds, bool full) {
             << "largest stake:             " << format_amount(odds.largest_stake, full);
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'
-            << "states:                    " << odds.states << " in " << odds.series << " series\n"
-            << format_percent(odds.goal_probability, full) << '\n';
+            << "states:                    " << odds.states << " in " << odds.series << " series\n";
+  print_ceiling_lines(ceilings, full);
+  std::cout << format_percent(odds.goal_probability, full) << '\n';
 }
 
 }  // namespace
@@ -152,8 +154,11 @@ void add_odds_command(CLI::App& app, Action& run) {
   auto* command = app.add_subcommand(
       "odds",
       "Work out exactly the chance that a simulated run reaches its goal on a fair single-zero "
-      "wheel, with the expected loss and the expected number of spins: prints the chance in "
-      "percent last");
+      "wheel, with the expected loss and the expected number of spins, then the best chance "
+      "that any staking of the same ten streets (whole base units, within the table's limit "
+      "per street) or of any one bet of the wheel (limited by the balance alone: the "
+      "catalogue gives only a limit per street) could reach, and a fair game's: prints the "
+      "chance in percent last");
   auto options = std::make_shared<OddsOptions>();
   options->amounts.add_to(*command);
   auto live = std::make_shared<LiveRuleOptions>();
@@ -185,7 +190,13 @@ void add_odds_command(CLI::App& app, Action& run) {
       const RunLimits limits(amounts.base_unit, amounts.initial_balance, amounts.goal,
                              amounts.max_loss);
       const ExactOdds odds = exact_odds_with_progress(limits, options->max_states, "", pool);
-      if (!options->output.json) return print_odds(odds, options->output.full_precision);
+      // The described rule knows no limit per street.
+      const CeilingFigures ceilings = ceiling_figures(
+          {limits.base_unit, limits.initial_balance, limits.goal, limits.max_loss, HUGE_VAL},
+          options->max_states, pool);
+      if (!options->output.json) {
+        return print_odds(odds, ceilings, options->output.full_precision);
+      }
       Json inputs = amounts.to_json();
       inputs["max_states"] = options->max_states;
       print_json({{"version", 1},
@@ -193,7 +204,8 @@ void add_odds_command(CLI::App& app, Action& run) {
                   {"inputs", inputs},
                   {"seed", nullptr},
                   {"answer", 100 * odds.goal_probability},
-                  {"exact", exact_odds_json(odds)}});
+                  {"exact", exact_odds_json(odds)},
+                  {"ceiling", ceiling_json(ceilings)}});
     };
   });
 }

@@ -449,6 +449,7 @@ std::int64_t cents(double amount) { return std::llround(round2(amount) * 100); }
 
 struct Lattice {
   bool goal_met;     // at the start
+  bool nothing;      // no stake is covered at the start
   CeilingGrid grid;  // in base units above the floor
   double unit;       // the base unit, rounded
 };
@@ -467,7 +468,7 @@ Lattice lattice_of(const CeilingAmounts& amounts, bool street_limit, std::uint64
   if (!std::isfinite(amounts.initial_balance)) {
     throw std::invalid_argument("the ceiling needs a finite initial balance");
   }
-  Lattice lattice{false, {0, 0, -1}, amounts.base_unit};
+  Lattice lattice{false, false, {0, 0, -1}, amounts.base_unit};
   const double goal = round2(amounts.goal);
   if (!(goal > 0)) {
     lattice.goal_met = true;
@@ -485,6 +486,11 @@ Lattice lattice_of(const CeilingAmounts& amounts, bool street_limit, std::uint64
   // The count in doubles first, so that amounts far past any limit are
   // refused before they are taken in whole cents.
   const double unit_amount = round2(amounts.base_unit);
+  if (!(balance_amount - floor_amount >= unit_amount)) {
+    // Not one unit above the floor: no stake is covered.
+    lattice.nothing = true;
+    return lattice;
+  }
   const double rough = std::floor(std::max(0.0, balance_amount - floor_amount) / unit_amount) +
                        std::ceil(goal / unit_amount) + 1;
   if (rough > 2.0 * static_cast<double>(max_states) + 2) {
@@ -494,7 +500,7 @@ Lattice lattice_of(const CeilingAmounts& amounts, bool street_limit, std::uint64
   const std::int64_t balance = cents(balance_amount);
   const std::int64_t floor = cents(floor_amount);
   const std::int64_t above = balance - floor;
-  const std::int64_t start = above > 0 ? above / unit : 0;
+  const std::int64_t start = above / unit;
   const std::int64_t to_goal = (cents(goal) + unit - 1) / unit;
   refuse_states(static_cast<std::uint64_t>(start + to_goal) + 1, max_states);
   lattice.grid.start = start;
@@ -510,6 +516,7 @@ Ceiling ceiling_of(const CeilingAmounts& amounts, std::span<const WheelBet> bets
                    const CeilingOptions& options) {
   const Lattice lattice = lattice_of(amounts, street_limit, options.max_states);
   if (lattice.goal_met) return {1.0, 0.0, "", 0.0, 0.0, 0, 0};
+  if (lattice.nothing) return {0.0, 0.0, "", 0.0, 0.0, 0, 0};
   const GridCeiling grid = grid_ceiling(lattice.grid, bets, options);
   const auto j = static_cast<std::size_t>(lattice.grid.start);
   Ceiling answer;

@@ -43,6 +43,9 @@ CASES = [
      ["odds", "--base-unit", "1", "--initial-balance", "100", "--goal", "5",
       "--max-loss", "-inf"]),
     ("odds_prog", "odds_prog", ["odds", *LIVE_RULE]),
+    ("odds_ceiling_refused", "odds",
+     ["odds", "--base-unit", "0.005", "--initial-balance", "10", "--goal", "0.4",
+      "--max-loss", "1"]),
     ("odds_prog_sessions", "odds_prog", ["odds", *LIVE_RULE, "--sessions", "3"]),
     ("advise", "advise", ["advise", *AMOUNTS, "--max-states", "2000"]),
     ("odds_map", "odds_map",
@@ -141,7 +144,13 @@ for case, check in (
             sum(j["exact"][k] for k in ("won", "lost", "tied", "table_limit")), 100)),
         ("percentage_prog", lambda j: close(j["answer"], j["won_runs"] / 100)),
         ("simulate_spins", lambda j: j["answer"] is True and j["outcome"] == "yes"),
-        ("odds_floor_above", lambda j: j["inputs"]["max_loss"] == "-inf" and j["answer"] == 0)):
+        ("odds_floor_above", lambda j: j["inputs"]["max_loss"] == "-inf" and j["answer"] == 0),
+        # No ceiling passes the fair game's bound, and none is below the
+        # rule's own chance.
+        *((case, lambda j: all(
+            j["answer"] - 1e-9 <= j["ceiling"][bet]["won"] <= j["ceiling"]["fair_bound"]
+            for bet in ("ten_streets", "any_bet"))) for case in ("odds", "odds_prog")),
+        ("odds_ceiling_refused", lambda j: "whole cents" in j["ceiling"]["any_bet"]["refused"])):
     document = answers[case][0]
     try:
         if document is not None and not check(document):
@@ -163,6 +172,9 @@ BREAKS = [
     ("odds", "infinity as a text of its own", lambda j: j["inputs"].update(max_loss="Infinity")),
     ("odds_prog", "the simulated rule's odds", lambda j: j.update(exact=answers["odds"][0]["exact"])),
     ("live", "an outcome of no run", lambda j: j.update(answer="Drawn")),
+    ("odds", "a ceiling without the fair bound", lambda j: j["ceiling"].pop("fair_bound")),
+    ("odds_prog", "a ceiling's chance above 100 %",
+     lambda j: j["ceiling"]["ten_streets"].update(won=150.0)),
 ]
 for case, change, apply in BREAKS:
     document = answers[case][0]

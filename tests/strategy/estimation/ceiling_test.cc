@@ -244,6 +244,10 @@ TEST(CeilingTest, FloorAndGoalAsTheRunSetsThem) {
   const Ceiling none = ceiling_on_ten_streets({5, 100, 10, 50, 2});
   EXPECT_EQ(none.chance, 0);
   EXPECT_EQ(none.first_bet, "");
+  // A floor above the balance (a loss limit below zero): no stake is covered.
+  EXPECT_EQ(ceiling_on_any_bet({1, 100, 5, -kNoLimit, kNoLimit}).chance, 0);
+  EXPECT_EQ(ceiling_on_any_bet({1, 100, 5, -3, kNoLimit}).chance, 0);
+  EXPECT_EQ(fair_bound(100, 5, -3), 0);
 }
 
 TEST(CeilingTest, RefusesWhatItCannotWorkOut) {
