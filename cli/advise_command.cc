@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -20,6 +21,7 @@
 
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
+#include "cli/ceiling_figures.h"
 #include "cli/commands.h"
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
@@ -81,11 +83,99 @@ struct Group {
 // The choices that fit, the playable ones best first and then those that
 // cannot be played, their groups in that order, and the refused ones, in
 // the table's order of chips, progs and modes.
+// The ceilings on one chip of the table.
+struct ChipCeiling {
+  double base_unit;
+  CeilingFigures figures;
+};
+
 struct Advice {
   std::vector<Choice> choices;
   std::vector<Group> groups;
   std::vector<Refusal> refused;
+  std::vector<ChipCeiling> ceilings;  // by chip, in the table's order
 };
+
+// The ceilings on every chip of the table, each on the whole pool.
+std::vector<ChipCeiling> chip_ceilings(const AdviseOptions& options,
+                                       const std::vector<double>& chips, double max_street) {
+  parallel::ThreadPool pool(options.threads.threads);
+  std::vector<ChipCeiling> ceilings;
+  for (const double chip : chips) {
+    ceilings.push_back(
+        {chip, ceiling_figures({chip, options.amounts.initial_balance, options.amounts.goal,
+                                options.amounts.max_loss, max_street},
+                               options.max_states, pool)});
+  }
+  return ceilings;
+}
+
+const ChipCeiling* ceiling_of_chip(const Advice& advice, double base_unit) {
+  for (const ChipCeiling& c : advice.ceilings) {
+    if (c.base_unit == base_unit) return &c;
+  }
+  return nullptr;
+}
+
+// How far a choice stands below the ceiling on its bet, in percentage
+// points: "31.39", or "" when that ceiling was not worked out.
+std::string below_ceiling_text(const Advice& advice, const Choice& c, bool full) {
+  const ChipCeiling* ceiling = ceiling_of_chip(advice, c.base_unit);
+  if (ceiling == nullptr || !ceiling->figures.ten_streets.ceiling) return "";
+  return format_percent(ceiling->figures.ten_streets.ceiling->chance - c.odds.won, full);
+}
+
+// A ceiling in a cell of the block above the ranking: "81.08 % (5.00, one
+// spin)", "82.45 % (2.00 on a six line)".
+std::string ceiling_cell(const CeilingFigure& figure, bool per_street, bool full) {
+  if (!figure.ceiling) return "not worked out";
+  const Ceiling& c = *figure.ceiling;
+  std::string text = format_percent(c.chance, full) + " % (";
+  if (c.first_stake == 0) {
+    text += c.chance >= 1 ? "goal met" : "no stake fits";
+  } else if (per_street) {
+    text += format_amount(c.first_stake, full) + ", " +
+            (std::abs(c.expected_rounds - 1) < 1e-9
+                 ? std::string("one spin")
+                 : format_amount(c.expected_rounds, full) + " spins");
+  } else {
+    text += format_amount(c.first_stake, full) + " on " + std::string(c.first_bet);
+  }
+  return text + ")";
+}
+
+// Above the ranking: the ceilings of each chip and the fair bound.
+void print_ceiling_block(const Advice& advice, bool full) {
+  if (advice.ceilings.empty()) return;
+  std::cout << "The best any staking could do with these amounts, on each chip:\n";
+  std::printf("base unit  %-36s  %s\n", "ten streets (first stake per street)",
+              "any one bet (first stake)");
+  for (const ChipCeiling& c : advice.ceilings) {
+    std::printf("%9s  %-36s  %s\n", format_amount(c.base_unit, full).c_str(),
+                ceiling_cell(c.figures.ten_streets, true, full).c_str(),
+                ceiling_cell(c.figures.any_bet, false, full).c_str());
+  }
+  std::cout << "A fair game would give "
+            << format_percent(advice.ceilings.front().figures.fair_bound, full)
+            << " %. Below ceiling: the points of percent by which a\n"
+               "choice stands below the ceiling on its chip's ten streets.\n";
+}
+
+// Where the best choice plays one round on average: one bold bet.
+std::string one_bet_sentence(const Choice& best) {
+  if (std::abs(best.odds.expected_rounds - 1) >= 1e-9) return "";
+  return "The first choice plays one round on average: it is one bold bet of " +
+         format_amount(best.odds.largest_stake) + " on the ten streets (" +
+         format_amount(best.odds.largest_stake / 10) + " per street), not the progression.";
+}
+
+Json advice_ceilings_json(const Advice& advice) {
+  Json list = Json::array();
+  for (const ChipCeiling& c : advice.ceilings) {
+    list.push_back({{"base_unit", c.base_unit}, {"ceiling", ceiling_json(c.figures)}});
+  }
+  return list;
+}
 
 // Why a run of `rule` plays no round and ends Tied at once, or "" when it
 // plays one (or has met its goal before the first spin).
@@ -230,6 +320,7 @@ Advice rank_choices(const AdviseOptions& options) {
                    });
   for (Choice& c : unplayable) advice.choices.push_back(std::move(c));
   advice.groups = group_choices(advice.choices, options.output.full_precision);
+  advice.ceilings = chip_ceilings(options, chips, max_street);
   return advice;
 }
 
@@ -276,12 +367,13 @@ std::string best_sentence(const Advice& advice, bool full) {
 
 void print_table(const AdviseOptions& options, const Advice& advice) {
   const bool full = options.output.full_precision;
+  print_ceiling_block(advice, full);
   std::size_t prog_width = 4;
   for (const Group& g : advice.groups) prog_width = std::max(prog_width, g.progs.size());
   const int width = static_cast<int>(prog_width);
   std::printf(
       "rank  base unit  %-*s  mode          goal reached  expected loss  edge x staked  "
-      "expected rounds\n",
+      "expected rounds  below ceiling\n",
       width, "prog");
   int rank = 0;
   for (const Group& g : advice.groups) {
@@ -292,12 +384,13 @@ void print_table(const AdviseOptions& options, const Advice& advice) {
                   c.unplayable.c_str());
       continue;
     }
-    std::printf("%4d  %9s  %-*s  %-12s  %10s %%  %13s  %13s  %15s\n", ++rank,
+    std::printf("%4d  %9s  %-*s  %-12s  %10s %%  %13s  %13s  %15s  %13s\n", ++rank,
                 format_amount(c.base_unit, full).c_str(), width, g.progs.c_str(), g.modes.c_str(),
                 format_percent(c.odds.won, full).c_str(),
                 format_amount(c.odds.expected_loss, full).c_str(),
                 format_amount(kWheelEdge * c.odds.expected_staked, full).c_str(),
-                format_amount(c.odds.expected_rounds, full).c_str());
+                format_amount(c.odds.expected_rounds, full).c_str(),
+                below_ceiling_text(advice, c, full).c_str());
   }
   for (const Refusal& r : advice.refused) {
     std::printf("   -  %9s  %-*lld  %-12s  refused: more than %llu states\n",
@@ -309,6 +402,9 @@ void print_table(const AdviseOptions& options, const Advice& advice) {
     std::cerr << "orvanta: " << refused_sentence(options, advice.refused.size()) << '\n';
   }
   if (stakes(advice)) std::cout << edge_sentence(advice.choices.front()) << '\n';
+  if (playable(advice) && !one_bet_sentence(advice.choices.front()).empty()) {
+    std::cout << one_bet_sentence(advice.choices.front()) << '\n';
+  }
   std::cout << best_sentence(advice, full) << '\n';
 }
 
@@ -333,6 +429,11 @@ void print_advice_json(const AdviseOptions& options, const Advice& advice) {
                     {"expected_staked", json_number(c.odds.expected_staked)},
                     {"edge_times_staked", json_number(kWheelEdge * c.odds.expected_staked)},
                     {"largest_stake", json_number(c.odds.largest_stake)}});
+    const ChipCeiling* ceiling = ceiling_of_chip(advice, c.base_unit);
+    list.back()["below_ceiling"] =
+        ceiling != nullptr && ceiling->figures.ten_streets.ceiling
+            ? Json(100 * (ceiling->figures.ten_streets.ceiling->chance - c.odds.won))
+            : Json();
   }
   Json groups = Json::array();
   for (const Group& g : advice.groups) {
@@ -375,7 +476,11 @@ void print_advice_json(const AdviseOptions& options, const Advice& advice) {
                        {"note", stakes(advice) ? edge_sentence(choices.front()) : ""},
                        {"choices", list},
                        {"groups", groups},
-                       {"refused", refused}};
+                       {"refused", refused},
+                       {"ceilings", advice_ceilings_json(advice)},
+                       {"one_bet", playable(advice) && !one_bet_sentence(choices.front()).empty()
+                                       ? Json(one_bet_sentence(choices.front()))
+                                       : Json()}};
   orvanta::cli::print_json(answer);
 }
 
@@ -386,7 +491,9 @@ void add_advise_command(CLI::App& app, Action& run) {
       "advise",
       "Rank every chip of the table with prog 2 to 8 in both modes by the exact chance that a "
       "live run reaches its goal, with the expected loss of each; choices with the same figures "
-      "share a line, and the last line is the best choice");
+      "share a line, and the last line is the best choice; above the ranking, the best that "
+      "any staking of each chip's ten streets or of any one bet could do, and beside each "
+      "choice how far it stands below the first");
   auto options = std::make_shared<AdviseOptions>();
   options->amounts.add_to(*command, false);
   options->choice.add_to(*command);
