@@ -50,6 +50,9 @@ CASES = [
     ("advise", "advise", ["advise", *AMOUNTS, "--max-states", "2000"]),
     ("odds_map", "odds_map",
      ["odds-map", *LIVE_RULE, "--steps", "2", "--out", os.path.join(SCRATCH, "map.svg")]),
+    ("odds_map_ceiling", "odds_map",
+     ["odds-map", *LIVE_RULE, "--steps", "2", "--ceiling",
+      "--out", os.path.join(SCRATCH, "map-ceiling.svg")]),
     ("live", "live", ["live", *LIVE_RULE, "--seed", "7", "--out", os.path.join(SCRATCH, "run")]),
 ]
 
@@ -132,6 +135,14 @@ cross_check("odds_map",
                        "--goal", repr(m["goals"][-1]), "--max-loss", repr(m["max_losses"][-1]),
                        "--prog", "3"],
             lambda m, o: close(m["exact"]["cells"][-1][-1]["won"], o["exact"]["won"]))
+# The ceiling's map holds in its last cell the ceiling that odds gives for
+# the same run, under the same key.
+cross_check("odds_map_ceiling",
+            lambda m: ["odds", *LIVE_RULE[:2], "--initial-balance", "100",
+                       "--goal", repr(m["goals"][-1]), "--max-loss", repr(m["max_losses"][-1]),
+                       "--prog", "3"],
+            lambda m, o: m["inputs"]["ceiling"] is True and close(
+                m["exact"]["cells"][-1][-1]["won"], o["ceiling"]["ten_streets"]["won"]))
 cross_check("optimal_exact",
             lambda b: ["odds", "--base-unit", repr(b["answer"]["base_unit"]), *AMOUNTS],
             lambda b, o: close(b["answer"]["percentage"], o["exact"]["won"])
