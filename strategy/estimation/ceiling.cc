@@ -300,8 +300,16 @@ class Solver {
 
   void improve(const std::vector<double>& values, const Policy& policy,
                std::vector<double>& improved, Policy& next, Policy& next_shown) {
-    for (auto& rows : forward_) rows.second->fill(values, slope_);
-    for (auto& rows : reversed_) rows.second->fill(values, slope_);
+    // The rows of each modulus are filled on their own, side by side.
+    std::vector<ResidueRows*> all_rows;
+    for (auto& rows : forward_) all_rows.push_back(rows.second.get());
+    for (auto& rows : reversed_) all_rows.push_back(rows.second.get());
+    const auto fill = [&](std::size_t k) { all_rows[k]->fill(values, slope_); };
+    if (for_each_) {
+      for_each_(all_rows.size(), fill);
+    } else {
+      for (std::size_t k = 0; k < all_rows.size(); ++k) fill(k);
+    }
     const auto count = static_cast<std::int64_t>(playable_.size());
     const auto tasks = static_cast<std::size_t>((count + kStatesPerTask - 1) / kStatesPerTask);
     const auto task = [&](std::size_t t) {

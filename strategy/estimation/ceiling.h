@@ -92,9 +92,10 @@ inline constexpr WheelBet kSingleBets[] = {
     {"even money", 18, 1, 1},
 };
 
-// About two seconds of any-bet work on fifteen cores: the work of an
-// improving sweep grows with the square of the states.
-inline constexpr std::uint64_t kDefaultCeilingMaxStates = 200'000;
+// A few seconds of any-bet work on fifteen cores (about one at 60000
+// states): the work of an improving sweep grows with the square of the
+// states.
+inline constexpr std::uint64_t kDefaultCeilingMaxStates = 100'000;
 
 struct CeilingOptions {
   // The most balance states (units from the floor to the target) the
