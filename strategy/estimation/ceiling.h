@@ -51,9 +51,9 @@
 // a lost round over the window, plus a margin above all rounding. A skipped
 // window changes neither the best nor either policy. Every state of the
 // improving sweep is worked out from the values of step 2 alone, so the
-// sweep may be spread over threads (options.for_each) and the answer is
-// the same to the last bit on any number of them; the other steps run on
-// the calling thread.
+// sweep (and the filling of the tables it reads) may be spread over
+// threads (options.for_each) and the answer is the same to the last bit on
+// any number of them; the other steps run on the calling thread.
 //
 // Expected loss and expected rounds are those of the final policy (also by
 // Gauss-Seidel sweeps to 1e-15, relative for the rounds).
