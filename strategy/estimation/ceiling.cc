@@ -24,9 +24,10 @@ namespace {
 // Stakes are looked at in windows of 2^t of them, each with one bound (the
 // largest chance after a won and after a lost round over the window), from
 // windows of 2^kTopLevel down to 2^kLeafLevel, whose stakes are worked out
-// one by one.
+// one by one (the bounds cost more than the stakes: a bound is two reads
+// from tables far apart).
 constexpr int kTopLevel = 10;
-constexpr int kLeafLevel = 5;
+constexpr int kLeafLevel = 7;
 constexpr double kSettled = 1e-15;
 constexpr double kTie = 1e-12;
 // More than the rounding of a bound and of a stake's chance can add up to.
@@ -39,8 +40,8 @@ constexpr std::int64_t kStatesPerTask = 256;
 // The values V[m * i + r] of one residue r of a modulus m side by side, so
 // that the chances after a won round (forward: V[j + m s] for s = 1, 2, ...)
 // or after a lost one (reversed: V[j - m s]) of a state j lie one after the
-// other in s. Beside them, for every position x and level t from 1 to
-// kTopLevel, the largest of the 2^t deviations from the trend,
+// other in s. Beside them, for every position x and level t from
+// kLeafLevel to kTopLevel, the largest of the 2^t deviations from the trend,
 // V[index] - slope * index, from x on.
 class ResidueRows {
  public:
@@ -51,10 +52,12 @@ class ResidueRows {
     total_ = modulus * row_ + (std::int64_t{1} << kTopLevel);
     data_.assign(static_cast<std::size_t>(total_), 0.0);
     for (auto& level : levels_) level.assign(static_cast<std::size_t>(total_), 0.0);
+    below_.assign(static_cast<std::size_t>(total_), 0.0);
+    above_.assign(static_cast<std::size_t>(total_), 0.0);
   }
 
   void fill(const std::vector<double>& values, double slope) {
-    std::vector<double>& deviation = levels_[0];
+    std::vector<double>& deviation = below_;
     for (std::int64_t r = 0; r < modulus_; ++r) {
       const auto row = static_cast<std::size_t>(r * row_);
       for (std::int64_t i = 0; i < row_; ++i) {
@@ -75,15 +78,18 @@ class ResidueRows {
     for (std::size_t at = static_cast<std::size_t>(modulus_ * row_); at < deviation.size(); ++at) {
       deviation[at] = -HUGE_VAL;
     }
+    // Level by level; only those the search reads are kept.
     for (int t = 1; t <= kTopLevel; ++t) {
-      const std::vector<double>& below = levels_[static_cast<std::size_t>(t - 1)];
-      std::vector<double>& level = levels_[static_cast<std::size_t>(t)];
+      const std::vector<double>& below = t - 1 >= kLeafLevel ? level(t - 1) : below_;
+      std::vector<double>& level_t = t >= kLeafLevel ? level(t) : above_;
       const std::int64_t half = std::int64_t{1} << (t - 1);
       for (std::int64_t x = 0; x < total_; ++x) {
         const auto i = static_cast<std::size_t>(x);
-        level[i] = x + half < total_ ? std::max(below[i], below[i + static_cast<std::size_t>(half)])
-                                     : below[i];
+        level_t[i] = x + half < total_
+                         ? std::max(below[i], below[i + static_cast<std::size_t>(half)])
+                         : below[i];
       }
+      if (t < kLeafLevel) below_.swap(above_);
     }
   }
 
@@ -97,10 +103,12 @@ class ResidueRows {
   const double* data() const { return data_.data(); }
   // The largest deviation of the 2^t values from position x on.
   double window_max(int t, std::int64_t x) const {
-    return levels_[static_cast<std::size_t>(t)][static_cast<std::size_t>(x)];
+    return levels_[static_cast<std::size_t>(t - kLeafLevel)][static_cast<std::size_t>(x)];
   }
 
  private:
+  std::vector<double>& level(int t) { return levels_[static_cast<std::size_t>(t - kLeafLevel)]; }
+
   std::int64_t modulus_;
   std::int64_t size_;
   bool reversed_;
@@ -108,7 +116,10 @@ class ResidueRows {
   std::int64_t row_ = 0;    // values of one residue, with room past the end
   std::int64_t total_ = 0;  // all rows, padded for the widest window
   std::vector<double> data_;
-  std::vector<double> levels_[kTopLevel + 1];
+  // Levels kLeafLevel to kTopLevel; below_ and above_ build the others.
+  std::vector<double> levels_[kTopLevel - kLeafLevel + 1];
+  std::vector<double> below_;
+  std::vector<double> above_;
 };
 
 // The chance q * w[s] + l * r[s] of each stake s in [from, to], at most
