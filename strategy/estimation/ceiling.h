@@ -43,7 +43,7 @@
 // stake as a smaller one does), so such a stake is never better than the
 // one that just reaches the target, and never the smallest within 1e-12.
 // The improving sweep looks at the stakes in windows (1024 stakes, halved
-// down to 32, which are worked out one by one) and skips a window whose
+// down to 128, which are worked out one by one) and skips a window whose
 // bound cannot reach the best found so far: the values less the fair game's
 // line (1 / target a unit), vary little, so the bound is the line at
 // the window's first stake (every bet favours the house, so the line falls
