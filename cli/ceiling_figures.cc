@@ -50,7 +50,13 @@ std::string on_bet(std::string_view bet) {
 }
 
 std::string figure_text(const CeilingFigure& figure, bool full, bool per_street) {
-  if (!figure.ceiling) return "not worked out: " + figure.refusal;
+  if (!figure.ceiling) {
+    constexpr std::string_view kRefused = "ceiling refused: ";
+    if (figure.refusal.starts_with(kRefused)) {
+      return "refused: " + figure.refusal.substr(kRefused.size());
+    }
+    return "not worked out: " + figure.refusal;
+  }
   const Ceiling& c = *figure.ceiling;
   const std::string stake =
       format_amount(c.first_stake, full) + (per_street ? " per street" : on_bet(c.first_bet));
