@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -23,6 +24,7 @@
 #include "cli/advise_ranking.h"
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
+#include "cli/ceiling_figures.h"
 #include "cli/commands.h"
 #include "cli/fitted_table.h"
 #include "cli/goal_notice.h"
@@ -48,6 +50,118 @@ namespace {
 
 constexpr long long kLeastAdvisedProg = 2;
 constexpr long long kMostAdvisedProg = 8;
+
+// The ceilings on every chip of the table, each on the whole pool.
+std::vector<ChipCeiling> chip_ceilings(const AdviseOptions& options,
+                                       const std::vector<double>& chips, double max_street) {
+  parallel::ThreadPool pool(options.threads.threads);
+  std::vector<ChipCeiling> ceilings;
+  for (const double chip : chips) {
+    ceilings.push_back(
+        {chip, ceiling_figures({chip, options.amounts.initial_balance, options.amounts.goal,
+                                options.amounts.max_loss, max_street},
+                               options.max_states, pool)});
+  }
+  return ceilings;
+}
+
+const ChipCeiling* ceiling_of_chip(const Advice& advice, double base_unit) {
+  for (const ChipCeiling& c : advice.ceilings) {
+    if (c.base_unit == base_unit) return &c;
+  }
+  return nullptr;
+}
+
+// How far a choice stands below the ceiling on its bet, in percentage
+// points: "31.39", or "" when that ceiling was not worked out.
+std::string below_ceiling_text(const Advice& advice, const Choice& c, bool full) {
+  const ChipCeiling* ceiling = ceiling_of_chip(advice, c.base_unit);
+  if (ceiling == nullptr || !ceiling->figures.ten_streets.ceiling) return "";
+  return format_percent(ceiling->figures.ten_streets.ceiling->chance - c.odds.won, full);
+}
+
+// A ceiling in a cell of the block above the ranking: "81.08 % (5.00, one
+// spin)", "82.45 % (2.00 on a six line)".
+std::string ceiling_cell(const CeilingFigure& figure, bool per_street, bool full) {
+  if (!figure.ceiling) return "not worked out";
+  const Ceiling& c = *figure.ceiling;
+  std::string text = format_percent(c.chance, full) + " % (";
+  if (c.first_stake == 0) {
+    text += c.chance >= 1 ? "goal met" : "no stake fits";
+  } else if (per_street) {
+    text += format_amount(c.first_stake, full) + ", " +
+            (std::abs(c.expected_rounds - 1) < 1e-9
+                 ? std::string("one spin")
+                 : format_amount(c.expected_rounds, full) + " spins");
+  } else {
+    text += format_amount(c.first_stake, full) + " on " + std::string(c.first_bet);
+  }
+  return text + ")";
+}
+
+// Whether every line of `text` is at most `width` columns wide.
+bool lines_fit(const std::string& text, std::size_t width) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (columns_of(text.substr(start, end - start)) > width) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// Above the ranking: the ceilings of each chip and the fair bound.
+void print_ceiling_block(const Advice& advice, bool full) {
+  if (advice.ceilings.empty()) return;
+  std::cout << wrap_words("The best any staking could do with these amounts, on each chip:", 0, 0,
+                          help_width())
+            << '\n';
+  FittedTable table({{"base unit", "", true},
+                     {"ten streets (first stake per street)", "ten streets", false},
+                     {"any one bet (first stake)", "any one bet", false}});
+  for (const ChipCeiling& c : advice.ceilings) {
+    table.add_row({format_amount(c.base_unit, full),
+                   ceiling_cell(c.figures.ten_streets, true, full),
+                   ceiling_cell(c.figures.any_bet, false, full)});
+  }
+  const std::size_t width = help_width();
+  std::string text = table.text(width);
+  if (!lines_fit(text, width)) {
+    // Too narrow for the table: a wrapped paragraph for each chip.
+    text.clear();
+    for (const ChipCeiling& c : advice.ceilings) {
+      text += wrap_words(format_amount(c.base_unit, full) + ": ten streets " +
+                             ceiling_cell(c.figures.ten_streets, true, full) + ", any one bet " +
+                             ceiling_cell(c.figures.any_bet, false, full),
+                         0, 2, width) +
+              '\n';
+    }
+  }
+  std::cout << text
+            << wrap_words("A fair game would give " +
+                              format_percent(advice.ceilings.front().figures.fair_bound, full) +
+                              " %. Below ceiling: the points of percent by which a choice stands "
+                              "below the ceiling on its chip's ten streets.",
+                          0, 0, width)
+            << '\n';
+}
+
+// Where the best choice plays one round on average: one bold bet.
+std::string one_bet_sentence(const Choice& best) {
+  if (std::abs(best.odds.expected_rounds - 1) >= 1e-9) return "";
+  return "The first choice plays one round on average: it is one bold bet of " +
+         format_amount(best.odds.largest_stake) + " on the ten streets (" +
+         format_amount(best.odds.largest_stake / 10) + " per street), not the progression.";
+}
+
+Json advice_ceilings_json(const Advice& advice) {
+  Json list = Json::array();
+  for (const ChipCeiling& c : advice.ceilings) {
+    list.push_back({{"base_unit", c.base_unit}, {"ceiling", ceiling_json(c.figures)}});
+  }
+  return list;
+}
 
 // Why a run of `rule` plays no round and ends Tied at once, or "" when it
 // plays one (or has met its goal before the first spin).
@@ -198,6 +312,7 @@ Advice rank_choices(const AdviseOptions& options) {
                    });
   for (Choice& c : unplayable) advice.choices.push_back(std::move(c));
   advice.groups = group_choices(advice.choices, options.output.full_precision);
+  advice.ceilings = chip_ceilings(options, chips, max_street);
   return advice;
 }
 
@@ -259,6 +374,7 @@ bool edge_column_tells(const Advice& advice, bool full) {
 
 void print_table(const AdviseOptions& options, const Advice& advice) {
   const bool full = options.output.full_precision;
+  print_ceiling_block(advice, full);
   const bool edge = edge_column_tells(advice, full);
   std::vector<TableColumn> columns = {{"rank", "", true},
                                       {"base unit", "", true},
@@ -270,6 +386,7 @@ void print_table(const AdviseOptions& options, const Advice& advice) {
   if (edge) columns.push_back({"edge x staked", "", true});
   columns.push_back({"largest stake", "max. stake", true});
   columns.push_back({"expected rounds", "exp. rounds", true});
+  columns.push_back({"below ceiling", "below ceil.", true});
   FittedTable table(std::move(columns));
   int rank = 0;
   for (const Group& g : advice.groups) {
@@ -289,6 +406,7 @@ void print_table(const AdviseOptions& options, const Advice& advice) {
     if (edge) cells.push_back(format_amount(kWheelEdge * c.odds.expected_staked, full));
     cells.push_back(format_amount(c.odds.largest_stake, full));
     cells.push_back(format_amount(c.odds.expected_rounds, full));
+    cells.push_back(below_ceiling_text(advice, c, full));
     table.add_row(std::move(cells));
   }
   for (const Refusal& r : advice.refused) {
@@ -301,6 +419,9 @@ void print_table(const AdviseOptions& options, const Advice& advice) {
     std::cerr << "orvanta: " << refused_sentence(options, advice.refused.size()) << '\n';
   }
   if (stakes(advice)) std::cout << edge_sentence(advice.choices.front()) << '\n';
+  if (playable(advice) && !one_bet_sentence(advice.choices.front()).empty()) {
+    std::cout << one_bet_sentence(advice.choices.front()) << '\n';
+  }
   std::cout << best_sentence(advice, full) << '\n';
 }
 
@@ -325,6 +446,11 @@ void print_advice_json(const AdviseOptions& options, const Advice& advice) {
                     {"expected_staked", json_number(c.odds.expected_staked)},
                     {"edge_times_staked", json_number(kWheelEdge * c.odds.expected_staked)},
                     {"largest_stake", json_number(c.odds.largest_stake)}});
+    const ChipCeiling* ceiling = ceiling_of_chip(advice, c.base_unit);
+    list.back()["below_ceiling"] =
+        ceiling != nullptr && ceiling->figures.ten_streets.ceiling
+            ? Json(100 * (ceiling->figures.ten_streets.ceiling->chance - c.odds.won))
+            : Json();
   }
   Json groups = Json::array();
   for (const Group& g : advice.groups) {
@@ -369,7 +495,11 @@ void print_advice_json(const AdviseOptions& options, const Advice& advice) {
                        {"note", stakes(advice) ? edge_sentence(choices.front()) : ""},
                        {"choices", list},
                        {"groups", groups},
-                       {"refused", refused}};
+                       {"refused", refused},
+                       {"ceilings", advice_ceilings_json(advice)},
+                       {"one_bet", playable(advice) && !one_bet_sentence(choices.front()).empty()
+                                       ? Json(one_bet_sentence(choices.front()))
+                                       : Json()}};
   orvanta::cli::print_json(answer);
 }
 
@@ -382,7 +512,9 @@ void add_advise_command(CLI::App& app, Action& run) {
       "given) by the exact chance that a live run reaches its goal, with the chance that it is "
       "lost, its expected loss and the largest stake it can ask for; choices with the same "
       "figures share a line, the table fits the terminal's width (COLUMNS when set, else 80 "
-      "off a terminal), and the last line is the best choice");
+      "off a terminal), and the last line is the best choice; above the ranking, the best that "
+      "any staking of each chip's ten streets or of any one bet could do, and beside each "
+      "choice how far it stands below the first");
   auto options = std::make_shared<AdviseOptions>();
   options->amounts.add_to(*command, false);
   options->choice.add_to(*command);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/amounts.h"
+#include "cli/ceiling_figures.h"
 #include "cli/output_options.h"
 #include "cli/table_choice.h"
 #include "cli/threads_option.h"
@@ -58,10 +59,17 @@ struct Group {
 // The choices that fit, the playable ones best first and then those that
 // cannot be played, their groups in that order, and the refused ones, in
 // the table's order of chips, progs and modes.
+// The ceilings on one chip of the table.
+struct ChipCeiling {
+  double base_unit;
+  CeilingFigures figures;
+};
+
 struct Advice {
   std::vector<Choice> choices;
   std::vector<Group> groups;
   std::vector<Refusal> refused;
+  std::vector<ChipCeiling> ceilings;  // by chip, in the table's order
 };
 
 // Every choice of the table's chips, progs 2 to 8 and both modes (or only

@@ -6,9 +6,6 @@
 
 namespace orvanta::cli {
 
-namespace {
-
-// The columns a text takes: one per character of its UTF-8.
 std::size_t columns_of(const std::string& text) {
   std::size_t columns = 0;
   for (const char byte : text) {
@@ -16,6 +13,8 @@ std::size_t columns_of(const std::string& text) {
   }
   return columns;
 }
+
+namespace {
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
   const std::size_t used = columns_of(text);

@@ -49,6 +49,9 @@ class FittedTable {
   std::vector<Row> rows_;
 };
 
+// The columns a text takes: one per character of its UTF-8.
+std::size_t columns_of(const std::string& text);
+
 // `text` broken at spaces into lines of at most `width` columns after an
 // indent of `indent` spaces on every line but the first, which starts at
 // column `start`; a word longer than a line stands alone on its line.

@@ -25,6 +25,7 @@
 #include "base/number_text.h"
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
+#include "cli/ceiling_figures.h"
 #include "cli/commands.h"
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
@@ -38,6 +39,7 @@
 #include "cli/table_choice.h"
 #include "cli/wheel_options.h"
 #include "cli/whole_number.h"
+#include "parallel/thread_pool.h"
 #include "platform/regular_file.h"
 #include "platform/system_clock.h"
 #include "platform/system_env.h"
@@ -298,6 +300,20 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
     // The run itself is done; its report says why its odds are missing.
     page.odds_refusal = refusal.what();
   }
+}
+
+// What the report shows beside the run's chance at its start: the ceilings
+// on the same amounts and table, and the fair bound.
+void add_ceilings(const LiveOptions& options, RunReportPage& page) {
+  parallel::ThreadPool pool;
+  const CeilingFigures figures = ceiling_figures(
+      {options.amounts.base_unit, options.amounts.initial_balance, options.amounts.goal,
+       options.amounts.max_loss, catalogue_street_limit(options.choice)},
+      kReportMaxStates, pool);
+  page.ceilings = {
+      {"any staking of these ten streets", ten_streets_text(figures.ten_streets, false)},
+      {"any staking of any one bet", any_bet_text(figures.any_bet, false)},
+      {"a fair game", format_percent(figures.fair_bound) + " %"}};
 }
 
 // The chance of the goal of the live rule's states, worked out at the start.
@@ -728,6 +744,7 @@ void write_report(const LiveOptions& options, const std::optional<RunSettings>& 
   page.virtual_clock = !options.real_time;
   page.settings = report_settings(options, number, host.table());
   add_odds(options, number, page);
+  add_ceilings(options, page);
   page.chance_now_refusal = chance.not_computed();
   const auto& windows = host.graphs().windows();
   if (!windows.empty()) page.chart_svg = windows.back()->svg;

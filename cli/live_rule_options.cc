@@ -10,6 +10,7 @@
 
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
+#include "cli/ceiling_figures.h"
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/notices.h"
@@ -166,6 +167,7 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
       });
     });
   }
+  const CeilingFigures ceilings = ceiling_figures(ceiling_amounts(rule), max_states, pool);
   if (output.json) {
     Json inputs = live_rule_inputs(options, amounts, rule);
     inputs["max_states"] = max_states;
@@ -195,6 +197,7 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
     if (totals) answer["sessions"] = session_totals_json(*totals);
     if (within) answer["within_rounds"] = odds_within_rounds_json(*within, true);
     if (depth) answer["depth"] = stake_depth_json(*depth);
+    answer["ceiling"] = ceiling_json(ceilings);
     print_json(answer);
     return;
   }
@@ -215,15 +218,11 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
   std::cout << '\n'
             << "states:                    " << odds.states << " in " << odds.series << " series\n";
   if (depth) print_stake_depth(*depth, full);
-  if (totals) {
-    print_session_totals(*totals, full);
-    std::cout << format_percent(totals->ahead, full) << '\n';
-  } else if (within) {
-    print_odds_within_rounds(*within, true, full);
-    std::cout << format_percent(within->won.chance, full) << '\n';
-  } else {
-    std::cout << format_percent(odds.won, full) << '\n';
-  }
+  if (totals) print_session_totals(*totals, full);
+  if (within) print_odds_within_rounds(*within, true, full);
+  print_ceiling_lines(ceilings, full);
+  const double last = totals ? totals->ahead : within ? within->won.chance : odds.won;
+  std::cout << format_percent(last, full) << '\n';
 }
 
 void print_live_percentage(const LiveRuleOptions& options, const Amounts& amounts,

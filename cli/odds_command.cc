@@ -13,6 +13,7 @@
 
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
+#include "cli/ceiling_figures.h"
 #include "cli/commands.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
@@ -42,8 +43,10 @@ struct OddsOptions {
 };
 
 // The odds as the command prints them: each figure on a line of its own,
-// the chance of the goal in percent last, unless `answer` is false.
-void print_odds(const ExactOdds& odds, bool full, bool answer = true) {
+// the ceilings after them, and the chance of the goal in percent last
+// (the chance within the rounds where they are limited).
+void print_odds(const ExactOdds& odds, const CeilingFigures& ceilings,
+                const std::optional<RoundLimitedOdds>& within, bool full) {
   std::cout << "goal reached:              " << format_percent(odds.goal_probability, full)
             << " %\n"
             << "stopped by the loss floor: " << format_percent(odds.floor_probability, full)
@@ -56,7 +59,9 @@ void print_odds(const ExactOdds& odds, bool full, bool answer = true) {
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'
             << "states:                    " << odds.states << " in " << odds.series << " series\n";
-  if (answer) std::cout << format_percent(odds.goal_probability, full) << '\n';
+  if (within) print_odds_within_rounds(*within, false, full);
+  print_ceiling_lines(ceilings, full);
+  std::cout << format_percent(within ? within->won.chance : odds.goal_probability, full) << '\n';
 }
 
 }  // namespace
@@ -157,8 +162,11 @@ void add_odds_command(CLI::App& app, Action& run) {
   auto* command = app.add_subcommand(
       "odds",
       "Work out exactly the chance that a simulated run reaches its goal on a fair single-zero "
-      "wheel, with the expected loss and the expected number of spins: prints the chance in "
-      "percent last");
+      "wheel, with the expected loss and the expected number of spins, then the best chance "
+      "that any staking of the same ten streets (whole base units, within the table's limit "
+      "per street) or of any one bet of the wheel (limited by the balance alone: the "
+      "catalogue gives only a limit per street) could reach, and a fair game's: prints the "
+      "chance in percent last");
   auto options = std::make_shared<OddsOptions>();
   options->amounts.add_to(*command);
   auto live = std::make_shared<LiveRuleOptions>();
@@ -199,15 +207,12 @@ void add_odds_command(CLI::App& app, Action& run) {
         RoundsProgress progress(max_rounds);
         within = round_limited_odds(limits, max_rounds, options->max_states, progress.fn());
       }
+      // The described rule knows no limit per street.
+      const CeilingFigures ceilings = ceiling_figures(
+          {limits.base_unit, limits.initial_balance, limits.goal, limits.max_loss, HUGE_VAL},
+          options->max_states, pool);
       const bool full = options->output.full_precision;
-      if (!options->output.json) {
-        print_odds(odds, full, !within);
-        if (within) {
-          print_odds_within_rounds(*within, false, full);
-          std::cout << format_percent(within->won.chance, full) << '\n';
-        }
-        return;
-      }
+      if (!options->output.json) return print_odds(odds, ceilings, within, full);
       Json inputs = amounts.to_json();
       inputs["max_states"] = options->max_states;
       if (within) inputs["max_rounds"] = max_rounds;
@@ -216,7 +221,8 @@ void add_odds_command(CLI::App& app, Action& run) {
                      {"inputs", inputs},
                      {"seed", nullptr},
                      {"answer", 100 * (within ? within->won.chance : odds.goal_probability)},
-                     {"exact", exact_odds_json(odds)}};
+                     {"exact", exact_odds_json(odds)},
+                     {"ceiling", ceiling_json(ceilings)}};
       if (within) answer["within_rounds"] = odds_within_rounds_json(*within, false);
       print_json(answer);
     };

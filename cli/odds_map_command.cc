@@ -5,6 +5,7 @@
 // --max-states is marked, and the others answered. A grid too large for
 // figures in its cells gets a CSV listing of every cell beside the map.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +37,7 @@
 #include "cli/whole_number.h"
 #include "parallel/thread_pool.h"
 #include "platform/regular_file.h"
+#include "strategy/estimation/ceiling.h"
 #include "strategy/estimation/live_odds.h"
 
 namespace orvanta::cli {
@@ -53,6 +55,7 @@ struct OddsMapOptions {
   TableChoice choice;
   std::string out = "orvanta-odds-map.svg";
   std::uint64_t max_states = kDefaultLiveMaxStates;
+  bool ceiling = false;  // the ceiling on the ten streets instead of the rule
   ThreadsOption threads;
   OutputOptions output;
 };
@@ -113,6 +116,25 @@ std::vector<double> grid(double most, long long steps) {
   return amounts;
 }
 
+// With --ceiling: the best any staking of the ten streets could do in a
+// cell, in the place of the rule's odds (its chance and expected loss);
+// each cell on one thread, the cells side by side.
+LiveOdds ceiling_cell(const LiveMoneyRule& rule, std::uint64_t max_states) {
+  CeilingOptions options;
+  options.max_states = std::min(max_states, kDefaultCeilingMaxStates);
+  const Ceiling ceiling = ceiling_on_ten_streets(ceiling_amounts(rule), options);
+  LiveOdds odds{};
+  odds.won = ceiling.chance;
+  odds.expected_loss = ceiling.expected_loss;
+  return odds;
+}
+
+std::string ceiling_map_title(const OddsMapOptions& options, double max_street) {
+  return "Goal reached, the best any staking of the ten streets can do: base unit " +
+         format_amount(options.base_unit) + ", balance " + format_amount(options.initial_balance) +
+         ", at most " + format_amount(max_street) + " per street";
+}
+
 void draw(const OddsMapOptions& options) {
   check_table_chip(options.choice, options.base_unit);
   const double max_street = catalogue_street_limit(options.choice);
@@ -131,6 +153,7 @@ void draw(const OddsMapOptions& options) {
               std::to_string(options.prog) + ", " + options.mode + ", balance " +
               format_amount(options.initial_balance) + ", at most " + format_amount(max_street) +
               " per street";
+  if (options.ceiling) map.title = ceiling_map_title(options, max_street);
   if (listed) map.listing = std::filesystem::path(listing).filename().string();
   notice_goal_met(map.goals.front());
   // One cell a task, each into its own slot: the map is the same on any
@@ -151,7 +174,8 @@ void draw(const OddsMapOptions& options) {
           live_rule(options.base_unit, options.prog, options.mode, options.initial_balance,
                     map.goals[i % columns], map.max_losses[i / columns], max_street);
       try {
-        odds[i] = live_odds(rule, options.max_states);
+        odds[i] = options.ceiling ? ceiling_cell(rule, options.max_states)
+                                  : live_odds(rule, options.max_states);
       } catch (const std::length_error& error) {
         refusals[i] = error.what();
       }
@@ -208,7 +232,8 @@ void draw(const OddsMapOptions& options) {
                  {"mode", options.mode},
                  {"max_street", max_street},
                  {"out", options.out},
-                 {"max_states", options.max_states}};
+                 {"max_states", options.max_states},
+                 {"ceiling", options.ceiling}};
   options.choice.add_json(inputs);
   print_json({{"version", 1},
               {"command", "odds-map"},
@@ -265,6 +290,10 @@ void add_odds_map_command(CLI::App& app, Action& run) {
                    "Refuse a cell whose run has more states than this")
       ->capture_default_str()
       ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  command->add_flag("--ceiling", options->ceiling,
+                    "Draw, on the same grid and scale, the best chance that any staking of the "
+                    "same ten streets could reach (whole base units per street, within the "
+                    "table's limit per street) in the place of the rule's");
   options->threads.add_to(*command);
   options->output.add_to(*command);
   command->callback([options, &run] {

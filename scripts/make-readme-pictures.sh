@@ -15,7 +15,7 @@
 # program draws the same files every day.
 #
 # --check draws the sources of the main job's chart and report and of the
-# odds map into a scratch folder and compares them with those in docs/;
+# odds maps (the rule's and the ceiling's) into a scratch folder and compares them with those in docs/;
 # it changes nothing and fails, naming the files, when the program no
 # longer draws what docs/ shows. (The million-round chart takes its
 # benchmark several seconds, so only the full run draws it again.)
@@ -86,7 +86,8 @@ fix_report() {
 }
 
 main_job=$(readme_command '^build/default/cli/orvanta live .*--live-stats.*--report$')
-odds_map=$(readme_command '^orvanta odds-map .*--out [^ ]+$')
+odds_map=$(readme_command '^orvanta odds-map .*--mode [A-Za-z]+ --out [^ ]+$')
+odds_map_ceiling=$(readme_command '^orvanta odds-map .* --ceiling --out [^ ]+$')
 
 drawn=$scratch/drawn
 mkdir -p "$drawn"
@@ -97,7 +98,8 @@ fix_report "$drawn/live-report.html"
 checked=(live-stats.svg live-report.html)
 if ! $fast; then
   run_readme "$odds_map" "$drawn/odds-map.svg"
-  checked+=(odds-map.svg)
+  run_readme "$odds_map_ceiling" "$drawn/odds-map-ceiling.svg"
+  checked+=(odds-map.svg odds-map-ceiling.svg)
 fi
 
 if $check; then

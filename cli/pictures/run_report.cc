@@ -132,6 +132,10 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
             "</strong> of reaching its goal, exactly, on a fair single-zero wheel.</p>\n";
     text += entries_table("odds", page.odds);
   }
+  if (!page.ceilings.empty()) {
+    text += "<p>Beside it, the best that any staking could do with the same amounts:</p>\n";
+    text += entries_table("ceilings", page.ceilings);
+  }
 
   if (!page.chart_svg.empty()) {
     text += "<h2>Chart</h2>\n<figure id=\"chart\">\n" + inline_svg(page.chart_svg) + "</figure>\n";

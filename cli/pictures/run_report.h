@@ -32,6 +32,9 @@ struct RunReportPage {
   // they could not be worked out, and then `odds_refusal` says why.
   std::vector<ReportEntry> odds;
   std::string odds_refusal;
+  // Beside them, what any staking could do with the same amounts (the
+  // ceilings and the fair bound), as texts, in order; empty: not shown.
+  std::vector<ReportEntry> ceilings;
   std::string chart_svg;  // empty: the run showed no chart
   // Why the run ended, in words with the run's figures ("Lost: the next
   // stake 48.00 USD would pass the floor of 50.00 USD"); empty: not known.

@@ -33,7 +33,8 @@ def run(words, columns=None):
 def table_lines(text):
     """The lines before the edge sentence and the best choice."""
     lines = text.splitlines()
-    return [line for line in lines if not line.startswith(("Every choice", "Best: "))]
+    ends = [k for k, line in enumerate(lines) if line.startswith(("Every choice", "Best: "))]
+    return lines[:ends[0]] if ends else lines
 
 
 def check_fits(name, text, width):

@@ -43,6 +43,9 @@ CASES = [
      ["odds", "--base-unit", "1", "--initial-balance", "100", "--goal", "5",
       "--max-loss", "-inf"]),
     ("odds_prog", "odds_prog", ["odds", *LIVE_RULE]),
+    ("odds_ceiling_refused", "odds",
+     ["odds", "--base-unit", "0.005", "--initial-balance", "10", "--goal", "0.4",
+      "--max-loss", "1"]),
     ("odds_prog_sessions", "odds_prog", ["odds", *LIVE_RULE, "--sessions", "3"]),
     ("odds_rounds", "odds", ["odds", "--base-unit", "0.1", *AMOUNTS, "--max-rounds", "3"]),
     ("odds_prog_rounds_depth", "odds_prog",
@@ -52,6 +55,9 @@ CASES = [
      ["advise", *AMOUNTS, "--max-states", "2000", "--prog", "3", "--mode", "Agressive"]),
     ("odds_map", "odds_map",
      ["odds-map", *LIVE_RULE, "--steps", "2", "--out", os.path.join(SCRATCH, "map.svg")]),
+    ("odds_map_ceiling", "odds_map",
+     ["odds-map", *LIVE_RULE, "--steps", "2", "--ceiling",
+      "--out", os.path.join(SCRATCH, "map-ceiling.svg")]),
     ("live", "live", ["live", *LIVE_RULE, "--seed", "7", "--out", os.path.join(SCRATCH, "run")]),
 ]
 
@@ -134,6 +140,14 @@ cross_check("odds_map",
                        "--goal", repr(m["goals"][-1]), "--max-loss", repr(m["max_losses"][-1]),
                        "--prog", "3"],
             lambda m, o: close(m["exact"]["cells"][-1][-1]["won"], o["exact"]["won"]))
+# The ceiling's map holds in its last cell the ceiling that odds gives for
+# the same run, under the same key.
+cross_check("odds_map_ceiling",
+            lambda m: ["odds", *LIVE_RULE[:2], "--initial-balance", "100",
+                       "--goal", repr(m["goals"][-1]), "--max-loss", repr(m["max_losses"][-1]),
+                       "--prog", "3"],
+            lambda m, o: m["inputs"]["ceiling"] is True and close(
+                m["exact"]["cells"][-1][-1]["won"], o["ceiling"]["ten_streets"]["won"]))
 cross_check("optimal_exact",
             lambda b: ["odds", "--base-unit", repr(b["answer"]["base_unit"]), *AMOUNTS],
             lambda b, o: close(b["answer"]["percentage"], o["exact"]["won"])
@@ -153,7 +167,13 @@ for case, check in (
              "won", "lost", "tied", "table_limit", "still_playing")), 100)
          and j["depth"]["levels"][0]["reached"] == 100),
         ("simulate_spins", lambda j: j["answer"] is True and j["outcome"] == "yes"),
-        ("odds_floor_above", lambda j: j["inputs"]["max_loss"] == "-inf" and j["answer"] == 0)):
+        ("odds_floor_above", lambda j: j["inputs"]["max_loss"] == "-inf" and j["answer"] == 0),
+        # No ceiling passes the fair game's bound, and none is below the
+        # rule's own chance.
+        *((case, lambda j: all(
+            j["answer"] - 1e-9 <= j["ceiling"][bet]["won"] <= j["ceiling"]["fair_bound"]
+            for bet in ("ten_streets", "any_bet"))) for case in ("odds", "odds_prog")),
+        ("odds_ceiling_refused", lambda j: "whole cents" in j["ceiling"]["any_bet"]["refused"])):
     document = answers[case][0]
     try:
         if document is not None and not check(document):
@@ -183,6 +203,9 @@ BREAKS = [
     ("live", "an outcome of no run", lambda j: j.update(answer="Drawn")),
     ("advise_one_rule", "a mode of no rule among the inputs", lambda j: j["inputs"].update(
         mode="Careful")),
+    ("odds", "a ceiling without the fair bound", lambda j: j["ceiling"].pop("fair_bound")),
+    ("odds_prog", "a ceiling's chance above 100 %",
+     lambda j: j["ceiling"]["ten_streets"].update(won=150.0)),
 ]
 for case, change, apply in BREAKS:
     document = answers[case][0]

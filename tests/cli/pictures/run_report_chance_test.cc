@@ -61,5 +61,20 @@ TEST(RunReport, ARunWithoutTheChanceOfTheGoalNowSaysWhy) {
                         "the chain has more than 5 states</p>"));
 }
 
+TEST(RunReport, TheCeilingsStandBesideTheChanceAtTheStart) {
+  const auto records = two_rounds({std::nullopt, std::nullopt});
+  RunReportPage page;
+  page.odds = {{"Won", "49.69 %"}};
+  page.ceilings = {{"any staking of these ten streets", "81.08 % (50.00 per street in one spin)"},
+                   {"a fair game", "83.33 %"}};
+  const std::string html = run_report_html(*records, page);
+  EXPECT_THAT(html, HasSubstr("<table id=\"ceilings\">\n<tr><th>any staking of these ten "
+                              "streets</th><td>81.08 % (50.00 per street in one spin)</td></tr>"));
+  EXPECT_LT(html.find("id=\"goal-chance\""), html.find("id=\"ceilings\""));
+  EXPECT_LT(html.find("id=\"ceilings\""), html.find("<h2>Settings</h2>"));
+  // None given, none shown.
+  EXPECT_THAT(run_report_html(*records, RunReportPage{}), Not(HasSubstr("id=\"ceilings\"")));
+}
+
 }  // namespace
 }  // namespace orvanta::cli
