@@ -188,6 +188,8 @@ std::string bash_completion(CLI::App& app) {
          "  local casino='' table='' given\n"
          "  local -a values=()\n"
          "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+         "  # bash takes --option=value as three words: the option is before the =.\n"
+         "  [[ $prev == = ]] && ((COMP_CWORD > 1)) && prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
          "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
          "    case ${COMP_WORDS[i]} in\n"
          "      -*) ;;\n"

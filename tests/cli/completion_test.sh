@@ -74,6 +74,8 @@ expect 'Simulated\ Roulette' orvanta advise --casino '"Simulated Casino"' --tabl
 expect 'Simulated\ Roulette' orvanta advise --casino 'Simulated\ Casino' --table ''
 expect_at 3 'Instant\ Roulette' orvanta live --table I --casino Stake_us
 expect 'Instant\ Roulette' orvanta live --casino = Stake_com --table In
+expect 'Instant\ Roulette' orvanta live --casino = Stake_com --table = In
+expect "Conservative" orvanta odds-map --mode = C
 expect '' orvanta live --casino Nowhere --table ''
 expect 'BTC USD' orvanta live --casino Stake_com --table '"Instant Roulette"' --currency ''
 expect 'SC' orvanta live --casino Stake_us --table 'Instant\ Roulette' --currency ''
