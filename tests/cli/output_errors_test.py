@@ -5,16 +5,14 @@ Every subcommand, every help and -V, written to a full device (/dev/full),
 exits 1 with "orvanta: error: writing the answer: No space left on device";
 into a pipe whose reader is gone (SIGPIPE ignored, so that the write sees
 EPIPE) the same commands stay quiet and end as they would. A file that a
-subcommand writes and cannot (a size limit, EFBIG) is an error too.
+subcommand writes and cannot (a size limit: EFBIG) is an error too.
 
     output_errors_test.py <orvanta> <Add_strategy_Orvanta> <scratch folder>
 """
 
 import os
 import re
-import resource
 import shutil
-import signal
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
@@ -71,8 +69,11 @@ def with_out(name, argv, where):
     return [*argv, WRITES_FILES[subcommand], out]
 
 
-def ignore_sigpipe():
-    signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+# The command run by /bin/sh after the given commands of the shell: a signal
+# that sh ignores stays ignored in the program it runs. (No preexec_fn: it is
+# not safe beside the threads of this test.)
+def through_shell(setup, argv):
+    return ["/bin/sh", "-c", setup + '; exec "$@"', "sh", *argv]
 
 
 def run_full(case):
@@ -93,8 +94,8 @@ def run_closed_pipe(case):
     reader, writer = os.pipe()
     os.close(reader)
     try:
-        done = subprocess.run(with_out(name, argv, "pipe"), stdout=writer, stderr=subprocess.PIPE,
-                              text=True, timeout=120, preexec_fn=ignore_sigpipe)
+        done = subprocess.run(through_shell("trap '' PIPE", with_out(name, argv, "pipe")),
+                              stdout=writer, stderr=subprocess.PIPE, text=True, timeout=120)
     finally:
         os.close(writer)
     if done.returncode != 0 or "error" in done.stderr:
@@ -102,19 +103,18 @@ def run_closed_pipe(case):
     return None
 
 
-def limit_file_size():
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-    resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
-
-
 def run_file_too_large(subcommand):
-    argv = with_out(subcommand, [ORVANTA, subcommand, *SUBCOMMANDS[subcommand]], "limit")
-    done = subprocess.run(argv, capture_output=True, text=True, timeout=120,
-                          preexec_fn=limit_file_size)
+    # Files of at most 512 bytes (one block of sh's ulimit -f), standard
+    # output a pipe, which the limit does not touch; a live run's report is
+    # larger than that.
+    extra = ["--report"] if subcommand == "live" else []
+    argv = with_out(subcommand, [ORVANTA, subcommand, *SUBCOMMANDS[subcommand], *extra], "limit")
+    done = subprocess.run(through_shell("trap '' XFSZ; ulimit -f 1", argv), capture_output=True,
+                          text=True, timeout=120)
     last = done.stderr.rstrip("\n").rsplit("\n", 1)[-1]
     if done.returncode != 1 or not last.startswith("orvanta: error: ") or \
             "File too large" not in last:
-        return f"{subcommand} with files of at most 200 bytes: exit {done.returncode}, " \
+        return f"{subcommand} with files of at most 512 bytes: exit {done.returncode}, " \
                f"stderr ends {last!r}"
     return None
 
