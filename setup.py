@@ -13,6 +13,7 @@ import re
 import shutil
 import sys
 import sysconfig
+import tomllib
 from pathlib import Path
 
 from setuptools import Extension, setup
@@ -27,6 +28,12 @@ def project_version() -> str:
     if not match:
         raise RuntimeError("CMakeLists.txt holds no project(Orvanta VERSION X.Y.Z)")
     return match.group(1)
+
+
+def home_page() -> str:
+    """pyproject.toml's home page, also as the Home-page field that pip show shows."""
+    with open(SOURCE / "pyproject.toml", "rb") as file:
+        return tomllib.load(file)["project"]["urls"]["Homepage"]
 
 
 def cmake_build_dir() -> Path:
@@ -82,6 +89,9 @@ cmake_build_dir().mkdir(parents=True, exist_ok=True)
 
 setup(
     version=project_version(),
+    # An extension module runs on the Python it is built for alone.
+    python_requires=f"=={sys.version_info.major}.{sys.version_info.minor}.*",
+    url=home_page(),
     packages=[],
     py_modules=[],
     ext_modules=[Extension("Orvanta", sources=[])],

@@ -280,7 +280,7 @@ Advice rank_choices(const AdviseOptions& options) {
   std::vector<std::string> refusals(rules.size());
   {
     parallel::ThreadPool pool(options.threads.threads);
-    ProgressLine progress(std::cerr, notices_on_terminal());
+    ProgressLine progress(std::cerr, standard_error_display());
     const LiveOddsOptions chain{options.max_states, pool_for_each(pool)};
     for (std::size_t i = 0; i < rules.size(); ++i) {
       try {
@@ -291,6 +291,8 @@ Advice rank_choices(const AdviseOptions& options) {
       progress.show(
           [&] { return "orvanta: advise: " + count_text("choices", i + 1, rules.size()); });
     }
+    progress.finish(
+        [&] { return "orvanta: advise: " + count_text("choices", rules.size(), rules.size()); });
   }
   Advice advice;
   std::vector<Choice> unplayable;

@@ -14,8 +14,8 @@ namespace orvanta::cli {
 // options, as help shows them.
 std::string bash_completion(CLI::App& app);
 
-// The hidden option --completions bash, which prints bash_completion(app)
-// and exits.
+// The option --completions bash, which prints bash_completion(app) and
+// exits.
 void add_completions_option(CLI::App& app);
 
 }  // namespace orvanta::cli

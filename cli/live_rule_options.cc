@@ -153,19 +153,26 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
   if (extras.max_rounds > 0) {
     RoundsProgress progress(extras.max_rounds);
     within = live_round_limited_odds(rule, extras.max_rounds, max_states, progress.fn());
+    progress.finish();
   }
   std::optional<StakeDepth> depth;
   if (extras.depth) {
     StakeDepthOptions depth_options;
     depth_options.max_states = max_states;
     depth_options.for_each = pool_for_each(pool);
-    ProgressLine line(std::cerr, notices_on_terminal());
+    ProgressLine line(std::cerr, standard_error_display());
+    std::uint64_t series_done = 0;
+    std::uint64_t states_done = 0;
+    const auto text = [&] {
+      return "orvanta: depth of the losing runs: " + std::to_string(series_done) + " series, " +
+             std::to_string(states_done) + " states";
+    };
     depth = stake_depth(rule, depth_options, [&](std::uint64_t series, std::uint64_t states) {
-      line.show([&] {
-        return "orvanta: depth of the losing runs: " + std::to_string(series) + " series, " +
-               std::to_string(states) + " states";
-      });
+      series_done = series;
+      states_done = states;
+      line.show(text);
     });
+    line.finish(text);
   }
   const CeilingFigures ceilings = ceiling_figures(ceiling_amounts(rule), max_states, pool);
   if (output.json) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "base/standard_output.h"
 #include "cli/commands.h"
 #include "cli/completions.h"
 #include "cli/help_text.h"
@@ -15,7 +16,10 @@
 #include "orvanta/version.h"
 #include "platform/console.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// The subcommand's exit status; its answer may still wait in stdout's buffer.
+int run_command(int argc, char** argv) {
   CLI::App app{"Orvanta roulette strategy on the embedded default host", "orvanta"};
   app.require_subcommand(1);
   app.set_version_flag("-V,--version", std::string("orvanta ") + orvanta::kVersion,
@@ -54,4 +58,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// Every path ends here, help and version included: the answer is flushed and
+// checked, so that a full disk is an error and not an answer lost.
+int main(int argc, char** argv) {
+  orvanta::base::watch_standard_output();
+  return orvanta::base::end_standard_output("orvanta", run_command(argc, argv));
 }

@@ -74,42 +74,52 @@ ForEachIndex pool_for_each(parallel::ThreadPool& pool) {
 
 ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
                                    const std::string& what, parallel::ThreadPool& pool) {
-  // A redrawn line is ended on the way out, a refusal included.
-  ProgressLine line(std::cerr, notices_on_terminal());
+  // A redrawn line is cleared on the way out, a refusal included.
+  ProgressLine line(std::cerr, standard_error_display());
+  ExactOddsProgress last{};  // the latest report, for the last line of a log
+  const auto text = [&] {
+    std::string doing;
+    if (last.phase == ExactOddsProgress::Phase::kExploring) {
+      doing = "exploring: " + std::to_string(last.states) + " states, " +
+              std::to_string(std::lround(100 * last.covered)) + "% of the way to the target";
+    } else {
+      doing = "solving: " + std::to_string(last.series_done) + " of " +
+              std::to_string(last.series_total) + " series, " + std::to_string(last.states) +
+              " states";
+    }
+    return "orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + doing;
+  };
   const auto show = [&](const ExactOddsProgress& progress) {
-    line.show([&] {
-      std::string text;
-      if (progress.phase == ExactOddsProgress::Phase::kExploring) {
-        text = "exploring: " + std::to_string(progress.states) + " states, " +
-               std::to_string(std::lround(100 * progress.covered)) + "% of the way to the target";
-      } else {
-        text = "solving: " + std::to_string(progress.series_done) + " of " +
-               std::to_string(progress.series_total) + " series, " +
-               std::to_string(progress.states) + " states";
-      }
-      return "orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + text;
-    });
+    last = progress;
+    line.show(text);
   };
   ExactOddsOptions options;
   options.max_states = max_states;
   options.for_each = pool_for_each(pool);
-  return exact_odds(limits, options, show);
+  ExactOdds odds = exact_odds(limits, options, show);
+  line.finish(text);
+  return odds;
 }
 
 LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_states,
                                  parallel::ThreadPool& pool) {
-  ProgressLine line(std::cerr, notices_on_terminal());
+  ProgressLine line(std::cerr, standard_error_display());
+  LiveOddsProgress last{};  // the latest report, for the last line of a log
+  const auto text = [&] {
+    return "orvanta: exact odds of the live rule: solving: " + std::to_string(last.series_done) +
+           " of " + std::to_string(last.series_total) + " series, " + std::to_string(last.states) +
+           " states";
+  };
   const auto show = [&](const LiveOddsProgress& progress) {
-    line.show([&] {
-      return "orvanta: exact odds of the live rule: solving: " +
-             std::to_string(progress.series_done) + " of " + std::to_string(progress.series_total) +
-             " series, " + std::to_string(progress.states) + " states";
-    });
+    last = progress;
+    line.show(text);
   };
   LiveOddsOptions options;
   options.max_states = max_states;
   options.for_each = pool_for_each(pool);
-  return live_odds(rule, options, show);
+  LiveOdds odds = live_odds(rule, options, show);
+  line.finish(text);
+  return odds;
 }
 
 std::string format_percent(double chance, bool full_precision) {
@@ -206,6 +216,7 @@ void add_odds_command(CLI::App& app, Action& run) {
       if (max_rounds > 0) {
         RoundsProgress progress(max_rounds);
         within = round_limited_odds(limits, max_rounds, options->max_states, progress.fn());
+        progress.finish();
       }
       // The described rule knows no limit per street.
       const CeilingFigures ceilings = ceiling_figures(

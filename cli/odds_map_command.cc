@@ -167,7 +167,7 @@ void draw(const OddsMapOptions& options) {
   std::atomic<std::size_t> done{0};
   {
     parallel::ThreadPool pool(options.threads.threads);
-    ProgressLine progress(std::cerr, notices_on_terminal());
+    ProgressLine progress(std::cerr, standard_error_display());
     pool.for_each(count, [&](std::size_t task) {
       const std::size_t i = count - 1 - task;
       const LiveMoneyRule rule =
@@ -182,6 +182,7 @@ void draw(const OddsMapOptions& options) {
       const std::size_t now_done = ++done;
       progress.show([&] { return "orvanta: odds map: " + count_text("cells", now_done, count); });
     });
+    progress.finish([&] { return "orvanta: odds map: " + count_text("cells", count, count); });
   }
   std::size_t refused = 0;
   for (std::size_t r = 0; r < map.max_losses.size(); ++r) {

@@ -36,17 +36,25 @@ Json end_json(const RoundsEnd& end) {
 
 RoundsProgress::RoundsProgress(long long max_rounds)
     : max_rounds_(max_rounds),
-      line_(std::make_unique<ProgressLine>(std::cerr, notices_on_terminal())) {}
+      line_(std::make_unique<ProgressLine>(std::cerr, standard_error_display())) {}
 
 RoundsProgress::~RoundsProgress() = default;
 
+std::string RoundsProgress::text() const {
+  return "orvanta: odds within " + std::to_string(max_rounds_) + " rounds: round " +
+         std::to_string(rounds_) + ", " + std::to_string(state_rounds_) + " states x rounds";
+}
+
 RoundsProgressFn RoundsProgress::fn() {
   return [this](long long rounds, std::uint64_t state_rounds) {
-    line_->show([&] {
-      return "orvanta: odds within " + std::to_string(max_rounds_) + " rounds: round " +
-             std::to_string(rounds) + ", " + std::to_string(state_rounds) + " states x rounds";
-    });
+    rounds_ = rounds;
+    state_rounds_ = state_rounds;
+    line_->show([this] { return text(); });
   };
+}
+
+void RoundsProgress::finish() {
+  line_->finish([this] { return text(); });
 }
 
 CLI::Option* add_max_rounds_option(CLI::App& command, long long& max_rounds) {

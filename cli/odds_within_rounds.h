@@ -6,7 +6,9 @@
 #define ORVANTA_CLI_ODDS_WITHIN_ROUNDS_H_
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "cli/json_answer.h"
 #include "cli/progress_line.h"
@@ -28,9 +30,15 @@ class RoundsProgress {
   RoundsProgress& operator=(const RoundsProgress&) = delete;
 
   RoundsProgressFn fn();
+  // The work is done: the line is cleared, or a log gets its last line.
+  void finish();
 
  private:
+  std::string text() const;
+
   long long max_rounds_;
+  long long rounds_ = 0;
+  std::uint64_t state_rounds_ = 0;
   std::unique_ptr<ProgressLine> line_;
 };
 

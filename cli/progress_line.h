@@ -1,7 +1,9 @@
 // A progress report on standard error for work that takes more than a
 // moment: nothing at first, then on a terminal one line redrawn in place a
-// few times a second, and in a log (not a terminal) a plain line now and
-// then, without carriage returns or escape codes.
+// few times a second and cleared when the work ends, so that the answer
+// stands alone; in a log (not a terminal) one plain line when the work is
+// seen to take long and one when it ends, without carriage returns or
+// escape codes.
 
 #ifndef ORVANTA_CLI_PROGRESS_LINE_H_
 #define ORVANTA_CLI_PROGRESS_LINE_H_
@@ -15,20 +17,33 @@
 
 namespace orvanta::cli {
 
+// Where the report goes: a log, a terminal, or a terminal that takes no
+// escape codes (TERM=dumb, or NO_COLOR set), where a line is redrawn with
+// carriage returns and blanks alone.
+enum class ProgressDisplay { kLog, kTerminal, kPlainTerminal };
+
+// The display of a stream that is a terminal or not, with the values of
+// TERM and NO_COLOR (null when unset).
+ProgressDisplay progress_display(bool terminal, const char* term, const char* no_color);
+
+// The display of standard error, from the process's own environment.
+ProgressDisplay standard_error_display();
+
 class ProgressLine {
  public:
   using Clock = std::chrono::steady_clock;
 
   // Nothing is shown before this much time has passed.
   static constexpr std::chrono::milliseconds kQuietFor{700};
-  // The time between two reports, redrawn in place or as lines of a log.
+  // The time between two redraws on a terminal.
   static constexpr std::chrono::milliseconds kEveryOnTerminal{250};
-  static constexpr std::chrono::milliseconds kEveryInLog{5000};
 
-  // Reports go to `out`, redrawn in place when `redraw`; `now` tells the
-  // time (the steady clock unless given).
-  ProgressLine(std::ostream& out, bool redraw, std::function<Clock::time_point()> now = {});
-  // Ends a redrawn line, so that what follows starts on a line of its own.
+  // Reports go to `out` as `display` takes them; `now` tells the time (the
+  // steady clock unless given).
+  ProgressLine(std::ostream& out, ProgressDisplay display,
+               std::function<Clock::time_point()> now = {});
+  // Clears a redrawn line that finish() did not (work cut short by an
+  // error, which follows on a line of its own).
   ~ProgressLine();
 
   ProgressLine(const ProgressLine&) = delete;
@@ -39,13 +54,20 @@ class ProgressLine {
   // showing returns at once.
   void show(const std::function<std::string()>& report);
 
+  // The work is done: a redrawn line is cleared; in a log whose first line
+  // was shown, report() (the count at the end) is the last line.
+  void finish(const std::function<std::string()>& report);
+
  private:
+  void clear();  // under mutex_
+
   std::ostream& out_;
-  const bool redraw_;
+  const ProgressDisplay display_;
   const std::function<Clock::time_point()> now_;
   std::mutex mutex_;
   Clock::time_point next_;  // under mutex_
-  bool shown_ = false;      // a redrawn line is open
+  bool shown_ = false;      // a line was shown (and, on a terminal, is open)
+  std::size_t width_ = 0;   // of the open line, to blank it without escapes
 };
 
 // "choices 37/112": `done` of `total` things, for a report.

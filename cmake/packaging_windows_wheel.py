@@ -17,11 +17,17 @@ import tempfile
 import tomllib
 
 
-def metadata(project, version):
+def metadata(project, version, python_version):
+    """The wheel's METADATA, with the fields that setuptools writes on Linux:
+    the one Python that the module is built for as Requires-Python."""
     lines = ["Metadata-Version: 2.1", f"Name: {project['name']}", f"Version: {version}",
-             f"Summary: {project['description']}", f"License: {project['license']['text']}"]
+             f"Summary: {project['description']}",
+             f"Home-page: {project['urls']['Homepage']}"]
+    lines += [f"Author-email: {a['name']} <{a['email']}>" for a in project.get("authors", [])]
+    lines.append(f"License: {project['license']['text']}")
+    lines += [f"Project-URL: {name}, {url}" for name, url in project.get("urls", {}).items()]
     lines += [f"Classifier: {c}" for c in project.get("classifiers", [])]
-    lines.append(f"Requires-Python: {project['requires-python']}")
+    lines.append(f"Requires-Python: =={python_version}.*")
     return "\n".join(lines) + "\n"
 
 
@@ -50,7 +56,7 @@ def main():
         subprocess.run([args.strip, "-o", str(module), args.module], check=True)
         shutil.copyfile(args.stub, root / f"{name}-stubs" / "__init__.pyi")
         shutil.copyfile(args.license, dist_info / "LICENSE")
-        (dist_info / "METADATA").write_text(metadata(project, args.version), encoding="utf-8")
+        (dist_info / "METADATA").write_text(metadata(project, args.version, args.python_version), encoding="utf-8")
         (dist_info / "WHEEL").write_text(
             "Wheel-Version: 1.0\nGenerator: Orvanta packaging_windows_wheel.py\n"
             f"Root-Is-Purelib: false\nTag: {tag}-{tag}-win_amd64\n", encoding="utf-8")

@@ -4,6 +4,7 @@
 
 #include "python/orvanta_module.h"
 
+#include <pybind11/eval.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
@@ -577,6 +578,36 @@ std::string signed_doc(const char* name, const std::tuple<Names...>& names, cons
   return text + ")\n--\n\n" + doc;
 }
 
+// The operation as a Python function of the module, of the host's argument
+// names, that calls `implementation` (pybind11's function) with them: help()
+// shows it as one of the module's functions, with its signature and `doc`,
+// where pybind11's own would be "a method of builtins.PyCapsule instance".
+template <class... Names>
+py::object module_function(const py::module_& module, const char* name,
+                           const std::tuple<Names...>& names, const char* doc,
+                           py::object implementation) {
+  std::string parameters;
+  std::string arguments;
+  std::apply(
+      [&](const auto&... argument) {
+        const char* separator = "";
+        ((parameters += separator, parameters += argument.name,
+          append_default(parameters, argument), arguments += separator, arguments += argument.name,
+          separator = ", "),
+         ...);
+      },
+      names);
+  const std::string source = std::string("def make(implementation):\n    def ") + name + "(" +
+                             parameters + "):\n        return implementation(" + arguments +
+                             ")\n    return " + name + "\n";
+  py::dict scope;
+  scope["__name__"] = module.attr("__name__");
+  py::exec(source, scope);
+  py::object function = scope["make"](std::move(implementation));
+  function.attr("__doc__") = doc;
+  return function;
+}
+
 // Defines operations on a module and keeps their names in the order they
 // are added.
 class Operations {
@@ -612,6 +643,7 @@ class Operations {
     std::apply(
         [&](auto... argument) { module_.def(name, function, argument..., signed_text.c_str()); },
         names);
+    module_.attr(name) = module_function(module_, name, names, doc, module_.attr(name));
     names_.append(name);
   }
 

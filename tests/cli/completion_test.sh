@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion that `orvanta --completions bash` writes: completes
 # the subcommands, each subcommand's options, and offers every option that
-# each subcommand's --help shows, so that the two cannot drift apart.
+# each subcommand's --help shows, so that the two cannot drift apart; a
+# table from the casino on the line, a currency from its table.
 #
 #   completion_test.sh <orvanta>
 set -u
@@ -17,6 +18,21 @@ complete_line() {
   COMPREPLY=()
   _orvanta
   printf '%s\n' "${COMPREPLY[*]}"
+}
+
+# The completions of word `at` of the command line, as expect.
+expect_at() {
+  local at=$1 want=$2 got
+  shift 2
+  COMP_WORDS=("$@")
+  COMP_CWORD=$at
+  COMPREPLY=()
+  _orvanta
+  got="${COMPREPLY[*]}"
+  if [[ $got != "$want" ]]; then
+    printf 'completing word %d of %q: got %q, want %q\n' "$at" "$*" "$got" "$want"
+    failures=$((failures + 1))
+  fi
 }
 
 expect() {
@@ -50,6 +66,27 @@ expect "EUR" orvanta percentage --currency E
 expect "0" orvanta live --number ''
 # An option's value ends the values: the next word is an option again.
 expect "--mode" orvanta live --mode Agressive --mo
+# A table is one of the casino on the line (before or after the cursor,
+# quoted or not), a currency one of that table; none of an unknown casino.
+expect 'Immersive\ Roulette Instant\ Roulette' orvanta odds --prog 2 --casino Stake_com --table ''
+expect 'Instant\ Roulette Pragmatic\ Roulette\ Classic' orvanta live --casino Stake_us --table ''
+expect 'Simulated\ Roulette' orvanta advise --casino '"Simulated Casino"' --table ''
+expect 'Simulated\ Roulette' orvanta advise --casino 'Simulated\ Casino' --table ''
+expect_at 3 'Instant\ Roulette' orvanta live --table I --casino Stake_us
+expect 'Instant\ Roulette' orvanta live --casino = Stake_com --table In
+expect 'Instant\ Roulette' orvanta live --casino = Stake_com --table = In
+expect "Conservative" orvanta odds-map --mode = C
+expect '' orvanta live --casino Nowhere --table ''
+expect 'BTC USD' orvanta live --casino Stake_com --table '"Instant Roulette"' --currency ''
+expect 'SC' orvanta live --casino Stake_us --table 'Instant\ Roulette' --currency ''
+expect 'GC SC' orvanta optimal-base-unit --table "'Pragmatic Roulette Classic'" --currency ''
+expect 'BTC EUR USD' orvanta percentage --casino Stake_com --currency ''
+expect 'BTC SC USD' orvanta live --table 'Instant\ Roulette' --currency ''
+# --completions is in the help, and completes its one value.
+expect "--completions" orvanta --compl
+expect "bash" orvanta --completions ''
+COLUMNS=1000 "$orvanta" --help | grep -q -- '^  --completions ' ||
+  { echo "orvanta --help does not show --completions"; failures=$((failures + 1)); }
 
 subcommands=$(complete_line orvanta '')
 for command in $(sed -n '/^Subcommands:/,/^$/ s/^  \([a-z-]*\) .*/\1/p' <("$orvanta" --help)); do

@@ -83,6 +83,34 @@ def test_the_installed_module_and_its_metadata_carry_the_projects_version(venv):
     assert re.search(rf"^Version: {re.escape(VERSION)}$", shown, re.M), shown
 
 
+def test_the_metadata_names_the_project_and_the_one_python_it_is_built_for(venv):
+    script = ("import importlib.metadata as m, json; d = m.metadata('Orvanta'); "
+              "print(json.dumps({k: d[k] for k in ('Summary', 'Home-page', 'Author-email', "
+              "'License', 'Requires-Python')}))")
+    found = json.loads(run([venv, "-c", script]).stdout)
+    major, minor = sys.version_info[:2]
+    assert found == {
+        "Summary": "A roulette betting strategy as a Python extension module for its desktop host",
+        "Home-page": "https://orvanta.example",
+        "Author-email": "Orvanta <support@orvanta.example>",
+        "License": "MIT",
+        "Requires-Python": f"=={major}.{minor}.*",
+    }
+    shown = run([venv, "-m", "pip", "show", "Orvanta"]).stdout
+    assert "Home-page: https://orvanta.example" in shown, shown
+
+
+def test_help_of_the_installed_module_shows_each_operation_with_its_signature(venv):
+    script = ("import inspect, json, pydoc, Orvanta; print(json.dumps(["
+              "pydoc.render_doc(Orvanta, renderer=pydoc.plaintext), "
+              "[f'{n}{inspect.signature(getattr(Orvanta, n))}' for n in Orvanta.__all__]]))")
+    page, signatures = json.loads(
+        run([venv, "-c", script], env=dict(os.environ, PYTHONPATH=FAKES)).stdout)
+    assert "PyCapsule" not in page and len(signatures) == 15
+    for signature in signatures:
+        assert f"    {signature}\n" in page, signature
+
+
 # What a type checker says with the installed stub alone (no MYPYPATH, no
 # stub in the folder): the sample host script passes, a wrong call fails.
 WRONG_CALL = "import Orvanta\nx: str = Orvanta.find_street(1)\n"

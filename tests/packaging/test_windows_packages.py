@@ -12,6 +12,7 @@ folders), ORVANTA_LOADER (load_python_module.exe), ORVANTA_PYTHON_DLL_STANDIN
 
 import os
 import pathlib
+import re
 import subprocess
 import sys
 import zipfile
@@ -70,6 +71,36 @@ def test_the_archive_holds_exactly_the_files_under_one_folder():
     assert names == {f"{TOP}/{name}" for name in FILES}
 
 
+# Words of the build that a user of the host has no use for.
+BUILD_WORDS = ["mingw", "dlltool", "vcpkg", "cmake", "ctest", "wine", "pybind11", "debian",
+               "msvc", "visual studio", "compiler", "header", ".cc", "build/", "build\\",
+               "/work", "github"]
+
+
+def check_readme_for_windows_users(readme, note):
+    """README-Windows.txt tells a user of the host on Windows what the archive
+    holds, where each file goes, how to choose Orvanta in the host and fill in
+    its fields, and one way to check the install, the same as INSTALL.txt's;
+    it holds no build notes and no path of the build tree."""
+    sections = re.findall(r"^(\S.*)\n-+\n", readme, re.M)
+    assert sections == ["What the archive holds", "Where each file goes",
+                        "Choosing Orvanta in the host", "Checking the install"], sections
+    for name in FILES:
+        assert name.replace("/", "\\") in readme, f"README-Windows.txt does not name {name}"
+    assert 'choose "Orvanta"' in readme
+    for field in ("prog", "mode", "pause", "casino", "table", "currency", "base unit",
+                  "starting balance", "goal", "loss limit", "e-mail address",
+                  "live statistics"):
+        assert field in readme, f"README-Windows.txt does not tell the field {field!r}"
+    [check] = re.findall(r"^ +(python -c .*)$", note, re.M)
+    assert re.findall(r"^ +(python -c .*)$", readme, re.M) == [check]
+    assert VERSION in readme and PYTHON_DLL in readme
+    lower = readme.lower()
+    found = [word for word in BUILD_WORDS if word in lower]
+    assert not found, f"README-Windows.txt names the build: {found}"
+    assert not re.search(r"[A-Za-z]:\\|(^|\s)/\w", readme, re.M), "a path of a machine"
+
+
 def test_the_text_files_are_windows_texts_of_the_licence_the_readme_and_the_note(unpacked):
     texts = {}
     for name in TEXTS:
@@ -79,14 +110,7 @@ def test_the_text_files_are_windows_texts_of_the_licence_the_readme_and_the_note
     assert texts["LICENSE.txt"] == (SOURCE / "LICENSE").read_text(encoding="utf-8")
     assert "Copyright (c) 2026 Orvanta" in texts["LICENSE.txt"]
 
-    # The README's lines from its section "Windows" to the section after
-    # "The plug-in on Windows".
-    lines = (SOURCE / "README.md").read_text(encoding="utf-8").splitlines(keepends=True)
-    begin = lines.index("## Windows\n")
-    plugin = lines.index("## The plug-in on Windows\n")
-    end = next((i for i in range(plugin + 1, len(lines)) if lines[i].startswith("## ")),
-               len(lines))
-    assert texts["README-Windows.txt"] == "".join(lines[begin:end])
+    check_readme_for_windows_users(texts["README-Windows.txt"], texts["INSTALL.txt"])
 
     note = texts["INSTALL.txt"]
     for name in FILES:
@@ -108,7 +132,12 @@ def test_the_wheel_holds_the_module_its_stub_package_and_the_metadata(installed_
         assert f"Tag: {tag}-{tag}-win_amd64" in wheel.read(f"{dist_info}/WHEEL").decode()
         stub = wheel.read("Orvanta-stubs/__init__.pyi").decode()
     assert stub == (SOURCE / "python" / "Orvanta.pyi").read_text()
-    assert {"Name: Orvanta", f"Version: {VERSION}", "License: MIT"} <= set(metadata.splitlines())
+    assert {"Name: Orvanta", f"Version: {VERSION}", "License: MIT",
+            "Home-page: https://orvanta.example",
+            "Author-email: Orvanta <support@orvanta.example>",
+            # The one Python that the module is built for.
+            f"Requires-Python: =={tag[2]}.{tag[3:]}.*"} <= set(metadata.splitlines())
+    assert re.search(r"^Summary: \S", metadata, re.M)
     # pip checked the RECORD's hashes as it installed.
     assert (installed_wheel / dist_info / "RECORD").is_file()
     assert (installed_wheel / "Orvanta-stubs" / "__init__.pyi").read_text() == stub

@@ -70,6 +70,21 @@ def test_help_shows_the_signature_and_the_docstring(orvanta):
     assert orvanta.find_bet_amount.__doc__.splitlines()[0] in text
 
 
+def test_help_of_the_module_shows_each_operation_as_its_function(orvanta):
+    import pydoc
+
+    text = pydoc.render_doc(orvanta, renderer=pydoc.plaintext)
+    assert "PyCapsule" not in text and " method of " not in text
+    for name in OPERATIONS:
+        operation = getattr(orvanta, name)
+        # The signature alone on its line, then the summary line of the docstring.
+        heading = f"    {name}{inspect.signature(operation)}\n"
+        assert heading in text, name
+        after = text.split(heading, 1)[1]
+        assert after.splitlines()[0].strip() == operation.__doc__.splitlines()[0], name
+        assert operation.__module__ == "Orvanta", name
+
+
 @pytest.mark.parametrize("name", OPERATIONS)
 def test_every_operation_has_a_docstring_of_its_arguments_result_and_errors(orvanta, name):
     operation = getattr(orvanta, name)
