@@ -105,6 +105,11 @@ struct RunState {
   int result = 0;
 
   TableServices& table_services() { return host.table; }
+  // The run's observer, or one that does nothing.
+  LiveObserver& observer() {
+    static LiveObserver no_one;
+    return host.observer != nullptr ? *host.observer : no_one;
+  }
   Clock& clock() { return host.clock; }
   bool on_stake_us() const { return casino == kStakeUs; }
   bool on_instant_roulette() const { return table == kInstantRoulette; }
