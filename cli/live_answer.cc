@@ -112,7 +112,7 @@ std::vector<ReportEntry> report_settings(const LiveOptions& options,
 }  // namespace
 
 std::string EndReason::reason(const std::string& outcome, double balance, long long rounds,
-                            const std::string& currency) const {
+                              const std::string& currency) const {
   const auto money = [&](double value) { return report_amount(value, currency); };
   if (outcome == kInterrupted) return outcome + ": the run was stopped by a signal";
   if (outcome == kFailed) return outcome + ": the run was stopped by an error";
@@ -121,17 +121,17 @@ std::string EndReason::reason(const std::string& outcome, double balance, long l
   const double stake = round2(end_->money.bet_amount);
   const double floor = rule.initial_balance - rule.max_loss;
   const double per_street = round2(end_->money.bet_amount / 10);
-  const std::string floor_passed =
-      "the next stake " + money(stake) + " would pass the floor of " + money(floor) +
-      " (the loss limit " + money(rule.max_loss) + " below the start)";
+  const std::string floor_passed = "the next stake " + money(stake) + " would pass the floor of " +
+                                   money(floor) + " (the loss limit " + money(rule.max_loss) +
+                                   " below the start)";
   const std::string limit_passed = "the next stake per street " + money(per_street) +
                                    " would pass the table's limit of " + money(rule.max_street) +
                                    " per street";
   const bool below_floor = balance < floor + stake;
   if (outcome == kWon) {
     return outcome + ": the balance " + money(balance) + " reached the goal of " +
-           money(rule.initial_balance + rule.goal) + " (the start " +
-           money(rule.initial_balance) + " and the goal " + money(rule.goal) + ")";
+           money(rule.initial_balance + rule.goal) + " (the start " + money(rule.initial_balance) +
+           " and the goal " + money(rule.goal) + ")";
   }
   if (outcome == kLost) return outcome + ": " + floor_passed;
   if (outcome == kTied) {
@@ -241,6 +241,5 @@ void write_report(const LiveOptions& options, const std::optional<RunSettings>& 
   }
   std::cout << "report: " << file.string() << '\n';
 }
-
 
 }  // namespace orvanta::cli

@@ -138,8 +138,8 @@ RunChance chance_of_run(const LiveOptions& options, const std::optional<RunSetti
     return without_chance(refused.what());
   }
   try {
-    auto chance = std::make_unique<LiveGoalChance>(rule_of_run(options, *number),
-                                                   options.chance_max_states);
+    auto chance =
+        std::make_unique<LiveGoalChance>(rule_of_run(options, *number), options.chance_max_states);
     LiveOdds odds = chance->odds();
     return {std::make_unique<simhost::ChanceNow>(std::move(chance), tell), std::move(odds)};
   } catch (const std::length_error& too_large) {
@@ -148,10 +148,9 @@ RunChance chance_of_run(const LiveOptions& options, const std::optional<RunSetti
     return without_chance(refused.what(), tell);
   } catch (const std::bad_alloc&) {
     // The chain's memory is given back as it unwinds: the run has it.
-    return without_chance(
-        out_of_memory_text("its chain (--chance-max-states " +
-                           std::to_string(options.chance_max_states) + ")"),
-        tell);
+    return without_chance(out_of_memory_text("its chain (--chance-max-states " +
+                                             std::to_string(options.chance_max_states) + ")"),
+                          tell);
   }
 }
 
@@ -182,8 +181,7 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
                                           const std::optional<RunSettings>& number,
                                           std::optional<std::uint64_t> seed,
                                           const simhost::ChanceNow& chance,
-                                          std::vector<LiveObserver*> observers,
-                                          Clock& lock_clock) {
+                                          std::vector<LiveObserver*> observers, Clock& lock_clock) {
   simhost::EmbeddedHostOptions host;
   simhost::SimulatedTableOptions& table = host.table;
   table.records_lock_wait.clock = &lock_clock;

@@ -65,8 +65,7 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
                                           const std::optional<RunSettings>& number,
                                           std::optional<std::uint64_t> seed,
                                           const simhost::ChanceNow& chance,
-                                          std::vector<LiveObserver*> observers,
-                                          Clock& lock_clock);
+                                          std::vector<LiveObserver*> observers, Clock& lock_clock);
 
 }  // namespace orvanta::cli
 

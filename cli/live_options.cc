@@ -1,6 +1,8 @@
 // The options of `orvanta live` and their checks once the command line is
 // read.
 
+#include "cli/live_options.h"
+
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <limits>
@@ -8,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/live_options.h"
 #include "cli/live_repeat.h"
 #include "cli/live_rule_options.h"
 #include "cli/live_settings_check.h"
@@ -149,9 +150,8 @@ void check_live_command_line(const CLI::App& command, LiveOptions& options) {
     throw CLI::RequiredError("--prog (or --number 0 or --settings-file)");
   }
   if (options.settings_file) {
-    check_settings_file(system_env(), command.get_option("--number")->count() > 0
-                                          ? "--number"
-                                          : "--settings-file");
+    check_settings_file(
+        system_env(), command.get_option("--number")->count() > 0 ? "--number" : "--settings-file");
   }
 }
 

@@ -134,7 +134,8 @@ void take_settings(const RecordedRun& recorded, LiveOptions& options) {
   if (live_stats != "yes" && live_stats != "no") {
     throw recorded.wrong("live_stats", "is not yes or no");
   }
-  if (clock != "virtual" && clock != "real") throw recorded.wrong("clock", "is not virtual or real");
+  if (clock != "virtual" && clock != "real")
+    throw recorded.wrong("clock", "is not virtual or real");
   options.live_stats = live_stats == "yes";
   options.real_time = clock == "real";
   options.settings_file = false;

@@ -9,9 +9,11 @@ namespace orvanta::cli {
 
 // The options that a recorded run's row gives when --repeat repeats it.
 inline constexpr const char* kRepeatedOptions[] = {
-    "--seed",      "--casino",     "--table",      "--currency",   "--base-unit",
-    "--initial-balance", "--goal", "--max-loss",   "--prog",       "--mode",
-    "--pause",     "--pause-time", "--live-stats", "--light",      "--real-time",
+    "--seed",          "--casino",    "--table",
+    "--currency",      "--base-unit", "--initial-balance",
+    "--goal",          "--max-loss",  "--prog",
+    "--mode",          "--pause",     "--pause-time",
+    "--live-stats",    "--light",     "--real-time",
     "--settings-file", "--number"};
 // The options a run needs unless --repeat gives them.
 inline constexpr const char* kNeededOptions[] = {"--base-unit", "--initial-balance", "--goal",

@@ -41,8 +41,7 @@ std::optional<double> ChanceNow::settle(const SettledRound& round) {
   const std::string rounds = std::to_string(round.round);
   if (!same_amount(round.staked, round.rule_stake)) {
     drop("round " + rounds + " had " + base::amount_text(round.staked) +
-         " on the table where the run's money path stakes " +
-         base::amount_text(round.rule_stake));
+         " on the table where the run's money path stakes " + base::amount_text(round.rule_stake));
     return std::nullopt;
   }
   double chance = 0;

@@ -58,8 +58,7 @@ struct Round {
 
 // The round `number` as the run tells it, on the rule's stake `stake`.
 SettledRound settled(long long number, const Round& round, double stake) {
-  return {number,        0, round.returned > 0, round.staked, stake, 1, round.balance,
-          round.after};
+  return {number, 0, round.returned > 0, round.staked, stake, 1, round.balance, round.after};
 }
 
 struct FollowCase {
@@ -92,8 +91,7 @@ TEST(ChanceNow, LooksUpTheStateThatEachSettledRoundTells) {
     for (std::size_t i = 0; i < c.rounds.size(); ++i) {
       SCOPED_TRACE("round " + std::to_string(i + 1));
       const Round& round = c.rounds[i];
-      const auto now =
-          chance.settle(settled(static_cast<long long>(i + 1), round, round.staked));
+      const auto now = chance.settle(settled(static_cast<long long>(i + 1), round, round.staked));
       ASSERT_TRUE(now.has_value()) << chance.not_computed();
       EXPECT_DOUBLE_EQ(*now, round.balance / 10);
       EXPECT_EQ(chance.latest(), now);
@@ -128,7 +126,9 @@ TEST(ChanceNow, DropsTheFigureWhereTheRoundLeavesTheRulesPathAndSaysSoOnce) {
        {4.0, 0, 95, {95, 100, 3, 6.0}},
        -1,
        "round 2 had 4.0 on the table where the run's money path stakes 3.0"},
-      {"a state the chain lacks", {3.0, 0, 96, {96, 100, 3, 6.0}}, 96,
+      {"a state the chain lacks",
+       {3.0, 0, 96, {96, 100, 3, 6.0}},
+       96,
        "after round 2: no such state"},
       {"a series too large for the memory",
        {3.0, 0, 96, {96, 100, 3, 6.0}},
@@ -147,8 +147,7 @@ TEST(ChanceNow, DropsTheFigureWhereTheRoundLeavesTheRulesPathAndSaysSoOnce) {
     EXPECT_EQ(chance.settle(settled(2, c.second, 3.0)), std::nullopt);
     EXPECT_EQ(chance.latest(), std::nullopt);
     // Later rounds, even ones that would fit, have no figure.
-    EXPECT_EQ(chance.settle(settled(3, {6.0, 7.2, 97.2, {97.2, 100, 3, 6.0}}, 6.0)),
-              std::nullopt);
+    EXPECT_EQ(chance.settle(settled(3, {6.0, 7.2, 97.2, {97.2, 100, 3, 6.0}}, 6.0)), std::nullopt);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_THAT(told[0], HasSubstr(c.why));
     EXPECT_EQ(chance.not_computed(), told[0]);

@@ -62,10 +62,10 @@ TEST(LiveEventsTest, EachSettledRoundIsToldWithItsMoneyOnceItsResultIsRead) {
   // The worked example, "Conservative": two losses, wins back to the mark
   // with the stake lowered to 2.0 once the deficit is small.
   const RoundCase kRounds[] = {
-      {0, false, 1, 1, 1, {99, 100, 2, 3}},        {0, false, 3, 3, 2, {96, 100, 3, 6}},
-      {1, true, 6, 6, 3, {97.2, 100, 3, 6}},       {36, true, 6, 6, 3, {98.4, 100, 3, 6}},
-      {20, true, 6, 6, 3, {99.6, 100, 3, 2}},      {1, true, 2, 2, 3, {100, 100, 1, 1}},
-      {36, true, 1, 1, 1, {100.2, 100.2, 1, 1}},   {20, true, 1, 1, 1, {100.4, 100.4, 1, 1}},
+      {0, false, 1, 1, 1, {99, 100, 2, 3}},      {0, false, 3, 3, 2, {96, 100, 3, 6}},
+      {1, true, 6, 6, 3, {97.2, 100, 3, 6}},     {36, true, 6, 6, 3, {98.4, 100, 3, 6}},
+      {20, true, 6, 6, 3, {99.6, 100, 3, 2}},    {1, true, 2, 2, 3, {100, 100, 1, 1}},
+      {36, true, 1, 1, 1, {100.2, 100.2, 1, 1}}, {20, true, 1, 1, 1, {100.4, 100.4, 1, 1}},
   };
   FakeHost host;
   host.table.results = {5, 20, 0, 0, 1, 36, 20, 1, 36, 20};
