@@ -30,13 +30,13 @@ void end_run(RunState& state, std::string_view from_addr) {
   const std::string_view outcome_name = run_outcome(state.balance, state.initial_balance,
                                                     state.goal, state.max_loss, state.bet_amount);
   const std::string outcome(outcome_name);
-  state.observer().run_ended(
-      RunEnded{outcome_name,
-               loop_end(state),
-               state.spin - 1,
-               state.balance,
-               money_rule(state),
-               {state.balance, state.initial_balance_1, state.Level, state.bet_amount}});
+  state.tell(&LiveObserver::run_ended,
+             RunEnded{outcome_name,
+                      loop_end(state),
+                      state.spin - 1,
+                      state.balance,
+                      money_rule(state),
+                      {state.balance, state.initial_balance_1, state.Level, state.bet_amount}});
   const double end = state.clock().now();
   // Whole seconds, the fraction dropped.
   const HostValuePtr total_time =

@@ -105,10 +105,10 @@ struct RunState {
   int result = 0;
 
   TableServices& table_services() { return host.table; }
-  // The run's observer, or one that does nothing.
-  LiveObserver& observer() {
-    static LiveObserver no_one;
-    return host.observer != nullptr ? *host.observer : no_one;
+  // Tells the run's observer, if it has one, of `event` with `what`.
+  template <class Event>
+  void tell(void (LiveObserver::*event)(const Event&), const Event& what) {
+    if (host.observer != nullptr) (host.observer->*event)(what);
   }
   Clock& clock() { return host.clock; }
   bool on_stake_us() const { return casino == kStakeUs; }

@@ -83,8 +83,9 @@ void settle_round(RunState& state) {
   } else {
     settle_lost(state);
   }
-  state.observer().round_settled(SettledRound{state.spin - 1, state.result, won, staked, rule_stake,
-                                              level, state.balance, money_of(state)});
+  state.tell(&LiveObserver::round_settled,
+             SettledRound{state.spin - 1, state.result, won, staked, rule_stake, level,
+                          state.balance, money_of(state)});
 }
 
 }  // namespace orvanta::live_internal
