@@ -77,24 +77,22 @@ class OwnChance final : public simhost::GoalChance {
   LiveChance chance_;
 };
 
-struct TableRound {
-  double staked, returned, balance;
-};
-
-// The rounds of `runs` runs of the rule on a seeded wheel, as a table
-// settles them.
-std::vector<std::vector<TableRound>> table_runs(const LiveMoneyRule& rule, int runs) {
+// The rounds of `runs` runs of the rule on a seeded wheel, as the run tells
+// them settled.
+std::vector<std::vector<SettledRound>> table_runs(const LiveMoneyRule& rule, int runs) {
   wheel::SeededWheel wheel(1);
-  std::vector<std::vector<TableRound>> all(static_cast<std::size_t>(runs));
+  std::vector<std::vector<SettledRound>> all(static_cast<std::size_t>(runs));
   for (auto& rounds : all) {
     LiveMoney money = live_money_start(rule);
     while (live_round_allowed(rule, money.balance, money.bet_amount, money.bet_amount)) {
       const double staked = money.bet_amount;
+      const long long level = money.Level;
       LiveMoney debited = money;
       debited.balance = live_debit(money.balance, staked);
       const bool won = is_winning_pocket(wheel.spin_wheel());
       money = won ? live_won_round(rule, debited, staked).money : live_lost_round(rule, debited);
-      rounds.push_back({round2(staked), won ? round2(1.2 * staked) : 0, money.balance});
+      rounds.push_back({static_cast<long long>(rounds.size()) + 1, 0, won, round2(staked),
+                        round2(staked), level, money.balance, money});
     }
   }
   return all;
@@ -127,11 +125,11 @@ void BM_ChanceNowRound(benchmark::State& state) {
     // The last run's chain goes, and a new one is made, off the clock.
     state.PauseTiming();
     if (cold) own.emplace(rule);
-    simhost::ChanceNow chance(rule, std::make_unique<SharedChance>(cold ? *own : *shared));
+    simhost::ChanceNow chance(std::make_unique<SharedChance>(cold ? *own : *shared));
     state.ResumeTiming();
-    for (const TableRound& round : run) {
+    for (const SettledRound& round : run) {
       const auto start = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(chance.settle(round.staked, round.returned, round.balance));
+      benchmark::DoNotOptimize(chance.settle(round));
       const std::chrono::duration<double, std::milli> took =
           std::chrono::steady_clock::now() - start;
       slowest = std::max(slowest, took.count());
@@ -162,9 +160,11 @@ void BM_LiveRun(benchmark::State& state) {
     options.chart_lines = simhost::chart_lines_for_run(kBalance, kGoal, kMaxLoss);
     std::unique_ptr<simhost::ChanceNow> chance;
     if (with_chance) {
-      chance = std::make_unique<simhost::ChanceNow>(rule, std::make_unique<OwnChance>(rule));
-      options.table.chance_now = [&chance](const simhost::RoundRow& row, double returned) {
-        return chance->settle(row.stake, returned, row.balance);
+      chance = std::make_unique<simhost::ChanceNow>(std::make_unique<OwnChance>(rule));
+      options.observers.push_back(chance.get());
+      simhost::ChanceNow* listening = chance.get();
+      options.table.chance_now = [listening](const simhost::RoundRow&, double) {
+        return listening->latest();
       };
       options.chance_now = chance->curve();
     }

@@ -1,10 +1,12 @@
-// The options of `orvanta live`, and the reader of --repeat, which sets them
-// from a recorded run.
+// The options of `orvanta live`, their checks once the command line is
+// read, and the reader of --repeat, which sets them from a recorded run.
 
 #ifndef ORVANTA_CLI_LIVE_OPTIONS_H_
 #define ORVANTA_CLI_LIVE_OPTIONS_H_
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,9 +18,9 @@
 
 namespace orvanta::cli {
 
-// The default bound on the chain of the chance of the goal now, worked out
-// before the first round and kept for the run's length: the report's bound
-// on the exact odds (kReportMaxStates), so that a run has both or neither.
+// The default bound (--chance-max-states) on the one chain of a run's
+// chance of the goal now and of its report's exact odds, worked out before
+// the first round and kept for the run's length: a run has both or neither.
 inline constexpr std::uint64_t kChanceNowMaxStates = 2'000'000;
 
 struct LiveOptions {
@@ -41,6 +43,14 @@ struct LiveOptions {
   WheelOptions wheel;
   OutputOptions output;
 };
+
+// Adds the options of the live command to `command`, into `options`.
+void add_live_options(CLI::App& command, const std::shared_ptr<LiveOptions>& options);
+
+// Once the command line is read: applies --repeat, asks for the options it
+// did not give, and refuses what the options refuse together (a usage error
+// of CLI11), a settings file's settings among them.
+void check_live_command_line(const CLI::App& command, LiveOptions& options);
 
 // Sets the settings of `options` from the recorded run that --repeat names,
 // refusing a row that cannot repeat its run (std::invalid_argument naming

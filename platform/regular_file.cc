@@ -103,6 +103,29 @@ std::error_code windows_error(DWORD error) {
 
 HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// What CreateFileW is asked for `access`: the access wanted and the
+// disposition.
+struct WindowsAccess {
+  DWORD desired;
+  DWORD disposition;
+};
+
+WindowsAccess windows_access(FileAccess access) {
+  switch (access) {
+    case FileAccess::kRead:
+      break;
+    case FileAccess::kAppend:
+      return {GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS};
+    case FileAccess::kReplace:
+      return {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS};
+    case FileAccess::kReadWrite:
+      return {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING};
+    case FileAccess::kCreateNew:
+      return {GENERIC_READ | GENERIC_WRITE, CREATE_NEW};
+  }
+  return {GENERIC_READ, OPEN_EXISTING};
+}
+
 #else
 
 // Retries a call that a signal interrupted.
@@ -115,6 +138,25 @@ auto again(Call call) {
 }
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
+
+// The flags of open(2) for `access`: a link is not followed, and a FIFO or
+// a device is not waited for.
+int open_flags(FileAccess access) {
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  switch (access) {
+    case FileAccess::kRead:
+      break;
+    case FileAccess::kAppend:
+      return flags | O_RDWR | O_APPEND | O_CREAT;
+    case FileAccess::kReplace:  // cut only once it is known to be a regular file
+      return flags | O_WRONLY | O_CREAT;
+    case FileAccess::kReadWrite:
+      return flags | O_RDWR;
+    case FileAccess::kCreateNew:
+      return flags | O_RDWR | O_CREAT | O_EXCL;
+  }
+  return flags | O_RDONLY;
+}
 
 const char* kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -131,27 +173,7 @@ const char* kind_of(mode_t mode) {
 
 RegularFile RegularFile::open(const fs::path& file, FileAccess access) {
 #ifdef _WIN32
-  DWORD desired = GENERIC_READ;
-  DWORD disposition = OPEN_EXISTING;
-  switch (access) {
-    case FileAccess::kRead:
-      break;
-    case FileAccess::kAppend:
-      desired = GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE;
-      disposition = OPEN_ALWAYS;
-      break;
-    case FileAccess::kReplace:
-      desired = GENERIC_READ | GENERIC_WRITE;
-      disposition = OPEN_ALWAYS;
-      break;
-    case FileAccess::kReadWrite:
-      desired = GENERIC_READ | GENERIC_WRITE;
-      break;
-    case FileAccess::kCreateNew:
-      desired = GENERIC_READ | GENERIC_WRITE;
-      disposition = CREATE_NEW;
-      break;
-  }
+  const auto [desired, disposition] = windows_access(access);
   // The reparse point itself is opened, not what it points to, so that a
   // link is seen and refused.
   HANDLE handle = CreateFileW(
@@ -181,24 +203,7 @@ RegularFile RegularFile::open(const fs::path& file, FileAccess access) {
   if (access == FileAccess::kReplace) opened.truncate(0);
   return opened;
 #else
-  int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  switch (access) {
-    case FileAccess::kRead:
-      flags |= O_RDONLY;
-      break;
-    case FileAccess::kAppend:
-      flags |= O_RDWR | O_APPEND | O_CREAT;
-      break;
-    case FileAccess::kReplace:  // cut only once it is known to be a regular file
-      flags |= O_WRONLY | O_CREAT;
-      break;
-    case FileAccess::kReadWrite:
-      flags |= O_RDWR;
-      break;
-    case FileAccess::kCreateNew:
-      flags |= O_RDWR | O_CREAT | O_EXCL;
-      break;
-  }
+  const int flags = open_flags(access);
   const int fd = again([&] { return ::open(file.c_str(), flags, 0666); });
   if (fd < 0) {
     const int error = errno;

@@ -2,14 +2,13 @@
 // embedded host's table, the chance that the run still reaches its goal
 // from where it stands.
 //
-// The run's money state (balance, high-water mark, Level, stake) is not
-// shown to the host, so it is followed here from the table's rounds with
-// the run's own money path (live_money.h): from live_money_start, each round
-// debits the rule's stake and settles it as won (the table paid something
-// back) or lost. Each round checks that path against the table, which must
-// have had that stake laid and must hold that balance afterwards; where the
-// two part, the figure is dropped for the rest of the run rather than shown
-// wrong. Dropped or never known, the reason is told once.
+// It listens to the run (live_events.h): each settled round tells the money
+// state the run holds afterwards, whose chance is looked up. The chain is
+// that of the run's money rule; a round on which the placement laid another
+// amount than the rule's stake (chips that do not make it) leaves the run's
+// money off the rule's path, so the figure is dropped for the rest of the
+// run rather than shown wrong. Dropped or never known, the reason is told
+// once.
 //
 // The chance of a state comes from a GoalChance, made once at the start
 // with all that the rounds need, so that a round costs a look-up.
@@ -23,6 +22,7 @@
 #include <string>
 
 #include "simhost/svg_live_graph.h"
+#include "strategy/live/live_events.h"
 #include "strategy/rules/live_money.h"
 
 namespace orvanta::simhost {
@@ -37,20 +37,20 @@ class GoalChance {
   virtual double chance(const LiveMoney& money) = 0;
 };
 
-class ChanceNow {
+class ChanceNow final : public LiveObserver {
  public:
   // Called once, with the reason, when the figure is missing or dropped.
   using Tell = std::function<void(const std::string& why)>;
 
-  // Follows runs of `rule` with `chance`.
-  ChanceNow(const LiveMoneyRule& rule, std::unique_ptr<GoalChance> chance, Tell tell = {});
+  // Looks the run's states up in `chance`.
+  explicit ChanceNow(std::unique_ptr<GoalChance> chance, Tell tell = {});
   // Without the figure, for the reason `why`, told at once.
   explicit ChanceNow(std::string why, Tell tell = {});
 
-  // A round the table settled with `staked` laid, `returned` paid back and
-  // `balance` left: the chance of the goal now, in percent, or none once
-  // the figure is missing.
-  std::optional<double> settle(double staked, double returned, double balance);
+  // A round the run settled: the chance of the goal now, in percent, or
+  // none once the figure is missing.
+  std::optional<double> settle(const SettledRound& round);
+  void round_settled(const SettledRound& round) override { settle(round); }
 
   // In percent; none without the figure.
   std::optional<double> at_start() const { return curve_->at_start; }
@@ -64,11 +64,8 @@ class ChanceNow {
  private:
   void drop(std::string why);
 
-  LiveMoneyRule rule_{};
-  LiveMoney money_{};
   std::unique_ptr<GoalChance> chance_;
   Tell tell_;
-  long long rounds_ = 0;
   std::optional<double> latest_;
   std::shared_ptr<ChanceNowCurve> curve_ = std::make_shared<ChanceNowCurve>();
 };

@@ -15,7 +15,8 @@ EmbeddedHost::EmbeddedHost(const Catalogue& catalogue, SpinSource& wheel, Env& e
                           if (table_ == nullptr || table_->records().empty()) return std::nullopt;
                           return table_->records().back().outcome;
                         },
-                        options.chance_now}) {
+                        options.chance_now}),
+      events_(*this, options.observers) {
   virtual_clock_.record_sleeps(options.record_sleeps);
   Clock& base_clock =
       options.real_clock != nullptr ? *options.real_clock : static_cast<Clock&>(virtual_clock_);
@@ -30,6 +31,19 @@ EmbeddedHost::EmbeddedHost(const Catalogue& catalogue, SpinSource& wheel, Env& e
   table_ = std::make_unique<SimulatedTable>(catalogue, wheel, *run_clock_, *run_host_time_,
                                             std::move(options.table));
   pointer_ = std::make_unique<RecordingPointer>(*run_clock_, *run_host_time_);
+}
+
+void EmbeddedHost::Events::round_settled(const SettledRound& round) {
+  for (LiveObserver* observer : observers_) observer->round_settled(round);
+  host_.table().record_round();
+}
+
+void EmbeddedHost::Events::pause_begun(const PauseBegun& pause) {
+  for (LiveObserver* observer : observers_) observer->pause_begun(pause);
+}
+
+void EmbeddedHost::Events::run_ended(const RunEnded& end) {
+  for (LiveObserver* observer : observers_) observer->run_ended(end);
 }
 
 }  // namespace orvanta::simhost

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "simhost/catalogue.h"
 #include "simhost/host_time.h"
@@ -47,6 +49,10 @@ struct EmbeddedHostOptions {
   ChartLines chart_lines;
   // The chance of the goal now for the chart's panel; null: no panel.
   std::shared_ptr<const ChanceNowCurve> chance_now;
+  // Told of the run's events, in this order, as the run tells them; the
+  // table records a settled round after them (so the chance of the goal
+  // now, one of them, is in its row). Each must outlive the host.
+  std::vector<LiveObserver*> observers;
   // Wrappers of the run's clock and of the host's time on the virtual
   // clock, each given the part it wraps; empty: none.
   std::function<std::unique_ptr<Clock>(Clock&)> wrap_clock;
@@ -65,10 +71,11 @@ class EmbeddedHost {
   EmbeddedHost& operator=(const EmbeddedHost&) = delete;
 
   // The run's services, with the chart window; or with `graphs` as the
-  // statistics window class instead (which must outlive the run).
+  // statistics window class instead (which must outlive the run). Their
+  // observer tells the options' observers and records the table's rounds.
   LiveServices services() { return services(graphs_); }
   LiveServices services(LiveGraphFactory& graphs) {
-    return LiveServices{*table_, graphs, *pointer_, clock(), env_};
+    return LiveServices{*table_, graphs, *pointer_, clock(), env_, &events_};
   }
 
   // The clock the run waits on: the wrapped one when wrapped.
@@ -89,6 +96,21 @@ class EmbeddedHost {
   std::unique_ptr<SimulatedTable> table_;
   SvgLiveGraphFactory graphs_;
   std::unique_ptr<RecordingPointer> pointer_;
+
+  // The run's events, passed on to the options' observers.
+  class Events final : public LiveObserver {
+   public:
+    Events(EmbeddedHost& host, std::vector<LiveObserver*> observers)
+        : host_(host), observers_(std::move(observers)) {}
+    void round_settled(const SettledRound& round) override;
+    void pause_begun(const PauseBegun& pause) override;
+    void run_ended(const RunEnded& end) override;
+
+   private:
+    EmbeddedHost& host_;
+    std::vector<LiveObserver*> observers_;
+  };
+  Events events_;
 };
 
 }  // namespace orvanta::simhost

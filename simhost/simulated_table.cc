@@ -62,13 +62,23 @@ SimulatedTable::SimulatedTable(const Catalogue& catalogue, SpinSource& wheel, Cl
       layout_(catalogue, options_.casino, options_.table, options_.currency),
       cycle_(wheel, clock, host_time, layout_, options_.cycle, options_.kept_entries,
              [this](const SpinOutcome& spin) {
-               records_.add_round(spin.result, spin.staked, spin.returned, spin.balance);
+               if (spin.staked > 0) {
+                 ++rounds_settled_;
+                 unrecorded_round_ = spin;
+               }
                if (options_.on_spin) options_.on_spin(spin);
              }),
       log_(options_.kept_entries),
       records_(records_options(options_, clock)) {
   layout_.set_balance(options_.balance);
   cycle_.open(options_.history);
+}
+
+void SimulatedTable::record_round() {
+  if (!unrecorded_round_) return;
+  const SpinOutcome spin = *unrecorded_round_;
+  unrecorded_round_.reset();
+  records_.add_round(spin.result, spin.staked, spin.returned, spin.balance);
 }
 
 void SimulatedTable::record(std::string operation, std::string arguments, std::string answer,
@@ -79,7 +89,7 @@ void SimulatedTable::record(std::string operation, std::string arguments, std::s
 
 void SimulatedTable::refuse(std::string_view operation, std::string reason) {
   const std::string message = "the table refused " + std::string(operation) + " in round " +
-                              std::to_string(records_.round_count() + 1) + ": " + reason;
+                              std::to_string(rounds_settled_ + 1) + ": " + reason;
   log_.add(Refusal{clock_.now(), std::string(operation), std::move(reason)});
   if (options_.refusals_raise) throw std::runtime_error(message);
 }

@@ -20,8 +20,10 @@
 //
 // The latest calls, refusals, spins and results are kept (calls(), ...), up
 // to kept_entries of each, so that a run of any length is watched in
-// constant memory; counters tell how many there were. Every settled spin
-// with a stake on it is a round of the records (rounds.csv).
+// constant memory; counters tell how many there were. A settled spin with
+// a stake on it becomes a round of the records (rounds.csv) once the run
+// has settled it too (record_round), so that the row has the run's chance
+// of the goal now.
 
 #ifndef ORVANTA_SIMHOST_SIMULATED_TABLE_H_
 #define ORVANTA_SIMHOST_SIMULATED_TABLE_H_
@@ -159,6 +161,11 @@ class SimulatedTable final : public TableServices {
   void save_data(const RunRecord& record) override;
   void send_email(const RunReport& report, std::string_view from_addr) override;
 
+  // Adds the latest settled spin with a stake on it to the records as a
+  // round, once; nothing when there is none since the last. The run's
+  // observer calls it as the run tells the round settled (embedded_host.h).
+  void record_round();
+
   // The table as it stands at the clock's present time.
   double balance();
   bool betting_open();
@@ -214,6 +221,8 @@ class SimulatedTable final : public TableServices {
   CallLog log_;
   RunRecords records_;
   long long light_asks_ = 0;
+  long long rounds_settled_ = 0;  // settled spins with a stake on them
+  std::optional<SpinOutcome> unrecorded_round_;
 };
 
 }  // namespace orvanta::simhost

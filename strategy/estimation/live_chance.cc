@@ -37,6 +37,7 @@ struct MarkStates {
 struct LiveChance::Chain {
   LiveMoneyRule rule;
   LiveChain chain;
+  LiveOdds odds;
   double at_start = 0;
   std::vector<double> worth;  // the chance from each series start, by position in chain
   LiveSeriesWalker walker;
@@ -45,7 +46,8 @@ struct LiveChance::Chain {
   Chain(const LiveMoneyRule& rule_in, const LiveOddsOptions& options)
       : rule(rule_in),
         chain(estimation_internal::explore_live_chain(rule_in, options, {})),
-        at_start(estimation_internal::combine_live_chain(rule_in, chain).won),
+        odds(estimation_internal::combine_live_chain(rule_in, chain)),
+        at_start(odds.won),
         worth(chain.series.size(), 0.0),
         walker(rule_in) {
     // From the highest start down: a won round leads to a start at least as
@@ -135,6 +137,8 @@ LiveChance::LiveChance(LiveChance&&) noexcept = default;
 LiveChance& LiveChance::operator=(LiveChance&&) noexcept = default;
 
 double LiveChance::at_start() const { return chain_->at_start; }
+
+const LiveOdds& LiveChance::odds() const { return chain_->odds; }
 
 double LiveChance::chance(const LiveMoney& money) {
   if (chain_->ended(money)) {

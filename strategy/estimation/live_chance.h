@@ -31,6 +31,9 @@ class LiveChance {
   // The chance from the run's start: live_odds(rule, options).won, to the
   // last bit.
   double at_start() const;
+  // The odds from the run's start: live_odds(rule, options), to the last
+  // bit, without working the chain out again.
+  const LiveOdds& odds() const;
 
   // The chance from `money` (balance, high-water mark, Level, bet_amount)
   // as the live money path holds it; for a state where the run has ended,

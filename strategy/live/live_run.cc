@@ -98,13 +98,7 @@ void open_window(RunState& state) {
   state.live_graph->keep_alive();
 }
 
-// The loss test covers the next stake, or what the table will lay for it
-// when that is more; so does the test of the table's limit per street,
-// which the table would otherwise refuse at the placement.
-bool round_allowed(const RunState& state) {
-  const double at_risk = live_staked(state.bet_amount, round2(10 * next_round_laid(state)));
-  return live_round_allowed(money_rule(state), state.balance, at_risk, at_risk);
-}
+bool round_allowed(const RunState& state) { return !loop_end(state); }
 
 // A round starts only once the table takes bets, so every round places
 // and is settled on one spin.

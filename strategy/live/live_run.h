@@ -13,6 +13,7 @@
 #include "strategy/host/live_graph.h"
 #include "strategy/host/pointer.h"
 #include "strategy/host/table_services.h"
+#include "strategy/live/live_events.h"
 #include "strategy/settings/settings_file.h"
 
 namespace orvanta {
@@ -24,6 +25,8 @@ struct LiveServices {
   Pointer& pointer;
   Clock& clock;
   Env& env;  // the settings file and the sender address setting
+  // Told of the run's events (live_events.h) as they happen; null: no one.
+  LiveObserver* observer = nullptr;
 };
 
 // The sender address of the report e-mail, the support mailbox, is a

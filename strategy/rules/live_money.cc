@@ -78,8 +78,15 @@ void check_live_real_prog(double prog) {
 
 bool live_round_allowed(const LiveMoneyRule& rule, double balance, double bet_amount,
                         double at_risk) {
-  return balance >= rule.initial_balance - rule.max_loss + at_risk &&
-         balance < rule.initial_balance + rule.goal && round2(bet_amount / 10) <= rule.max_street;
+  return !live_loop_end(rule, balance, bet_amount, at_risk);
+}
+
+std::optional<LoopEnd> live_loop_end(const LiveMoneyRule& rule, double balance, double bet_amount,
+                                     double at_risk) {
+  if (!(balance >= rule.initial_balance - rule.max_loss + at_risk)) return LoopEnd::kBelowFloor;
+  if (!(balance < rule.initial_balance + rule.goal)) return LoopEnd::kGoalMet;
+  if (!(round2(bet_amount / 10) <= rule.max_street)) return LoopEnd::kAboveStreetLimit;
+  return std::nullopt;
 }
 
 double live_staked(double bet_amount, double laid_total) {

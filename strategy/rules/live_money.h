@@ -14,6 +14,7 @@
 #ifndef ORVANTA_STRATEGY_RULES_LIVE_MONEY_H_
 #define ORVANTA_STRATEGY_RULES_LIVE_MONEY_H_
 
+#include <optional>
 #include <string_view>
 
 namespace orvanta {
@@ -85,6 +86,15 @@ void check_live_real_prog(double prog);
 // is within the table's limit.
 bool live_round_allowed(const LiveMoneyRule& rule, double balance, double bet_amount,
                         double at_risk);
+
+// Which of those three tests fails first; none while the run plays on.
+enum class LoopEnd {
+  kBelowFloor,        // the balance no longer covers what is at risk above the floor
+  kGoalMet,           // the goal is met
+  kAboveStreetLimit,  // the stake per street is above the table's limit
+};
+std::optional<LoopEnd> live_loop_end(const LiveMoneyRule& rule, double balance, double bet_amount,
+                                     double at_risk);
 
 // What a round settles on and puts at risk: its stake, or what the table
 // lays for it when that is more (`laid_total`, ten streets, rounded: a base

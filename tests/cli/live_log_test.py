@@ -224,3 +224,19 @@ def test_an_older_folders_records_are_moved_aside(tmp_path):
     assert [p["position"] for p in points] == [str(n) for n in range(len(points))]
     assert points[-1]["balance"] == run["balance"]
     assert int(points[-1]["spin"]) == int(run["rounds"]) + 1
+
+
+def test_the_report_and_the_chance_now_have_the_bound_the_option_sets(tmp_path):
+    # The chain of these settings has about 1.9 million states: within the
+    # default bound, beyond a bound of 100.
+    args = ["--base-unit", "0.1", "--initial-balance", "2000", "--goal", "275", "--max-loss",
+            "1000", "--prog", "3", "--seed", "1", "--report"]
+    for bound, known in (("100", False), ("2000000", True)):
+        out = tmp_path / bound
+        result = live(*args, "--chance-max-states", bound, "--out", str(out))
+        assert result.returncode == 0, result.stderr
+        page = html.unescape(next(out.glob("report-*.html")).read_text())
+        told = "the chance of the goal now is not computed" in result.stderr
+        assert told != known, result.stderr
+        assert ("expected rounds" in page) == known
+        assert ("more than 100 states" in page) != known

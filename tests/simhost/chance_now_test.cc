@@ -1,6 +1,6 @@
-// The chance of the goal now: the money state followed from the table's
-// rounds, checked against the table, and the figure dropped, told once,
-// where the two part.
+// The chance of the goal now: the money state that each settled round of
+// the run tells is looked up, and the figure dropped, told once, where the
+// round laid another stake than the rule's or the state has no chance.
 
 #include "simhost/chance_now.h"
 
@@ -51,22 +51,22 @@ class FakeGoalChance final : public GoalChance {
   bool out_of_memory_;
 };
 
-LiveMoneyRule rule(bool conservative) {
-  return live_money_rule(0.1, 3, conservative, 100, 10, 50, 100);
-}
-
 struct Round {
   double staked, returned, balance;
   LiveMoney after;  // balance, high-water mark, Level, stake
 };
 
+// The round `number` as the run tells it, on the rule's stake `stake`.
+SettledRound settled(long long number, const Round& round, double stake) {
+  return {number, 0, round.returned > 0, round.staked, stake, 1, round.balance, round.after};
+}
+
 struct FollowCase {
   const char* name;
-  bool conservative;
   std::vector<Round> rounds;
 };
 
-TEST(ChanceNow, FollowsTheRunsMoneyFromTheTablesRounds) {
+TEST(ChanceNow, LooksUpTheStateThatEachSettledRoundTells) {
   // Two losses, then wins at Level 3 back to the mark: the stake stays 6.0
   // while "Agressive"; "Conservative" lowers it to 2.0 once the deficit
   // (0.4) is below what a won round gains (1.2).
@@ -80,20 +80,18 @@ TEST(ChanceNow, FollowsTheRunsMoneyFromTheTablesRounds) {
   std::vector<Round> conservative = climb;
   conservative.back().after.bet_amount = 2.0;
   conservative.push_back({2.0, 2.4, 100, {100, 100, 1, 1.0}});
-  const FollowCase cases[] = {{"Agressive", false, agressive},
-                              {"Conservative", true, conservative}};
+  const FollowCase cases[] = {{"Agressive", agressive}, {"Conservative", conservative}};
   for (const FollowCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<LiveMoney> asked;
     int told = 0;
-    ChanceNow chance(rule(c.conservative), std::make_unique<FakeGoalChance>(asked),
-                     [&](const std::string&) { ++told; });
+    ChanceNow chance(std::make_unique<FakeGoalChance>(asked), [&](const std::string&) { ++told; });
     EXPECT_EQ(chance.at_start(), 25);
     EXPECT_EQ(chance.latest(), 25);
     for (std::size_t i = 0; i < c.rounds.size(); ++i) {
       SCOPED_TRACE("round " + std::to_string(i + 1));
       const Round& round = c.rounds[i];
-      const auto now = chance.settle(round.staked, round.returned, round.balance);
+      const auto now = chance.settle(settled(static_cast<long long>(i + 1), round, round.staked));
       ASSERT_TRUE(now.has_value()) << chance.not_computed();
       EXPECT_DOUBLE_EQ(*now, round.balance / 10);
       EXPECT_EQ(chance.latest(), now);
@@ -122,14 +120,18 @@ struct DropCase {
   bool out_of_memory = false;
 };
 
-TEST(ChanceNow, DropsTheFigureWhereTheTableAndThePathPartAndSaysSoOnce) {
+TEST(ChanceNow, DropsTheFigureWhereTheRoundLeavesTheRulesPathAndSaysSoOnce) {
   constexpr DropCase kCases[] = {
-      {"another stake on the table", {4.0, 0, 95, {}}, -1, "round 2 had 4.0 on the table"},
-      {"another balance", {3.0, 0, 95.5, {}}, -1, "the table's balance is 95.5"},
-      {"a won round told as lost", {3.0, 0, 99.6, {}}, -1, "the table's balance is 99.6"},
-      {"a state the chain lacks", {3.0, 0, 96, {}}, 96, "after round 2: no such state"},
+      {"another stake on the table",
+       {4.0, 0, 95, {95, 100, 3, 6.0}},
+       -1,
+       "round 2 had 4.0 on the table where the run's money path stakes 3.0"},
+      {"a state the chain lacks",
+       {3.0, 0, 96, {96, 100, 3, 6.0}},
+       96,
+       "after round 2: no such state"},
       {"a series too large for the memory",
-       {3.0, 0, 96, {}},
+       {3.0, 0, 96, {96, 100, 3, 6.0}},
        96,
        "after round 2: working it out ran out of memory",
        true},
@@ -139,14 +141,13 @@ TEST(ChanceNow, DropsTheFigureWhereTheTableAndThePathPartAndSaysSoOnce) {
     std::vector<LiveMoney> asked;
     std::vector<std::string> told;
     ChanceNow chance(
-        rule(false),
         std::make_unique<FakeGoalChance>(asked, c.unreachable_balance, c.out_of_memory),
         [&](const std::string& why) { told.push_back(why); });
-    ASSERT_TRUE(chance.settle(1.0, 0, 99).has_value());
-    EXPECT_EQ(chance.settle(c.second.staked, c.second.returned, c.second.balance), std::nullopt);
+    ASSERT_TRUE(chance.settle(settled(1, {1.0, 0, 99, {99, 100, 2, 3.0}}, 1.0)).has_value());
+    EXPECT_EQ(chance.settle(settled(2, c.second, 3.0)), std::nullopt);
     EXPECT_EQ(chance.latest(), std::nullopt);
     // Later rounds, even ones that would fit, have no figure.
-    EXPECT_EQ(chance.settle(6.0, 7.2, 97.2), std::nullopt);
+    EXPECT_EQ(chance.settle(settled(3, {6.0, 7.2, 97.2, {97.2, 100, 3, 6.0}}, 6.0)), std::nullopt);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_THAT(told[0], HasSubstr(c.why));
     EXPECT_EQ(chance.not_computed(), told[0]);
@@ -163,7 +164,7 @@ TEST(ChanceNow, WithoutTheFigureItIsToldAtOnceAndEveryRoundHasNone) {
   EXPECT_EQ(told, std::vector<std::string>{"the chain is too large"});
   EXPECT_EQ(chance.at_start(), std::nullopt);
   EXPECT_EQ(chance.latest(), std::nullopt);
-  EXPECT_EQ(chance.settle(1.0, 0, 99), std::nullopt);
+  EXPECT_EQ(chance.settle(settled(1, {1.0, 0, 99, {99, 100, 2, 3.0}}, 1.0)), std::nullopt);
   EXPECT_EQ(chance.curve()->points.curve_length, 0u);
   EXPECT_EQ(told.size(), 1u);
 }
@@ -247,17 +248,17 @@ TEST(ChanceNowOnTheTable, ALiveRunsFiguresAreThoseOfFreshRunsFromItsSeriesStarts
     wheel::SeededWheel wheel(c.seed);
     EmbeddedHostOptions options;
     options.table.balance = 20;
-    std::unique_ptr<ChanceNow> chance;
-    options.table.chance_now = [&chance](const RoundRow& row, double returned) {
-      return chance->settle(row.stake, returned, row.balance);
-    };
-    EmbeddedHost host(Catalogue::builtin(), wheel, system_env(), std::move(options));
-    const double max_street = host.table().max_street();
+    const double max_street =
+        Catalogue::builtin().table(kDefaultCasino, kDefaultTable).max_bets.at(2);
     const LiveMoneyRule rule = live_rule(0.1, 2, c.mode, 20, 3, 8, max_street);
     std::vector<LiveMoney> asked;
-    chance = std::make_unique<ChanceNow>(
-        rule, std::make_unique<RecordingLiveChance>(rule, asked),
-        [](const std::string& why) { ADD_FAILURE() << "not computed: " << why; });
+    ChanceNow listening(std::make_unique<RecordingLiveChance>(rule, asked),
+                        [](const std::string& why) { ADD_FAILURE() << "not computed: " << why; });
+    ChanceNow* chance = &listening;
+    options.observers.push_back(chance);
+    options.table.chance_now = [chance](const RoundRow&, double) { return chance->latest(); };
+    EmbeddedHost host(Catalogue::builtin(), wheel, system_env(), std::move(options));
+    ASSERT_EQ(host.table().max_street(), max_street);
     EXPECT_EQ(chance->at_start(), 100 * live_odds(rule).won);
     LiveServices services = host.services();
     Orvanta_Strategy(services, kDefaultCasino, kDefaultTable, 0.1, 20, 3, 8,

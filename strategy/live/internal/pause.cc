@@ -69,6 +69,8 @@ std::string timer_label(long long seconds_left) {
 void pause_step(RunState& state) {
   if (!pause_due(state)) return;
   TableServices& table_services = state.table_services();
+  state.tell(&LiveObserver::pause_begun,
+             PauseBegun{state.spin - 1, state.liveStats ? state.number.pause_time * 60 : 0});
 
   const std::vector<double> base_units_available = table_services.get_base_units();
   const std::size_t smallest = smallest_position(base_units_available);

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "strategy/live/internal/placement.h"
+#include "strategy/live/internal/settlement.h"
+#include "strategy/rules/money.h"
+
 namespace orvanta::live_internal {
 
 std::string format_date(const LocalDate& date) {
@@ -12,14 +16,27 @@ std::string format_date(const LocalDate& date) {
   return text;
 }
 
+std::optional<LoopEnd> loop_end(const RunState& state) {
+  const double at_risk = live_staked(state.bet_amount, round2(10 * next_round_laid(state)));
+  return live_loop_end(money_rule(state), state.balance, at_risk, at_risk);
+}
+
 void end_run(RunState& state, std::string_view from_addr) {
   TableServices& table_services = state.table_services();
   state.spins.push_back(state.spin);
   state.balances.push_back(state.balance);
   if (state.liveStats) state.refresh_graph(kPlayLabel, 0);
 
-  const std::string outcome(run_outcome(state.balance, state.initial_balance, state.goal,
-                                        state.max_loss, state.bet_amount));
+  const std::string_view outcome_name = run_outcome(state.balance, state.initial_balance,
+                                                    state.goal, state.max_loss, state.bet_amount);
+  const std::string outcome(outcome_name);
+  state.tell(&LiveObserver::run_ended,
+             RunEnded{outcome_name,
+                      loop_end(state),
+                      state.spin - 1,
+                      state.balance,
+                      money_rule(state),
+                      {state.balance, state.initial_balance_1, state.Level, state.bet_amount}});
   const double end = state.clock().now();
   // Whole seconds, the fraction dropped.
   const HostValuePtr total_time =

@@ -105,6 +105,11 @@ struct RunState {
   int result = 0;
 
   TableServices& table_services() { return host.table; }
+  // Tells the run's observer, if it has one, of `event` with `what`.
+  template <class Event>
+  void tell(void (LiveObserver::*event)(const Event&), const Event& what) {
+    if (host.observer != nullptr) (host.observer->*event)(what);
+  }
   Clock& clock() { return host.clock; }
   bool on_stake_us() const { return casino == kStakeUs; }
   bool on_instant_roulette() const { return table == kInstantRoulette; }

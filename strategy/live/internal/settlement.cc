@@ -75,11 +75,17 @@ void settle_round(RunState& state) {
   state.first_round = false;
   state.repeated_per_street = state.laid_per_street;
   state.result = state.table_services().result_check(1);
-  if (is_won(state)) {
+  const long long level = state.Level;
+  const double rule_stake = round2(state.bet_amount);
+  const bool won = is_won(state);
+  if (won) {
     settle_won(state, staked);
   } else {
     settle_lost(state);
   }
+  state.tell(&LiveObserver::round_settled,
+             SettledRound{state.spin - 1, state.result, won, staked, rule_stake, level,
+                          state.balance, money_of(state)});
 }
 
 }  // namespace orvanta::live_internal

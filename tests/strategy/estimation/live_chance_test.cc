@@ -58,6 +58,25 @@ TEST(LiveChance, AtTheStartIsTheRunsChance) {
   }
 }
 
+TEST(LiveChance, ItsOddsAreThoseOfTheChainToTheLastBit) {
+  for (const RuleCase& c : kRules) {
+    SCOPED_TRACE(name_of(c));
+    const LiveMoneyRule rule = rule_of(c);
+    const LiveChance chance(rule);
+    const LiveOdds want = live_odds(rule);
+    const LiveOdds& got = chance.odds();
+    EXPECT_EQ(got.won, want.won);
+    EXPECT_EQ(got.lost, want.lost);
+    EXPECT_EQ(got.tied, want.tied);
+    EXPECT_EQ(got.table_limit, want.table_limit);
+    EXPECT_EQ(got.expected_final_balance, want.expected_final_balance);
+    EXPECT_EQ(got.expected_rounds, want.expected_rounds);
+    EXPECT_EQ(got.largest_stake, want.largest_stake);
+    EXPECT_EQ(got.states, want.states);
+    EXPECT_EQ(got.final_balances.size(), want.final_balances.size());
+  }
+}
+
 // Base unit 0.1, balance 100, goal 0.2, loss limit 4 (floor 96): worked by
 // hand round by round.
 TEST(LiveChance, HandComputedStates) {

@@ -1,0 +1,184 @@
+// What a live run tells its observer: every settled round with its money,
+// every pause with its length as it begins, and the end with its outcome
+// and the test of the loop that stopped it.
+
+#include "strategy/live/live_events.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "strategy/live/live_run.h"
+#include "tests/fakes/fake_host.h"
+
+namespace orvanta {
+namespace {
+
+using fakes::FakeHost;
+
+// Keeps what it is told, with the host's calls made before each event.
+class Recorder final : public LiveObserver {
+ public:
+  explicit Recorder(const fakes::CallLog& log) : log_(log) {}
+  void round_settled(const SettledRound& round) override {
+    rounds.push_back(round);
+    told.push_back("round " + std::to_string(round.round) + " after " + last_call());
+  }
+  void pause_begun(const PauseBegun& pause) override {
+    pauses.push_back(pause);
+    told.push_back("pause after " + last_call());
+  }
+  void run_ended(const RunEnded& end) override {
+    ends.push_back(end);
+    outcomes.emplace_back(end.outcome);
+    told.push_back("end after " + last_call());
+  }
+
+  std::vector<SettledRound> rounds;
+  std::vector<PauseBegun> pauses;
+  std::vector<RunEnded> ends;
+  std::vector<std::string> outcomes;
+  std::vector<std::string> told;
+
+ private:
+  std::string last_call() const {
+    const std::vector<std::string> texts = log_.texts();
+    return texts.empty() ? "nothing" : texts.back();
+  }
+  const fakes::CallLog& log_;
+};
+
+struct RoundCase {
+  int result;
+  bool won;
+  double staked, rule_stake;
+  long long level;
+  LiveMoney after;  // balance, high-water mark, Level, stake
+};
+
+TEST(LiveEventsTest, EachSettledRoundIsToldWithItsMoneyOnceItsResultIsRead) {
+  // The worked example, "Conservative": two losses, wins back to the mark
+  // with the stake lowered to 2.0 once the deficit is small.
+  const RoundCase kRounds[] = {
+      {0, false, 1, 1, 1, {99, 100, 2, 3}},      {0, false, 3, 3, 2, {96, 100, 3, 6}},
+      {1, true, 6, 6, 3, {97.2, 100, 3, 6}},     {36, true, 6, 6, 3, {98.4, 100, 3, 6}},
+      {20, true, 6, 6, 3, {99.6, 100, 3, 2}},    {1, true, 2, 2, 3, {100, 100, 1, 1}},
+      {36, true, 1, 1, 1, {100.2, 100.2, 1, 1}}, {20, true, 1, 1, 1, {100.4, 100.4, 1, 1}},
+  };
+  FakeHost host;
+  host.table.results = {5, 20, 0, 0, 1, 36, 20, 1, 36, 20};
+  Recorder recorder(host.log);
+  host.services.observer = &recorder;
+  Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.4, 50,
+                   RunSettings{0, 0, 3, "Conservative"}, false);
+  ASSERT_EQ(recorder.rounds.size(), std::size(kRounds));
+  for (std::size_t i = 0; i < std::size(kRounds); ++i) {
+    SCOPED_TRACE("round " + std::to_string(i + 1));
+    const RoundCase& want = kRounds[i];
+    const SettledRound& got = recorder.rounds[i];
+    EXPECT_EQ(got.round, static_cast<long long>(i + 1));
+    EXPECT_EQ(got.result, want.result);
+    EXPECT_EQ(got.won, want.won);
+    EXPECT_DOUBLE_EQ(got.staked, want.staked);
+    EXPECT_DOUBLE_EQ(got.rule_stake, want.rule_stake);
+    EXPECT_EQ(got.level, want.level);
+    EXPECT_DOUBLE_EQ(got.balance, want.after.balance);
+    EXPECT_DOUBLE_EQ(got.money.balance, want.after.balance);
+    EXPECT_DOUBLE_EQ(got.money.initial_balance_1, want.after.initial_balance_1);
+    EXPECT_EQ(got.money.Level, want.after.Level);
+    EXPECT_DOUBLE_EQ(got.money.bet_amount, want.after.bet_amount);
+    // Told after the result was read, before the next round asks the table.
+    EXPECT_EQ(recorder.told[i], "round " + std::to_string(i + 1) + " after result_check(1)");
+  }
+  EXPECT_TRUE(recorder.pauses.empty());
+  ASSERT_EQ(recorder.ends.size(), 1u);
+  EXPECT_EQ(recorder.ends[0].outcome, kWon);
+  EXPECT_EQ(recorder.ends[0].rounds, 8);
+  EXPECT_EQ(recorder.told.back(), "end after result_check(1)");
+}
+
+TEST(LiveEventsTest, APauseIsToldAsItBeginsWithTheLengthItCountsDown) {
+  struct Case {
+    bool live_stats;
+    long long seconds;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 120}}) {
+    SCOPED_TRACE(c.live_stats ? "with the window" : "without the window");
+    FakeHost host;
+    // Lost, then (paused, the table observed afresh) lost again: the next
+    // stake, 6, would pass the floor of 95.
+    host.table.results = {5, 20, 0, 5, 20, 0};
+    Recorder recorder(host.log);
+    host.services.observer = &recorder;
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 10, 5,
+                     RunSettings{1, 2, 3, "Agressive"}, c.live_stats);
+    ASSERT_EQ(recorder.pauses.size(), 1u) << testing::PrintToString(recorder.told);
+    EXPECT_EQ(recorder.pauses[0].after_round, 1);
+    EXPECT_EQ(recorder.pauses[0].seconds, c.seconds);
+    ASSERT_GE(recorder.told.size(), 2u);
+    EXPECT_EQ(recorder.told[0], "round 1 after result_check(1)");
+    // Before the pause asks the table for its chips.
+    EXPECT_EQ(recorder.told[1], "pause after click_at(683,384)");
+  }
+}
+
+TEST(LiveEventsTest, TheEndIsToldWithItsOutcomeTheTestThatFailedAndItsFigures) {
+  struct Case {
+    const char* outcome;
+    double goal, max_loss, max_street;
+    std::vector<int> results;
+    LoopEnd loop_end;
+    long long rounds;
+    double balance, next_stake;
+  };
+  const Case kCases[] = {
+      {"Won", 0.2, 50, 100, {5, 20, 1}, LoopEnd::kGoalMet, 1, 100.2, 1},
+      {"Lost", 10, 2, 100, {5, 20, 0}, LoopEnd::kBelowFloor, 1, 99, 3},
+      {"Tied", 10, 0.5, 100, {}, LoopEnd::kBelowFloor, 0, 100, 1},
+      {"Table Limit", 10, 50, 0.2, {5, 20, 0}, LoopEnd::kAboveStreetLimit, 1, 99, 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.outcome);
+    FakeHost host;
+    host.table.max_street_value = c.max_street;
+    host.table.results.assign(c.results.begin(), c.results.end());
+    Recorder recorder(host.log);
+    host.services.observer = &recorder;
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, c.goal,
+                     c.max_loss, RunSettings{0, 0, 3, "Agressive"}, false);
+    ASSERT_EQ(recorder.ends.size(), 1u);
+    const RunEnded& end = recorder.ends[0];
+    EXPECT_EQ(recorder.outcomes[0], c.outcome);
+    EXPECT_EQ(end.outcome, host.table.record->outcome);
+    EXPECT_EQ(end.loop_end, c.loop_end);
+    EXPECT_EQ(end.rounds, c.rounds);
+    EXPECT_DOUBLE_EQ(end.balance, c.balance);
+    EXPECT_DOUBLE_EQ(end.money.bet_amount, c.next_stake);
+    EXPECT_DOUBLE_EQ(end.rule.initial_balance, 100);
+    EXPECT_DOUBLE_EQ(end.rule.goal, c.goal);
+    EXPECT_DOUBLE_EQ(end.rule.max_loss, c.max_loss);
+    EXPECT_DOUBLE_EQ(end.rule.max_street, c.max_street);
+    // Told before the records go to the host.
+    EXPECT_EQ(host.log.texts().back(), "send_email(support@orvanta.example)");
+    EXPECT_NE(recorder.told.back(), "end after send_email(support@orvanta.example)");
+  }
+}
+
+TEST(LiveEventsTest, ARunWithoutAnObserverPlaysAsOneWithIt) {
+  FakeHost told;
+  FakeHost silent;
+  for (FakeHost* host : {&told, &silent}) host->table.results = {5, 20, 0, 0, 1, 36, 20, 1};
+  Recorder recorder(told.log);
+  told.services.observer = &recorder;
+  for (FakeHost* host : {&told, &silent}) {
+    Orvanta_Strategy(host->services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.8, 50,
+                     RunSettings{0, 0, 3, "Agressive"}, true);
+  }
+  EXPECT_EQ(told.log.texts(), silent.log.texts());
+  EXPECT_EQ(recorder.rounds.size(), 6u);
+}
+
+}  // namespace
+}  // namespace orvanta
