@@ -35,6 +35,7 @@
 #include "simhost/catalogue.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta::cli {
@@ -203,7 +204,7 @@ Advice rank_choices(const AdviseOptions& options) {
     for (std::size_t i = 0; i < rules.size(); ++i) {
       try {
         odds[i] = live_odds(rules[i].second, chain);
-      } catch (const std::length_error& refusal) {
+      } catch (const TooManyStates& refusal) {
         refusals[i] = refusal.what();
       }
       progress.show(

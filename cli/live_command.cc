@@ -49,6 +49,7 @@
 #include "strategy/estimation/live_odds.h"
 #include "strategy/live/live_run.h"
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/live_money.h"
 #include "strategy/rules/mail_address.h"
 #include "strategy/rules/money.h"
@@ -259,7 +260,7 @@ std::unique_ptr<simhost::ChanceNow> chance_now_of_run(const LiveOptions& options
     const LiveMoneyRule rule = rule_of_run(options, *number);
     return std::make_unique<simhost::ChanceNow>(
         rule, std::make_unique<LiveGoalChance>(rule, options.chance_max_states), tell);
-  } catch (const std::length_error& too_large) {
+  } catch (const TooManyStates& too_large) {
     return std::make_unique<simhost::ChanceNow>(too_large.what(), tell);
   } catch (const std::invalid_argument& refused) {
     return std::make_unique<simhost::ChanceNow>(refused.what(), tell);

@@ -37,6 +37,7 @@
 #include "parallel/thread_pool.h"
 #include "platform/regular_file.h"
 #include "strategy/estimation/live_odds.h"
+#include "strategy/rules/errors.h"
 
 namespace orvanta::cli {
 
@@ -152,7 +153,7 @@ void draw(const OddsMapOptions& options) {
                     map.goals[i % columns], map.max_losses[i / columns], max_street);
       try {
         odds[i] = live_odds(rule, options.max_states);
-      } catch (const std::length_error& error) {
+      } catch (const TooManyStates& error) {
         refusals[i] = error.what();
       }
       const std::size_t now_done = ++done;

@@ -13,6 +13,7 @@
 
 #include "strategy/estimation/internal/exact_odds_refusal.h"
 #include "strategy/estimation/internal/state_index.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 #include "strategy/rules/splitmix64.h"
 
@@ -356,7 +357,7 @@ class Solver {
           return false;
         }
         if (work.balances.size() == StateIndex::kNone) {
-          throw std::length_error("exact odds: one series has more states than can be held");
+          throw TooManyStates("exact odds: one series has more states than can be held");
         }
         if (work.stack.size() != waiting) continue;
       }

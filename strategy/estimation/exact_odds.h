@@ -93,7 +93,7 @@ using ExactOddsProgressFn = std::function<void(const ExactOddsProgress&)>;
 
 // The exact odds of a run with these amounts, rounded as a run rounds them.
 // Throws std::invalid_argument for the amounts RunLimits refuses, and
-// std::length_error, naming the limit and what would fit, when the run has
+// TooManyStates (strategy/rules/errors.h), naming the limit and what would fit, when the run has
 // more than options.max_states states: at once when state_count_floor
 // passes the limit, else as soon as the work finds one state too many.
 // `progress`, when set, is called now and then from the calling thread.

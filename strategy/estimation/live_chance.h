@@ -22,7 +22,7 @@ namespace orvanta {
 class LiveChance {
  public:
   // Works out what the states need (the whole chain, as live_odds does);
-  // std::length_error past options.max_states, as live_odds.
+  // TooManyStates past options.max_states, as live_odds.
   explicit LiveChance(const LiveMoneyRule& rule, const LiveOddsOptions& options = {});
   ~LiveChance();
   LiveChance(LiveChance&&) noexcept;

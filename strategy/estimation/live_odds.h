@@ -88,7 +88,7 @@ LiveMoneyRule live_rule(double base_unit, long long prog, std::string_view mode,
                         double initial_balance, double goal, double max_loss, double max_street);
 
 // The exact odds of a live run under `rule` (as live_rule makes it).
-// Throws std::length_error, naming the limit, once more than `max_states`
+// Throws TooManyStates (strategy/rules/errors.h), naming the limit, once more than `max_states`
 // states would be visited.
 // `progress`, when set, is called now and then from the calling thread.
 LiveOdds live_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 #include "strategy/rules/ten_street_bet.h"
 
@@ -26,9 +27,9 @@ constexpr double kCentsExact = 1e11;
 constexpr std::uint64_t kStatesPerReport = 0x40000;
 
 [[noreturn]] void refuse_too_many_states(std::uint64_t max_states) {
-  throw std::length_error("the live run has more than " + std::to_string(max_states) +
-                          " states (balance, high-water mark, level, stake); a smaller goal or "
-                          "loss limit, or a larger base unit, fits");
+  throw TooManyStates("the live run has more than " + std::to_string(max_states) +
+                      " states (balance, high-water mark, level, stake); a smaller goal or "
+                      "loss limit, or a larger base unit, fits");
 }
 
 }  // namespace

@@ -258,7 +258,7 @@ struct LiveChain {
 };
 
 // Every series of the run under `rule` (as live_rule makes it); the
-// std::length_error of live_odds past options.max_states.
+// TooManyStates of live_odds past options.max_states.
 LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
                              const LiveOddsProgressFn& progress);
 

@@ -18,6 +18,7 @@
 #include "parallel/thread_pool.h"
 #include "strategy/estimation/live_chance.h"
 #include "strategy/estimation/live_odds.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 #include "tests/strategy/estimation/live_odds_reference.h"
 
@@ -157,6 +158,19 @@ TEST(LiveChain, RefusesPastTheLimitOnAnyThreads) {
   const std::uint64_t states = live_odds(rule).states;
   EXPECT_NO_THROW(live_odds(rule, LiveOddsOptions{states, options.for_each}));
   EXPECT_THROW(live_odds(rule, LiveOddsOptions{states - 1, options.for_each}), std::length_error);
+}
+
+// The live chain's refusal is a TooManyStates in both modes, from the odds
+// and the chance from a state alike.
+TEST(LiveChain, RefusesWithTooManyStates) {
+  for (const char* mode : {"Agressive", "Conservative"}) {
+    SCOPED_TRACE(mode);
+    const LiveMoneyRule rule = live_rule(0.1, 3, mode, 1000, 100, 500, kNoLimit);
+    const std::uint64_t states = live_odds(rule).states;
+    EXPECT_THROW(live_odds(rule, states - 1), TooManyStates);
+    EXPECT_THROW(live_odds(rule, 10), TooManyStates);
+    EXPECT_THROW(LiveChance(rule, {states - 1, {}}), TooManyStates);
+  }
 }
 
 TEST(LiveChain, ReportsProgressUpToTheLastSeries) {
