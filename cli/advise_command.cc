@@ -200,7 +200,7 @@ Advice rank_choices(const AdviseOptions& options) {
   {
     parallel::ThreadPool pool(options.threads.threads);
     ProgressLine progress(std::cerr, notices_on_terminal());
-    const LiveOddsOptions chain{options.max_states, pool_for_each(pool)};
+    const LiveOddsOptions chain{options.max_states, pool_for_each(pool), false};
     for (std::size_t i = 0; i < rules.size(); ++i) {
       try {
         odds[i] = live_odds(rules[i].second, chain);

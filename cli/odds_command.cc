@@ -87,7 +87,7 @@ ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_st
 }
 
 LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_states,
-                                 parallel::ThreadPool& pool) {
+                                 parallel::ThreadPool& pool, bool final_balances) {
   ProgressLine line(std::cerr, notices_on_terminal());
   const auto show = [&](const LiveOddsProgress& progress) {
     line.show([&] {
@@ -99,6 +99,7 @@ LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_st
   LiveOddsOptions options;
   options.max_states = max_states;
   options.for_each = pool_for_each(pool);
+  options.final_balances = final_balances;
   return live_odds(rule, options, show);
 }
 

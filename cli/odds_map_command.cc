@@ -152,7 +152,7 @@ void draw(const OddsMapOptions& options) {
           live_rule(options.base_unit, options.prog, options.mode, options.initial_balance,
                     map.goals[i % columns], map.max_losses[i / columns], max_street);
       try {
-        odds[i] = live_odds(rule, options.max_states);
+        odds[i] = live_odds(rule, LiveOddsOptions{options.max_states, {}, false});
       } catch (const TooManyStates& error) {
         refusals[i] = error.what();
       }

@@ -444,9 +444,15 @@ class Solver {
           }
         }
         if (!work) work = std::make_unique<Workspace>(ladder_);
-        if (!solve_series_by_levels(*work, round[i], budget, results[i])) {
-          results[i] = solve_series(*work, round[i], budget);
+        // Solved into a result of this thread's own and stored once: the
+        // results of a round lie side by side, and a walk that wrote its
+        // sums into them state by state would share their cache lines
+        // with the other threads'.
+        SeriesResult result;
+        if (!solve_series_by_levels(*work, round[i], budget, result)) {
+          result = solve_series(*work, round[i], budget);
         }
+        results[i] = std::move(result);
         std::lock_guard lock(spare_mutex);
         spare.push_back(std::move(work));
       };

@@ -59,7 +59,8 @@ struct LiveOdds {
   std::uint64_t states;     // states from which a round is played
   std::uint64_t series;     // distinct series starts
   // The distribution of a run's final balance: every balance a run can end
-  // with, once, by rising balance, with its chance.
+  // with, once, by rising balance, with its chance. Empty unless
+  // LiveOddsOptions::final_balances.
   std::vector<BalanceChance> final_balances;
 };
 
@@ -70,6 +71,9 @@ struct LiveOddsOptions {
   // Where the work is spread (the command's pool); unset: on the calling
   // thread. The answer is the same either way, to the last bit.
   ForEachIndex for_each;
+  // Whether LiveOdds::final_balances is wanted: the ends of every series
+  // are then held until the chances are combined (some bytes a state).
+  bool final_balances = true;
 };
 
 struct LiveOddsProgress {

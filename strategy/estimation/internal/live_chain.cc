@@ -26,6 +26,10 @@ constexpr double kCentsExact = 1e11;
 // How often, in states, the progress is reported at most.
 constexpr std::uint64_t kStatesPerReport = 0x40000;
 
+// The levels of a series at whose end the later series found are passed
+// to `found` (LiveSeriesWalker::solve).
+constexpr std::uint32_t kPublishedLevels = 2;
+
 [[noreturn]] void refuse_too_many_states(std::uint64_t max_states) {
   throw TooManyStates("the live run has more than " + std::to_string(max_states) +
                       " states (balance, high-water mark, level, stake); a smaller goal or "
@@ -153,7 +157,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         break;
     }
     result.balance += chance * balance;
-    end_sums_.add(result.ends, balance, chance);
+    if (keep_ends_) end_sums_.add(result.ends, balance, chance);
   };
   const double first_bet =
       first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
@@ -277,7 +281,11 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
     }
     std::swap(level_states, next_states);
     std::swap(level_list, next_list);
-    if (found && result.exits.size() > published) {
+    // Only the first levels' exits are passed on at once: they are most of
+    // the series found early, and each call takes the lock that the other
+    // threads take their work under. The task passes on the rest when the
+    // series is done.
+    if (found && level <= kPublishedLevels && result.exits.size() > published) {
       found(std::span(result.exits).subspan(published));
       published = result.exits.size();
     }
@@ -492,7 +500,10 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
       }
       lock.unlock();
       StopOnUnwind stop_on_unwind(work, true);
-      if (!walker) walker = std::make_unique<LiveSeriesWalker>(rule);
+      if (!walker) {
+        walker = std::make_unique<LiveSeriesWalker>(rule);
+        walker->keep_ends(options.final_balances);
+      }
       LiveSeries series;
       // Alone, the task takes the later series up only once this one is
       // done: their marks are passed once each, sorted.
@@ -507,9 +518,9 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
         break;
       }
       work.states += series.states;
-      if (!options.for_each) {
-        for (const auto& exit : series.exits) work.add(exit.first);
-      }
+      // Those that `found` was not given yet, and on the calling thread
+      // alone all of them.
+      for (const auto& exit : series.exits) work.add(exit.first);
       work.solved.push_back(std::move(series));
       if (progress && std::this_thread::get_id() == caller &&
           work.states - work.reported >= kStatesPerReport) {

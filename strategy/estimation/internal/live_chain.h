@@ -153,7 +153,8 @@ struct LiveSeries {
   double again = 0;
   double largest_stake = 0;  // the first state of the largest stake, in the walk's order
   std::uint32_t largest_level = 0;
-  std::vector<std::pair<double, double>> ends;   // (final balance, chance), by rising balance
+  std::vector<std::pair<double, double>> ends;   // (final balance, chance), by rising balance;
+                                                 // empty unless the walker keeps them
   std::vector<std::pair<double, double>> exits;  // (mark, chance) of the later series it leads
                                                  // to, by rising mark
 };
@@ -165,9 +166,14 @@ class LiveSeriesWalker {
 
   LiveRounds& rounds() { return rounds_; }
 
+  // Whether solve keeps the ends of a series (LiveSeries::ends); true
+  // unless told otherwise.
+  void keep_ends(bool keep) { keep_ends_ = keep; }
+
   // The marks of later series found since the last call, called at the end
-  // of each level that found any, so that those series can be solved
-  // before this one is.
+  // of each of the first two levels that found any, so that those series
+  // can be solved before this one is; the later levels' come with the
+  // result alone.
   using FoundSeries = std::function<void(std::span<const std::pair<double, double>> exits)>;
 
   // Solves the series starting at `mark`; `first`: the run's own start. At
@@ -236,6 +242,7 @@ class LiveSeriesWalker {
   static void append_in_order(std::vector<Weighed>& states, const Weighed& state);
 
   LiveRounds rounds_;
+  bool keep_ends_ = true;
   Queue queues_[2];                // this level's states and the next level's
   std::vector<Weighed> lists_[2];  // the same in order, without the recovery
   std::vector<Weighed> won_;       // this level's reached by a won round, in order
