@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -183,7 +184,8 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
     level_states->push({mark, first_bet, 1.0});
   }
   std::size_t published = 0;  // exits passed to `found`
-  for (std::uint32_t level = 1; in_order ? !level_list->empty() : !level_states->empty(); ++level) {
+  for (std::uint32_t level = 1;
+       level <= levels_ && (in_order ? !level_list->empty() : !level_states->empty()); ++level) {
     next_states->clear();
     next_list->clear();
     won_.clear();
@@ -294,6 +296,16 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   exit_sums_.sort(result.exits);
 }
 
+void LiveSeriesWalker::scout(double mark, bool first, std::uint32_t levels, std::uint64_t budget,
+                             LiveSeries& result) {
+  const bool keep = keep_ends_;
+  keep_ends_ = false;
+  levels_ = levels;
+  solve(mark, first, budget, result);
+  levels_ = std::numeric_limits<std::uint32_t>::max();
+  keep_ends_ = keep;
+}
+
 namespace {
 
 // The work of explore_live_chain, shared by the tasks that take it up.
@@ -307,7 +319,8 @@ struct Exploration {
   bool refused = false;
   std::uint64_t states = 0;  // of the series solved
   std::uint64_t reported = 0;
-  std::vector<LiveSeries> solved;
+  std::size_t solved_count = 0;
+  std::vector<LiveSeries> solved;  // filled as each task ends
   std::vector<std::unique_ptr<LiveSeriesWalker>> spare;
 
   // Under the lock.
@@ -320,12 +333,13 @@ struct Exploration {
 // which counts as busy, or from the progress report).
 class StopOnUnwind {
  public:
-  StopOnUnwind(Exploration& work, bool busy) : work_(work), busy_(busy) {}
+  // `busy`: the series the task counts as busy.
+  StopOnUnwind(Exploration& work, std::size_t busy) : work_(work), busy_(busy) {}
   ~StopOnUnwind() {
     if (!armed_) return;
     std::lock_guard lock(work_.mutex);
     work_.stop = true;
-    if (busy_) --work_.busy;
+    work_.busy -= busy_;
     work_.wake.notify_all();
   }
   StopOnUnwind(const StopOnUnwind&) = delete;
@@ -334,13 +348,43 @@ class StopOnUnwind {
 
  private:
   Exploration& work_;
-  bool busy_;
+  std::size_t busy_;
   bool armed_ = true;
 };
 
 // How many tasks take the work up: the most threads that can help. Tasks
 // beyond the threads of for_each start once the work is done, and return.
 constexpr std::size_t kTasks = 64;
+
+// The most series a task takes up at once.
+constexpr std::size_t kBatch = 16;
+
+// The scouting ahead of the work (scout_series): the most series it finds,
+// and the most states it walks in each.
+constexpr std::size_t kScoutedSeries = 1 << 20;
+constexpr std::uint64_t kScoutStates = 256;
+
+// Finds series ahead of the work, from the first levels of every series
+// found, so that the tasks have series to take up from the start: with
+// "Agressive" stakes a series mostly leads to the next mark up only, found
+// at its first level, and each series would wait for the one below to be
+// taken up and walked that far. The first levels lead only to states that
+// the run reaches, so every series found is one of the chain's own.
+void scout_series(const LiveMoneyRule& rule, Exploration& work) {
+  LiveSeriesWalker scout(rule);
+  std::vector<std::pair<double, int>> waiting(work.pending.begin(), work.pending.end());
+  LiveSeries series;
+  for (std::size_t next = 0; next < waiting.size() && waiting.size() < kScoutedSeries; ++next) {
+    const auto [mark, later] = waiting[next];
+    scout.scout(mark, later == 0, kPublishedLevels, kScoutStates, series);
+    for (const auto& exit : series.exits) {
+      if (work.found.insert({amount_bits(exit.first), 0, 1}, 0).second) {
+        work.pending.insert({exit.first, 1});
+        waiting.push_back({exit.first, 1});
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -477,63 +521,99 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
   Exploration work;
   work.pending.insert({start, 0});
   work.found.insert({amount_bits(start), 0, 0}, 0);
+  if (options.for_each) scout_series(rule, work);
   const std::thread::id caller = std::this_thread::get_id();
-  const LiveSeriesWalker::FoundSeries found =
-      [&](std::span<const std::pair<double, double>> exits) {
-        std::lock_guard lock(work.mutex);
-        for (const auto& exit : exits) work.add(exit.first);
-        work.wake.notify_all();
-      };
   const auto task = [&](std::size_t) {
     std::unique_ptr<LiveSeriesWalker> walker;
+    // The marks this task has passed on: most exits of a series were found
+    // by the series before it, and are told apart here without the lock.
+    LiveStateIndex passed;
+    std::vector<double> fresh;
+    const auto keep_fresh = [&](std::span<const std::pair<double, double>> exits, bool anew) {
+      if (anew) fresh.clear();
+      for (const auto& exit : exits) {
+        if (passed.insert({amount_bits(exit.first), 0, 1}, 0).second) fresh.push_back(exit.first);
+      }
+    };
+    const LiveSeriesWalker::FoundSeries found =
+        [&](std::span<const std::pair<double, double>> exits) {
+          const std::size_t earlier = fresh.size();
+          keep_fresh(exits, false);
+          if (fresh.size() == earlier) return;
+          std::lock_guard lock(work.mutex);
+          for (std::size_t i = earlier; i < fresh.size(); ++i) work.add(fresh[i]);
+          fresh.resize(earlier);
+          work.wake.notify_all();
+        };
+    std::vector<std::pair<double, int>> taken;
+    std::vector<LiveSeries> done;  // by this task
     std::unique_lock lock(work.mutex);
     for (;;) {
       work.wake.wait(lock, [&] { return work.stop || !work.pending.empty() || work.busy == 0; });
       if (work.stop || work.pending.empty()) break;
-      const auto [mark, later] = *work.pending.begin();
-      work.pending.erase(work.pending.begin());
-      ++work.busy;
-      const std::uint64_t budget = options.max_states - work.states;
+      // Several series at once where many wait, so that the lock is taken
+      // once for all of them.
+      const std::size_t batch = std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kBatch);
+      taken.clear();
+      while (taken.size() < batch) {
+        taken.push_back(*work.pending.begin());
+        work.pending.erase(work.pending.begin());
+      }
+      work.busy += taken.size();
+      std::uint64_t budget = options.max_states - work.states;
       if (!walker && !work.spare.empty()) {
         walker = std::move(work.spare.back());
         work.spare.pop_back();
       }
       lock.unlock();
-      StopOnUnwind stop_on_unwind(work, true);
+      StopOnUnwind stop_on_unwind(work, taken.size());
       if (!walker) {
         walker = std::make_unique<LiveSeriesWalker>(rule);
         walker->keep_ends(options.final_balances);
       }
-      LiveSeries series;
-      // Alone, the task takes the later series up only once this one is
-      // done: their marks are passed once each, sorted.
-      walker->solve(mark, later == 0, budget, series, nullptr,
-                    options.for_each ? found : LiveSeriesWalker::FoundSeries{});
+      fresh.clear();
+      std::uint64_t states = 0;
+      bool over = false;
+      for (const auto& [mark, later] : taken) {
+        LiveSeries series;
+        // Alone, the task takes the later series up only once this one is
+        // done: their marks are passed once each, sorted.
+        walker->solve(mark, later == 0, budget, series, nullptr,
+                      options.for_each ? found : LiveSeriesWalker::FoundSeries{});
+        keep_fresh(series.exits, false);
+        states += series.states;
+        budget -= std::min(budget, series.states);
+        over = series.over;
+        done.push_back(std::move(series));
+        if (over) break;
+      }
       lock.lock();
       stop_on_unwind.disarm();
-      --work.busy;
+      work.busy -= taken.size();
       work.wake.notify_all();
-      if (series.over || work.states + series.states > options.max_states) {
+      if (over || work.states + states > options.max_states) {
         work.refused = work.stop = true;
         break;
       }
-      work.states += series.states;
+      work.states += states;
+      work.solved_count += taken.size();
       // Those that `found` was not given yet, and on the calling thread
       // alone all of them.
-      for (const auto& exit : series.exits) work.add(exit.first);
-      work.solved.push_back(std::move(series));
+      for (const double later_mark : fresh) work.add(later_mark);
       if (progress && std::this_thread::get_id() == caller &&
           work.states - work.reported >= kStatesPerReport) {
         work.reported = work.states;
-        const LiveOddsProgress report{work.states, work.solved.size(),
-                                      work.solved.size() + work.busy + work.pending.size()};
+        const LiveOddsProgress report{work.states, work.solved_count,
+                                      work.solved_count + work.busy + work.pending.size()};
         lock.unlock();
-        StopOnUnwind stop_on_throw(work, false);
+        StopOnUnwind stop_on_throw(work, 0);
         progress(report);
         stop_on_throw.disarm();
         lock.lock();
       }
     }
+    work.solved.insert(work.solved.end(), std::make_move_iterator(done.begin()),
+                       std::make_move_iterator(done.end()));
     if (walker) work.spare.push_back(std::move(walker));
   };
   if (options.for_each) {

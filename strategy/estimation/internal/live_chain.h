@@ -26,6 +26,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -183,6 +184,12 @@ class LiveSeriesWalker {
   void solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
              std::vector<LiveState>* visited = nullptr, const FoundSeries& found = {});
 
+  // The same, for the first `levels` levels only and without the ends: what
+  // `result` holds of the later series (exits) is then a part of the whole,
+  // in no order and possibly repeated, and its sums are incomplete.
+  void scout(double mark, bool first, std::uint32_t levels, std::uint64_t budget,
+             LiveSeries& result);
+
  private:
   struct Weighed {
     double balance;
@@ -243,6 +250,7 @@ class LiveSeriesWalker {
 
   LiveRounds rounds_;
   bool keep_ends_ = true;
+  std::uint32_t levels_ = std::numeric_limits<std::uint32_t>::max();  // walked at most
   Queue queues_[2];                // this level's states and the next level's
   std::vector<Weighed> lists_[2];  // the same in order, without the recovery
   std::vector<Weighed> won_;       // this level's reached by a won round, in order
