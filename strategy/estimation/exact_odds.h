@@ -23,10 +23,12 @@
 // its own, the series in rounds of the lowest marks not yet solved (on the
 // threads of options.for_each when given), and the chances are then passed
 // on from the lowest mark up, in a fixed order: the answer does not depend
-// on the threads.
+// on the threads. The chances of the series below the lowest mark not yet
+// solved are known, and are passed on while the next round is solved.
 //
 // Memory held at once is the series of one round being solved plus, for
-// every series, what it gives and the marks it leads to; the time grows
+// every series solved whose chance is not passed on yet, what it gives and
+// the marks it leads to, and for every series its mark; the time grows
 // with the whole state count, which `max_states` bounds. Before any of that
 // work, a count that the run's states cannot fall below (state_count_floor,
 // in state_count_floor.h) refuses at once a run far beyond the limit, or one
