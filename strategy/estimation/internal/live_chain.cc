@@ -352,6 +352,55 @@ class StopOnUnwind {
   bool armed_ = true;
 };
 
+// Where the count before the work holds: amounts of whole cents, and
+// balances and stakes far enough below 1e11 that every debit and credit
+// of a series is exact in cents.
+bool counts_by_translation(const LiveMoneyRule& rule) {
+  constexpr double kLargest = 1e10;
+  const double floor = rule.initial_balance - rule.max_loss;
+  const double target = rule.initial_balance + rule.goal;
+  return round2(rule.base_unit) == rule.base_unit && std::fabs(floor) < kLargest &&
+         std::fabs(target) < kLargest;
+}
+
+// The count before the work: refuses the run when the later series found
+// so far (scout_series), those that start below the target, hold more than
+// options.max_states states, each counted as the lowest of them.
+//
+// In whole cents a series is the same walk wherever it starts: a round
+// moves the balance by amounts that depend on the stake alone, the
+// recovery on the deficit below the mark alone, and a state plays where
+// its balance lies a stake above the loss floor (and, being below the mark,
+// below the target). So every state of a series, moved up by the gap
+// between two marks, is a state of the higher series, and a later series
+// that starts below the target has at least as many states as every lower
+// one. The lowest is walked to count it, within the share of the limit
+// that each of them may take, and kept as solved.
+void count_before_work(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                       Exploration& work) {
+  if (!counts_by_translation(rule)) return;
+  const double target = rule.initial_balance + rule.goal;
+  auto lowest = work.pending.end();
+  std::uint64_t later = 0;
+  for (auto it = work.pending.begin(); it != work.pending.end() && it->first < target; ++it) {
+    if (it->second == 0) continue;
+    if (later++ == 0) lowest = it;
+  }
+  if (later < 2) return;
+  const std::uint64_t share = options.max_states / later;
+  LiveSeriesWalker walker(rule);
+  walker.keep_ends(options.final_balances);
+  LiveSeries series;
+  walker.solve(lowest->first, false, share, series);
+  // Over its share, or the `later` series together over the limit.
+  if (series.over || series.states > share) refuse_too_many_states(options.max_states);
+  work.pending.erase(lowest);
+  work.states += series.states;
+  for (const auto& exit : series.exits) work.add(exit.first);
+  work.solved.push_back(std::move(series));
+  ++work.solved_count;
+}
+
 // How many tasks take the work up: the most threads that can help. Tasks
 // beyond the threads of for_each start once the work is done, and return.
 constexpr std::size_t kTasks = 64;
@@ -521,7 +570,8 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
   Exploration work;
   work.pending.insert({start, 0});
   work.found.insert({amount_bits(start), 0, 0}, 0);
-  if (options.for_each) scout_series(rule, work);
+  scout_series(rule, work);
+  count_before_work(rule, options, work);
   const std::thread::id caller = std::this_thread::get_id();
   const auto task = [&](std::size_t) {
     std::unique_ptr<LiveSeriesWalker> walker;

@@ -160,6 +160,65 @@ TEST(LiveChain, RefusesPastTheLimitOnAnyThreads) {
   EXPECT_THROW(live_odds(rule, LiveOddsOptions{states - 1, options.for_each}), std::length_error);
 }
 
+// The count before the work takes every later series that starts below the
+// target for at least as large as the lowest: in whole cents a series is
+// the same walk wherever it starts, with more room above the loss floor
+// the higher it starts. So a limit at the state count itself still fits,
+// and one below it is refused, by the count or the work.
+TEST(LiveChain, LaterSeriesGrowWithTheirMarkAndTheCountNeverRefusesARunThatFits) {
+  constexpr RuleCase kRules[] = {
+      {0.1, 3, "Conservative", 1000, 100, 250, kNoLimit},
+      {0.1, 2, "Agressive", 1000, 60, 200, 5.0},
+      {0.1, 3, "Agressive", 1000, 100, 500, kNoLimit},
+      {0.05, 1, "Conservative", 200, 30, 100, kNoLimit},
+      {1, 5, "Conservative", 5000, 500, 2500, 50},
+      {0.25, 2, "Agressive", 300, 40, 150, kNoLimit},
+      {0.1, 3, "Conservative", 100, 10, 50, 1.0},
+  };
+  for (const RuleCase& c : kRules) {
+    SCOPED_TRACE(name_of(c));
+    const LiveMoneyRule rule = rule_of(c);
+    const estimation_internal::LiveChain chain =
+        estimation_internal::explore_live_chain(rule, {}, {});
+    const double target = c.initial_balance + c.goal;
+    std::uint64_t least = 0;
+    bool seen = false;
+    for (const estimation_internal::LiveSeries& series : chain.series) {  // by rising mark
+      if (series.first || !(series.mark < target)) continue;
+      if (seen) {
+        EXPECT_GE(series.states, least) << series.mark;
+      }
+      least = series.states;
+      seen = true;
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_NO_THROW(live_odds(rule, chain.states));
+    EXPECT_THROW(live_odds(rule, chain.states - 1), TooManyStates);
+  }
+}
+
+// A run far beyond the limit is refused before the work: no progress is
+// reported, on threads or alone.
+TEST(LiveChain, RefusesARunFarBeyondTheLimitBeforeTheWork) {
+  parallel::ThreadPool pool(3);
+  const ForEachIndex on_pool = [&](std::size_t count,
+                                   const std::function<void(std::size_t)>& task) {
+    pool.for_each(count, task);
+  };
+  for (const char* mode : {"Agressive", "Conservative"}) {
+    for (const bool threads : {false, true}) {
+      SCOPED_TRACE(std::string(mode) + (threads ? " on threads" : " alone"));
+      const LiveMoneyRule rule = live_rule(0.1, 3, mode, 100000, 10000, 50000, kNoLimit);
+      int reports = 0;
+      LiveOddsOptions options;
+      if (threads) options.for_each = on_pool;
+      EXPECT_THROW(live_odds(rule, options, [&](const LiveOddsProgress&) { ++reports; }),
+                   TooManyStates);
+      EXPECT_EQ(reports, 0);
+    }
+  }
+}
+
 // The live chain's refusal is a TooManyStates in both modes, from the odds
 // and the chance from a state alike.
 TEST(LiveChain, RefusesWithTooManyStates) {
