@@ -320,13 +320,32 @@ struct Exploration {
   std::uint64_t states = 0;  // of the series solved
   std::uint64_t reported = 0;
   std::size_t solved_count = 0;
-  std::vector<LiveSeries> solved;  // filled as each task ends
+  std::vector<LiveSeries> solved;  // filled as each task ends, unless passed on
   std::vector<std::unique_ptr<LiveSeriesWalker>> spare;
+
+  // Where the series are passed on as soon as their chance is known, else
+  // null: every series is kept in `solved`.
+  LiveChainSums* sums = nullptr;
+  std::set<std::pair<double, int>> taken;  // (mark, later) of the series being solved
+  std::vector<LiveSeries> ready;           // solved, their chance not known yet
+  std::vector<LiveSeries> passing;         // to pass on, by rising start
+  bool passing_on = false;                 // a task passes `passing` on
 
   // Under the lock.
   void add(double mark) {
     if (found.insert({amount_bits(mark), 0, 1}, 0).second) pending.insert({mark, 1});
   }
+
+  // Under the lock: a series solved (by a task that ends, for `solved`).
+  void keep(LiveSeries&& series) {
+    (sums != nullptr ? ready : solved).push_back(std::move(series));
+  }
+
+  // Under `lock`: passes on every series ready below the lowest start that
+  // waits or is being solved, whose chance is then known (a series leads
+  // only to later ones at or above its own start). One task at a time does
+  // it, the lock released meanwhile; the others leave theirs to it.
+  void pass_on(std::unique_lock<std::mutex>& lock);
 };
 
 // Stops the other tasks when a task leaves by an exception (from a walk,
@@ -397,8 +416,39 @@ void count_before_work(const LiveMoneyRule& rule, const LiveOddsOptions& options
   work.pending.erase(lowest);
   work.states += series.states;
   for (const auto& exit : series.exits) work.add(exit.first);
-  work.solved.push_back(std::move(series));
+  work.keep(std::move(series));
   ++work.solved_count;
+}
+
+void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {
+  if (sums == nullptr || ready.empty()) return;
+  const auto key = [](const LiveSeries& series) {
+    return std::pair<double, int>{series.mark, series.first ? 0 : 1};
+  };
+  std::pair<double, int> lowest{HUGE_VAL, 2};
+  if (!pending.empty()) lowest = std::min(lowest, *pending.begin());
+  if (!taken.empty()) lowest = std::min(lowest, *taken.begin());
+  std::sort(ready.begin(), ready.end(),
+            [&](const LiveSeries& a, const LiveSeries& b) { return key(a) < key(b); });
+  const auto known = std::partition_point(ready.begin(), ready.end(),
+                                          [&](const LiveSeries& a) { return key(a) < lowest; });
+  passing.insert(passing.end(), std::make_move_iterator(ready.begin()),
+                 std::make_move_iterator(known));
+  ready.erase(ready.begin(), known);
+  if (passing_on) return;
+  passing_on = true;
+  StopOnUnwind stop_on_throw(*this, 0);
+  std::vector<LiveSeries> now;
+  while (!passing.empty()) {
+    now.clear();
+    now.swap(passing);
+    lock.unlock();
+    for (const LiveSeries& series : now) sums->add(series);
+    now.clear();
+    lock.lock();
+  }
+  stop_on_throw.disarm();
+  passing_on = false;
 }
 
 // How many tasks take the work up: the most threads that can help. Tasks
@@ -564,10 +614,14 @@ void LiveSeriesWalker::Queue::take_least(std::vector<Weighed>& out) {
   buckets_[0].clear();
 }
 
-LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
-                             const LiveOddsProgressFn& progress) {
+namespace {
+
+// The work of explore_live_chain and live_chain_odds: the series solved
+// in work.solved, or passed on to `sums` when given.
+void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+             const LiveOddsProgressFn& progress, Exploration& work, LiveChainSums* sums) {
   const double start = live_money_start(rule).balance;
-  Exploration work;
+  work.sums = sums;
   work.pending.insert({start, 0});
   work.found.insert({amount_bits(start), 0, 0}, 0);
   scout_series(rule, work);
@@ -596,7 +650,8 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
           work.wake.notify_all();
         };
     std::vector<std::pair<double, int>> taken;
-    std::vector<LiveSeries> done;  // by this task
+    std::vector<LiveSeries> solved;  // of the batch, not yet told
+    std::vector<LiveSeries> done;    // by this task, to keep
     std::unique_lock lock(work.mutex);
     for (;;) {
       work.wake.wait(lock, [&] { return work.stop || !work.pending.empty() || work.busy == 0; });
@@ -608,6 +663,7 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
       while (taken.size() < batch) {
         taken.push_back(*work.pending.begin());
         work.pending.erase(work.pending.begin());
+        if (work.sums != nullptr) work.taken.insert(taken.back());
       }
       work.busy += taken.size();
       std::uint64_t budget = options.max_states - work.states;
@@ -616,15 +672,19 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
         work.spare.pop_back();
       }
       lock.unlock();
-      StopOnUnwind stop_on_unwind(work, taken.size());
       if (!walker) {
+        StopOnUnwind stop_on_unwind(work, taken.size());
         walker = std::make_unique<LiveSeriesWalker>(rule);
         walker->keep_ends(options.final_balances);
+        stop_on_unwind.disarm();
       }
       fresh.clear();
-      std::uint64_t states = 0;
-      bool over = false;
-      for (const auto& [mark, later] : taken) {
+      std::uint64_t states = 0;  // of the series solved and not yet told
+      std::size_t told = 0;      // series of `taken` told
+      bool refused = false;
+      for (std::size_t k = 0; k < taken.size(); ++k) {
+        const auto [mark, later] = taken[k];
+        StopOnUnwind stop_on_unwind(work, taken.size() - told);
         LiveSeries series;
         // Alone, the task takes the later series up only once this one is
         // done: their marks are passed once each, sorted.
@@ -633,23 +693,46 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
         keep_fresh(series.exits, false);
         states += series.states;
         budget -= std::min(budget, series.states);
-        over = series.over;
-        done.push_back(std::move(series));
-        if (over) break;
+        const bool over = series.over;
+        // Held until passed on, or for good: without the room it grew by.
+        series.exits.shrink_to_fit();
+        series.ends.shrink_to_fit();
+        solved.push_back(std::move(series));
+        stop_on_unwind.disarm();
+        // The series solved are told at the end of the batch, and where
+        // they are passed on also before it when the lock is free: the
+        // chances of the later series wait for the lowest ones.
+        const bool last = over || k + 1 == taken.size();
+        if (!last && !(work.sums != nullptr && lock.try_lock())) continue;
+        if (last) lock.lock();
+        work.busy -= k + 1 - told;
+        work.wake.notify_all();
+        if (over || work.states + states > options.max_states) {
+          work.refused = work.stop = true;
+          refused = true;
+          break;
+        }
+        work.states += states;
+        states = 0;
+        work.solved_count += k + 1 - told;
+        // Those that `found` was not given yet, and on the calling thread
+        // alone all of them.
+        for (const double later_mark : fresh) work.add(later_mark);
+        fresh.clear();
+        if (work.sums != nullptr) {
+          for (std::size_t i = told; i <= k; ++i) work.taken.erase(taken[i]);
+          for (LiveSeries& one : solved) work.keep(std::move(one));
+          solved.clear();
+          work.pass_on(lock);
+        } else {
+          done.insert(done.end(), std::make_move_iterator(solved.begin()),
+                      std::make_move_iterator(solved.end()));
+          solved.clear();
+        }
+        told = k + 1;
+        if (!last) lock.unlock();
       }
-      lock.lock();
-      stop_on_unwind.disarm();
-      work.busy -= taken.size();
-      work.wake.notify_all();
-      if (over || work.states + states > options.max_states) {
-        work.refused = work.stop = true;
-        break;
-      }
-      work.states += states;
-      work.solved_count += taken.size();
-      // Those that `found` was not given yet, and on the calling thread
-      // alone all of them.
-      for (const double later_mark : fresh) work.add(later_mark);
+      if (refused) break;
       if (progress && std::this_thread::get_id() == caller &&
           work.states - work.reported >= kStatesPerReport) {
         work.reported = work.states;
@@ -662,8 +745,7 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
         lock.lock();
       }
     }
-    work.solved.insert(work.solved.end(), std::make_move_iterator(done.begin()),
-                       std::make_move_iterator(done.end()));
+    for (LiveSeries& series : done) work.keep(std::move(series));
     if (walker) work.spare.push_back(std::move(walker));
   };
   if (options.for_each) {
@@ -672,6 +754,20 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
     task(0);
   }
   if (work.refused) refuse_too_many_states(options.max_states);
+  std::unique_lock lock(work.mutex);
+  work.pass_on(lock);
+  if (!work.ready.empty()) {
+    throw std::logic_error("live odds: a series whose chance of starting is not known");
+  }
+  if (progress) progress({work.states, work.solved_count, work.solved_count});
+}
+
+}  // namespace
+
+LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                             const LiveOddsProgressFn& progress) {
+  Exploration work;
+  explore(rule, options, progress, work, nullptr);
   LiveChain chain;
   chain.states = work.states;
   chain.series = std::move(work.solved);
@@ -683,84 +779,65 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
     chain.positions.insert({amount_bits(series.mark), 0, series.first ? 0u : 1u},
                            static_cast<std::uint32_t>(i));
   }
-  if (progress) progress({chain.states, chain.series.size(), chain.series.size()});
   return chain;
 }
 
-LiveOdds combine_live_chain(const LiveMoneyRule& rule, const LiveChain& chain) {
-  LiveOdds odds{};
-  std::vector<double> reached(chain.series.size(), 0.0);
-  reached[chain.find(live_money_start(rule).balance, true)] = 1.0;
-  // The final balances by their cents where these span a range not much
-  // wider than their count (every balance is a whole number of cents, see
-  // order_key), else by a table.
-  std::size_t ends = 0;
-  double low = 0;
-  double high = 0;
-  for (const LiveSeries& series : chain.series) {
-    if (series.ends.empty()) continue;
-    low = ends == 0 ? series.ends.front().first : std::min(low, series.ends.front().first);
-    high = ends == 0 ? series.ends.back().first : std::max(high, series.ends.back().first);
-    ends += series.ends.size();
+LiveOdds live_chain_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                         const LiveOddsProgressFn& progress) {
+  LiveChainSums sums(rule);
+  Exploration work;
+  explore(rule, options, progress, work, &sums);
+  return sums.odds(work.states);
+}
+
+LiveChainSums::LiveChainSums(const LiveMoneyRule& rule) : initial_balance_(rule.initial_balance) {
+  starts_.insert({amount_bits(live_money_start(rule).balance), 0, 0}, 0);
+  reached_.push_back(1.0);
+}
+
+void LiveChainSums::add(const LiveSeries& series) {
+  const std::uint32_t at = starts_.find({amount_bits(series.mark), 0, series.first ? 0u : 1u});
+  // Every pass through the series but the last returns to its start.
+  const double chance = (at == LiveStateIndex::kNone ? 0.0 : reached_[at]) / (1 - series.again);
+  odds_.won += chance * series.won;
+  odds_.lost += chance * series.lost;
+  odds_.tied += chance * series.tied;
+  odds_.table_limit += chance * series.table_limit;
+  odds_.expected_final_balance += chance * series.balance;
+  odds_.expected_rounds += chance * series.rounds;
+  odds_.expected_staked += chance * series.staked;
+  for (const auto& [balance, end] : series.ends) {
+    const auto slot = static_cast<std::uint32_t>(odds_.final_balances.size());
+    const auto [index, added] = finals_.insert({amount_bits(balance), 0, 0}, slot);
+    if (added) odds_.final_balances.push_back({balance, 0.0});
+    odds_.final_balances[index].chance += chance * end;
   }
-  const bool by_cents = ends > 0 && std::fabs(low) < 1e13 && std::fabs(high) < 1e13 &&
-                        (high - low) * 100 < 8.0 * static_cast<double>(ends) + (1 << 20);
-  const long long low_cents = by_cents ? std::llround(low * 100) : 0;
-  std::vector<double> cents_chance;  // -1: no run ends there
-  std::vector<double> cents_balance;
-  if (by_cents) {
-    const auto span = static_cast<std::size_t>(std::llround(high * 100) - low_cents + 1);
-    cents_chance.assign(span, -1.0);
-    cents_balance.assign(span, 0.0);
+  for (const auto& [mark, exit] : series.exits) {
+    const auto slot = static_cast<std::uint32_t>(reached_.size());
+    const auto [index, added] = starts_.insert({amount_bits(mark), 0, 1}, slot);
+    if (added) reached_.push_back(0.0);
+    reached_[index] += chance * exit;
   }
-  LiveStateIndex finals;  // final balance -> position in odds.final_balances
-  const auto add_final = [&](double balance, double chance) {
-    if (by_cents) {
-      const auto at = static_cast<std::size_t>(std::llround(balance * 100) - low_cents);
-      if (cents_chance[at] < 0) {
-        cents_chance[at] = 0.0 + chance;
-        cents_balance[at] = balance;
-      } else {
-        cents_chance[at] += chance;
-      }
-      return;
-    }
-    const auto slot = static_cast<std::uint32_t>(odds.final_balances.size());
-    const auto [index, added] = finals.insert({amount_bits(balance), 0, 0}, slot);
-    if (added) odds.final_balances.push_back({balance, 0.0});
-    odds.final_balances[index].chance += chance;
-  };
-  for (std::size_t i = 0; i < chain.series.size(); ++i) {
-    const LiveSeries& series = chain.series[i];
-    // Every pass through the series but the last returns to its start.
-    const double chance = reached[i] / (1 - series.again);
-    odds.won += chance * series.won;
-    odds.lost += chance * series.lost;
-    odds.tied += chance * series.tied;
-    odds.table_limit += chance * series.table_limit;
-    odds.expected_final_balance += chance * series.balance;
-    odds.expected_rounds += chance * series.rounds;
-    odds.expected_staked += chance * series.staked;
-    for (const auto& [balance, end] : series.ends) add_final(balance, chance * end);
-    for (const auto& [mark, exit] : series.exits) reached[chain.find(mark, false)] += chance * exit;
-    if (series.largest_stake > odds.largest_stake) {
-      odds.largest_stake = series.largest_stake;
-      odds.largest_level = series.largest_level;
-    }
+  if (series.largest_stake > odds_.largest_stake) {
+    odds_.largest_stake = series.largest_stake;
+    odds_.largest_level = series.largest_level;
   }
-  if (by_cents) {
-    for (std::size_t at = 0; at < cents_chance.size(); ++at) {
-      if (cents_chance[at] >= 0)
-        odds.final_balances.push_back({cents_balance[at], cents_chance[at]});
-    }
-  } else {
-    std::sort(odds.final_balances.begin(), odds.final_balances.end(),
-              [](const BalanceChance& a, const BalanceChance& b) { return a.balance < b.balance; });
-  }
-  odds.expected_loss = rule.initial_balance - odds.expected_final_balance;
-  odds.states = chain.states;
-  odds.series = chain.series.size();
+  ++odds_.series;
+}
+
+LiveOdds LiveChainSums::odds(std::uint64_t states) {
+  LiveOdds odds = std::move(odds_);
+  std::sort(odds.final_balances.begin(), odds.final_balances.end(),
+            [](const BalanceChance& a, const BalanceChance& b) { return a.balance < b.balance; });
+  odds.expected_loss = initial_balance_ - odds.expected_final_balance;
+  odds.states = states;
   return odds;
+}
+
+LiveOdds combine_live_chain(const LiveMoneyRule& rule, const LiveChain& chain) {
+  LiveChainSums sums(rule);
+  for (const LiveSeries& series : chain.series) sums.add(series);
+  return sums.odds(chain.states);
 }
 
 }  // namespace orvanta::estimation_internal

@@ -272,10 +272,40 @@ struct LiveChain {
   }
 };
 
+// The chances of the series passed on from the lowest start up, and what
+// the run gets from them: the sum over the series of the chance of
+// starting each times what it gives per unit of that chance.
+class LiveChainSums {
+ public:
+  explicit LiveChainSums(const LiveMoneyRule& rule);
+
+  // Passes on the chance of `series`. The series come by rising (mark,
+  // later), the run's start first among equals, each after every series
+  // that leads to it: the sums are then the same whatever held them.
+  void add(const LiveSeries& series);
+
+  // What the run gets, with its `states`, once every series was added.
+  LiveOdds odds(std::uint64_t states);
+
+ private:
+  double initial_balance_;
+  LiveOdds odds_{};
+  LiveStateIndex starts_;        // (mark, 0, later) -> position in reached_
+  std::vector<double> reached_;  // the chance of starting each series
+  LiveStateIndex finals_;        // final balance -> position in odds_.final_balances
+};
+
 // Every series of the run under `rule` (as live_rule makes it); the
 // TooManyStates of live_odds past options.max_states.
 LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
                              const LiveOddsProgressFn& progress);
+
+// The same work, its series passed on as soon as the chance of starting
+// each is known (every series with a lower start solved) and then let go:
+// what live_odds gives, holding only the series solved above the lowest
+// start still waiting or being solved.
+LiveOdds live_chain_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                         const LiveOddsProgressFn& progress);
 
 // What the chain gives from the run's start.
 LiveOdds combine_live_chain(const LiveMoneyRule& rule, const LiveChain& chain);
