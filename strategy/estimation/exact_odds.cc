@@ -115,6 +115,10 @@ struct Workspace {
 // them a refusal and its message, are the same on any number of threads.
 constexpr std::size_t kSeriesPerRound = 256;
 
+// The fewest states that a round is expected to hold for it to be shared
+// among the threads: some milliseconds of work on one.
+constexpr double kStatesToShare = 50'000;
+
 // How often, in states, the progress is reported at most.
 constexpr std::uint64_t kStatesPerReport = 0x40000;
 
@@ -475,7 +479,13 @@ class Solver {
         }
       };
       const std::size_t tasks = round.size() + (folding_.empty() ? 0 : 1);
-      if (options_.for_each) {
+      // A round too small to share, by the states of the series so far,
+      // stays on the calling thread.
+      const double states_per_series =
+          explored_ == 0 ? 0 : static_cast<double>(states_) / static_cast<double>(explored_);
+      if (options_.for_each &&
+          (options_.share_small_work ||
+           states_per_series * static_cast<double>(round.size()) >= kStatesToShare)) {
         options_.for_each(tasks, task);
       } else {
         for (std::size_t i = 0; i < tasks; ++i) task(i);

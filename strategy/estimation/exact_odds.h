@@ -64,6 +64,11 @@ struct ExactOddsOptions {
   // Where the series are solved; unset: one after the other on the calling
   // thread. The answer is the same either way, to the last bit.
   ForEachIndex for_each;
+  // Whether a round of series too small to share (some milliseconds on one
+  // thread, by the states of the series before it) is spread over
+  // for_each all the same, as the tests of the threads' work do; else it
+  // stays on the calling thread.
+  bool share_small_work = false;
 };
 
 struct ExactOdds {

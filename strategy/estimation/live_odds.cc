@@ -36,7 +36,7 @@ LiveOdds live_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,
 }
 
 LiveOdds live_odds(const LiveMoneyRule& rule, std::uint64_t max_states) {
-  return live_odds(rule, LiveOddsOptions{max_states, {}, true});
+  return live_odds(rule, LiveOddsOptions{max_states, {}, true, false});
 }
 
 }  // namespace orvanta

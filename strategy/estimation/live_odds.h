@@ -72,8 +72,12 @@ struct LiveOddsOptions {
   // thread. The answer is the same either way, to the last bit.
   ForEachIndex for_each;
   // Whether LiveOdds::final_balances is wanted: the ends of every series
-  // are then held until the chances are combined (some bytes a state).
+  // are then held until their chances are passed on.
   bool final_balances = true;
+  // Whether work that the count before it finds too small to share (some
+  // milliseconds on one thread) is spread over for_each all the same, as
+  // the tests of the threads' work do; else it stays on the calling thread.
+  bool share_small_work = false;
 };
 
 struct LiveOddsProgress {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -395,9 +396,12 @@ bool counts_by_translation(const LiveMoneyRule& rule) {
 // that starts below the target has at least as many states as every lower
 // one. The lowest is walked to count it, within the share of the limit
 // that each of them may take, and kept as solved.
-void count_before_work(const LiveMoneyRule& rule, const LiveOddsOptions& options,
-                       Exploration& work) {
-  if (!counts_by_translation(rule)) return;
+//
+// Returns the count (the later series found times the lowest one's states),
+// or nothing where it does not hold.
+std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
+                                               const LiveOddsOptions& options, Exploration& work) {
+  if (!counts_by_translation(rule)) return std::nullopt;
   const double target = rule.initial_balance + rule.goal;
   auto lowest = work.pending.end();
   std::uint64_t later = 0;
@@ -405,7 +409,7 @@ void count_before_work(const LiveMoneyRule& rule, const LiveOddsOptions& options
     if (it->second == 0) continue;
     if (later++ == 0) lowest = it;
   }
-  if (later < 2) return;
+  if (later < 2) return later;
   const std::uint64_t share = options.max_states / later;
   LiveSeriesWalker walker(rule);
   walker.keep_ends(options.final_balances);
@@ -416,8 +420,10 @@ void count_before_work(const LiveMoneyRule& rule, const LiveOddsOptions& options
   work.pending.erase(lowest);
   work.states += series.states;
   for (const auto& exit : series.exits) work.add(exit.first);
+  const std::uint64_t count = later * series.states;
   work.keep(std::move(series));
   ++work.solved_count;
+  return count;
 }
 
 void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {
@@ -454,6 +460,12 @@ void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {
 // How many tasks take the work up: the most threads that can help. Tasks
 // beyond the threads of for_each start once the work is done, and return.
 constexpr std::size_t kTasks = 64;
+
+// The fewest states, by the count before the work, that are shared among
+// the threads: some milliseconds of work on one. A state with the
+// "Conservative" recovery costs about four times as much.
+constexpr std::uint64_t kStatesToShare = 400'000;
+constexpr std::uint64_t kConservativeStatesToShare = 100'000;
 
 // The most series a task takes up at once.
 constexpr std::size_t kBatch = 16;
@@ -625,7 +637,13 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
   work.pending.insert({start, 0});
   work.found.insert({amount_bits(start), 0, 0}, 0);
   scout_series(rule, work);
-  count_before_work(rule, options, work);
+  // Work too small to share stays on the calling thread: waking the others
+  // and sharing the lock with them would cost more than it saves.
+  const std::optional<std::uint64_t> count = count_before_work(rule, options, work);
+  const std::uint64_t shared_from = rule.conservative ? kConservativeStatesToShare : kStatesToShare;
+  const ForEachIndex& for_each = count && *count < shared_from && !options.share_small_work
+                                     ? ForEachIndex{}
+                                     : options.for_each;
   const std::thread::id caller = std::this_thread::get_id();
   const auto task = [&](std::size_t) {
     std::unique_ptr<LiveSeriesWalker> walker;
@@ -689,7 +707,7 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
         // Alone, the task takes the later series up only once this one is
         // done: their marks are passed once each, sorted.
         walker->solve(mark, later == 0, budget, series, nullptr,
-                      options.for_each ? found : LiveSeriesWalker::FoundSeries{});
+                      for_each ? found : LiveSeriesWalker::FoundSeries{});
         keep_fresh(series.exits, false);
         states += series.states;
         budget -= std::min(budget, series.states);
@@ -748,8 +766,8 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
     for (LiveSeries& series : done) work.keep(std::move(series));
     if (walker) work.spare.push_back(std::move(walker));
   };
-  if (options.for_each) {
-    options.for_each(kTasks, task);
+  if (for_each) {
+    for_each(kTasks, task);
   } else {
     task(0);
   }

@@ -120,10 +120,12 @@ TEST(LiveChain, TheSameOnAnyThreadsAndInAnyOrder) {
   on_pool.for_each = [&](std::size_t count, const std::function<void(std::size_t)>& task) {
     pool.for_each(count, task);
   };
+  on_pool.share_small_work = true;
   LiveOddsOptions backwards;
   backwards.for_each = [](std::size_t count, const std::function<void(std::size_t)>& task) {
     for (std::size_t i = count; i-- > 0;) task(i);
   };
+  backwards.share_small_work = true;
   for (const RuleCase& c : kManySeries) {
     SCOPED_TRACE(name_of(c));
     const LiveMoneyRule rule = rule_of(c);
@@ -146,7 +148,8 @@ TEST(LiveChain, RefusesPastTheLimitOnAnyThreads) {
   LiveOddsOptions options{1000,
                           [&](std::size_t count, const std::function<void(std::size_t)>& task) {
                             pool.for_each(count, task);
-                          }};
+                          },
+                          true, true};
   const LiveMoneyRule rule = rule_of(kManySeries[0]);
   for (const bool threads : {false, true}) {
     SCOPED_TRACE(threads ? "on threads" : "alone");
@@ -156,8 +159,9 @@ TEST(LiveChain, RefusesPastTheLimitOnAnyThreads) {
   }
   // The limit is the state count itself: at it the chain fits.
   const std::uint64_t states = live_odds(rule).states;
-  EXPECT_NO_THROW(live_odds(rule, LiveOddsOptions{states, options.for_each}));
-  EXPECT_THROW(live_odds(rule, LiveOddsOptions{states - 1, options.for_each}), std::length_error);
+  EXPECT_NO_THROW(live_odds(rule, LiveOddsOptions{states, options.for_each, true, true}));
+  EXPECT_THROW(live_odds(rule, LiveOddsOptions{states - 1, options.for_each, true, true}),
+               std::length_error);
 }
 
 // The count before the work takes every later series that starts below the
@@ -194,6 +198,34 @@ TEST(LiveChain, LaterSeriesGrowWithTheirMarkAndTheCountNeverRefusesARunThatFits)
     EXPECT_TRUE(seen);
     EXPECT_NO_THROW(live_odds(rule, chain.states));
     EXPECT_THROW(live_odds(rule, chain.states - 1), TooManyStates);
+  }
+}
+
+// Work that the count before it finds too small to share stays on the
+// calling thread; larger work is spread, with the same answer.
+TEST(LiveChain, SharesOnlyWorkLargeEnoughToShare) {
+  std::size_t calls = 0;
+  LiveOddsOptions counted;
+  counted.for_each = [&](std::size_t count, const std::function<void(std::size_t)>& task) {
+    ++calls;
+    for (std::size_t i = 0; i < count; ++i) task(i);
+  };
+  struct Case {
+    RuleCase rule;
+    bool shared;
+  };
+  const Case kCases[] = {
+      {{0.1, 3, "Agressive", 100, 10, 50, kNoLimit}, false},
+      {{0.1, 3, "Conservative", 100, 10, 50, kNoLimit}, false},
+      {{0.1, 3, "Conservative", 1000, 100, 500, kNoLimit}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(name_of(c.rule));
+    const LiveMoneyRule rule = rule_of(c.rule);
+    calls = 0;
+    const LiveOdds odds = live_odds(rule, counted);
+    EXPECT_EQ(calls > 0, c.shared);
+    expect_same_bits(odds, live_odds(rule));
   }
 }
 
@@ -258,6 +290,7 @@ TEST(LiveChain, AThrowingProgressReportEndsTheWork) {
   options.for_each = [&](std::size_t count, const std::function<void(std::size_t)>& task) {
     pool.for_each(count, task);
   };
+  options.share_small_work = true;
   const LiveMoneyRule rule = rule_of({0.1, 3, "Conservative", 1000, 100, 500, kNoLimit});
   int reports = 0;
   EXPECT_THROW(live_odds(rule, options,
