@@ -125,7 +125,7 @@ BENCHMARK(BM_ChainPerState)
 // cores: the speed-up is the ratio of the two rows of a chain. Arguments:
 // the chain (0 the described one at 10000/1000/5000, 1 the live rule's
 // "Agressive" at 10000/1000/5000, 2 its "Conservative" at 10000/100/5000;
-// base unit 0.1, prog 3) and the threads (0: all cores).
+// base unit 0.1, prog 3, 200 per street) and the threads (0: all cores).
 void BM_ChainsOnThreads(benchmark::State& state) {
   using namespace orvanta;
   parallel::ThreadPool pool(static_cast<unsigned>(state.range(1)));
@@ -133,7 +133,7 @@ void BM_ChainsOnThreads(benchmark::State& state) {
                                    const std::function<void(std::size_t)>& task) {
     pool.for_each(count, task);
   };
-  constexpr double kNoStreetLimit = std::numeric_limits<double>::infinity();
+  constexpr double kStreetLimit = 200;  // per street, as the simulated table
   std::uint64_t states = 0;
   for (auto _ : state) {
     if (state.range(0) == 0) {
@@ -145,7 +145,7 @@ void BM_ChainsOnThreads(benchmark::State& state) {
     } else {
       const bool conservative = state.range(0) == 2;
       const LiveMoneyRule rule = live_rule(0.1, 3, conservative ? kConservative : kAgressive, 10000,
-                                           conservative ? 100 : 1000, 5000, kNoStreetLimit);
+                                           conservative ? 100 : 1000, 5000, kStreetLimit);
       LiveOddsOptions options;
       options.for_each = on_pool;
       options.final_balances = false;

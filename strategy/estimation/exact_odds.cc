@@ -470,15 +470,16 @@ class Solver {
         spare.push_back(std::move(work));
       };
       // The series of the rounds before whose chance of starting is known
-      // are passed on meanwhile, as one more task.
+      // are passed on meanwhile, as one more task, the first taken.
+      const std::size_t passing = folding_.empty() ? 0 : 1;
       const auto task = [&](std::size_t i) {
-        if (i < round.size()) {
-          solve_one(i);
-        } else {
+        if (i < passing) {
           pass_on(folding_);
+        } else {
+          solve_one(i - passing);
         }
       };
-      const std::size_t tasks = round.size() + (folding_.empty() ? 0 : 1);
+      const std::size_t tasks = round.size() + passing;
       // A round too small to share, by the states of the series so far,
       // stays on the calling thread.
       const double states_per_series =

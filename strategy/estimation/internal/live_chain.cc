@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -138,6 +139,9 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   result = LiveSeries{};
   result.mark = mark;
   result.first = first;
+  // As many as the series before had: one allocation where the next
+  // series is much like the last.
+  result.exits.reserve(exits_before_);
   // Without the recovery a level's ends come in order, and few amounts
   // come again: sorted once at the end instead of looked up in a table.
   end_sums_.clear(rounds_.rule().conservative);
@@ -293,6 +297,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
       published = result.exits.size();
     }
   }
+  exits_before_ = result.exits.size();
   end_sums_.sort(result.ends);
   exit_sums_.sort(result.exits);
 }
@@ -328,9 +333,10 @@ struct Exploration {
   // null: every series is kept in `solved`.
   LiveChainSums* sums = nullptr;
   std::set<std::pair<double, int>> taken;  // (mark, later) of the series being solved
-  std::vector<LiveSeries> ready;           // solved, their chance not known yet
-  std::vector<LiveSeries> passing;         // to pass on, by rising start
-  bool passing_on = false;                 // a task passes `passing` on
+  // Solved, their chance not known yet, by (mark, later).
+  std::map<std::pair<double, int>, LiveSeries> ready;
+  std::vector<LiveSeries> passing;  // to pass on, by rising start
+  bool passing_on = false;          // a task passes `passing` on
 
   // Under the lock.
   void add(double mark) {
@@ -339,7 +345,12 @@ struct Exploration {
 
   // Under the lock: a series solved (by a task that ends, for `solved`).
   void keep(LiveSeries&& series) {
-    (sums != nullptr ? ready : solved).push_back(std::move(series));
+    if (sums == nullptr) {
+      solved.push_back(std::move(series));
+    } else {
+      const std::pair<double, int> key{series.mark, series.first ? 0 : 1};
+      ready.emplace(key, std::move(series));
+    }
   }
 
   // Under `lock`: passes on every series ready below the lowest start that
@@ -428,18 +439,11 @@ std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
 
 void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {
   if (sums == nullptr || ready.empty()) return;
-  const auto key = [](const LiveSeries& series) {
-    return std::pair<double, int>{series.mark, series.first ? 0 : 1};
-  };
   std::pair<double, int> lowest{HUGE_VAL, 2};
   if (!pending.empty()) lowest = std::min(lowest, *pending.begin());
   if (!taken.empty()) lowest = std::min(lowest, *taken.begin());
-  std::sort(ready.begin(), ready.end(),
-            [&](const LiveSeries& a, const LiveSeries& b) { return key(a) < key(b); });
-  const auto known = std::partition_point(ready.begin(), ready.end(),
-                                          [&](const LiveSeries& a) { return key(a) < lowest; });
-  passing.insert(passing.end(), std::make_move_iterator(ready.begin()),
-                 std::make_move_iterator(known));
+  const auto known = ready.lower_bound(lowest);
+  for (auto it = ready.begin(); it != known; ++it) passing.push_back(std::move(it->second));
   ready.erase(ready.begin(), known);
   if (passing_on) return;
   passing_on = true;
@@ -808,15 +812,35 @@ LiveOdds live_chain_odds(const LiveMoneyRule& rule, const LiveOddsOptions& optio
   return sums.odds(work.states);
 }
 
-LiveChainSums::LiveChainSums(const LiveMoneyRule& rule) : initial_balance_(rule.initial_balance) {
-  starts_.insert({amount_bits(live_money_start(rule).balance), 0, 0}, 0);
-  reached_.push_back(1.0);
+LiveChainSums::LiveChainSums(const LiveMoneyRule& rule)
+    : initial_balance_(rule.initial_balance),
+      low_cents_(std::fabs(rule.initial_balance) < 1e13 ? std::llround(rule.initial_balance * 100)
+                                                        : 0) {}
+
+double& LiveChainSums::reached_later(double mark) {
+  // The marks are whole cents (see order_key) from the run's start up: up
+  // to 2^21 cents above it (16 MB at most) they are held densely, beyond
+  // by the table.
+  if (std::fabs(mark) < 1e13) {
+    const long long at = std::llround(mark * 100) - low_cents_;
+    if (at >= 0 && at < (1LL << 21)) {
+      const auto slot = static_cast<std::size_t>(at);
+      if (slot >= by_cents_.size()) {
+        by_cents_.resize(std::max(slot + 1, 2 * by_cents_.size()), 0.0);
+      }
+      return by_cents_[slot];
+    }
+  }
+  const auto next = static_cast<std::uint32_t>(reached_.size());
+  const auto [index, added] = starts_.insert({amount_bits(mark), 0, 1}, next);
+  if (added) reached_.push_back(0.0);
+  return reached_[index];
 }
 
 void LiveChainSums::add(const LiveSeries& series) {
-  const std::uint32_t at = starts_.find({amount_bits(series.mark), 0, series.first ? 0u : 1u});
   // Every pass through the series but the last returns to its start.
-  const double chance = (at == LiveStateIndex::kNone ? 0.0 : reached_[at]) / (1 - series.again);
+  const double chance =
+      (series.first ? start_reached_ : reached_later(series.mark)) / (1 - series.again);
   odds_.won += chance * series.won;
   odds_.lost += chance * series.lost;
   odds_.tied += chance * series.tied;
@@ -830,12 +854,7 @@ void LiveChainSums::add(const LiveSeries& series) {
     if (added) odds_.final_balances.push_back({balance, 0.0});
     odds_.final_balances[index].chance += chance * end;
   }
-  for (const auto& [mark, exit] : series.exits) {
-    const auto slot = static_cast<std::uint32_t>(reached_.size());
-    const auto [index, added] = starts_.insert({amount_bits(mark), 0, 1}, slot);
-    if (added) reached_.push_back(0.0);
-    reached_[index] += chance * exit;
-  }
+  for (const auto& [mark, exit] : series.exits) reached_later(mark) += chance * exit;
   if (series.largest_stake > odds_.largest_stake) {
     odds_.largest_stake = series.largest_stake;
     odds_.largest_level = series.largest_level;

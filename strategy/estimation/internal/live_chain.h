@@ -251,6 +251,7 @@ class LiveSeriesWalker {
   LiveRounds rounds_;
   bool keep_ends_ = true;
   std::uint32_t levels_ = std::numeric_limits<std::uint32_t>::max();  // walked at most
+  std::size_t exits_before_ = 0;   // of the last series, before they were summed by mark
   Queue queues_[2];                // this level's states and the next level's
   std::vector<Weighed> lists_[2];  // the same in order, without the recovery
   std::vector<Weighed> won_;       // this level's reached by a won round, in order
@@ -288,9 +289,17 @@ class LiveChainSums {
   LiveOdds odds(std::uint64_t states);
 
  private:
+  // Where the chance of starting the later series at `mark` is summed.
+  double& reached_later(double mark);
+
   double initial_balance_;
   LiveOdds odds_{};
-  LiveStateIndex starts_;        // (mark, 0, later) -> position in reached_
+  double start_reached_ = 1.0;  // the run's own start
+  // The later series' chances by the cents of their start from
+  // low_cents_, where whole cents tell the marks apart, else by a table.
+  std::vector<double> by_cents_;
+  long long low_cents_;
+  LiveStateIndex starts_;        // mark -> position in reached_
   std::vector<double> reached_;  // the chance of starting each series
   LiveStateIndex finals_;        // final balance -> position in odds_.final_balances
 };
