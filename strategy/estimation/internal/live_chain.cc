@@ -314,6 +314,10 @@ void LiveSeriesWalker::scout(double mark, bool first, std::uint32_t levels, std:
 
 namespace {
 
+// The most that the series solved and waiting for their chance of
+// starting may hold before the tasks wait for the lowest start.
+constexpr std::size_t kReadyBytes = std::size_t{16} << 20;
+
 // The work of explore_live_chain, shared by the tasks that take it up.
 struct Exploration {
   std::mutex mutex;
@@ -337,6 +341,7 @@ struct Exploration {
   std::map<std::pair<double, int>, LiveSeries> ready;
   std::vector<LiveSeries> passing;  // to pass on, by rising start
   bool passing_on = false;          // a task passes `passing` on
+  std::size_t ready_bytes = 0;      // the ends and exits of `ready` and `passing`
 
   // Under the lock.
   void add(double mark) {
@@ -349,8 +354,24 @@ struct Exploration {
       solved.push_back(std::move(series));
     } else {
       const std::pair<double, int> key{series.mark, series.first ? 0 : 1};
+      ready_bytes += bytes_of(series);
       ready.emplace(key, std::move(series));
     }
+  }
+
+  static std::size_t bytes_of(const LiveSeries& series) {
+    return (series.ends.capacity() + series.exits.capacity()) * sizeof(std::pair<double, double>);
+  }
+
+  // Under the lock: whether a task may take up the next series. Where the
+  // series solved and waiting for their chance hold kReadyBytes, only the
+  // lowest start, which the others wait for, is taken up until they are
+  // passed on: what the chain holds at once stays bounded however the
+  // threads run.
+  bool may_take() const {
+    if (pending.empty()) return false;
+    if (sums == nullptr || ready_bytes < kReadyBytes) return true;
+    return taken.empty() || *pending.begin() < *taken.begin();
   }
 
   // Under `lock`: passes on every series ready below the lowest start that
@@ -453,9 +474,15 @@ void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {
     now.clear();
     now.swap(passing);
     lock.unlock();
-    for (const LiveSeries& series : now) sums->add(series);
+    std::size_t passed = 0;
+    for (const LiveSeries& series : now) {
+      sums->add(series);
+      passed += bytes_of(series);
+    }
     now.clear();
     lock.lock();
+    ready_bytes -= passed;
+    wake.notify_all();  // the tasks that wait for room
   }
   stop_on_throw.disarm();
   passing_on = false;
@@ -676,11 +703,12 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
     std::vector<LiveSeries> done;    // by this task, to keep
     std::unique_lock lock(work.mutex);
     for (;;) {
-      work.wake.wait(lock, [&] { return work.stop || !work.pending.empty() || work.busy == 0; });
+      work.wake.wait(lock, [&] { return work.stop || work.may_take() || work.busy == 0; });
       if (work.stop || work.pending.empty()) break;
       // Several series at once where many wait, so that the lock is taken
       // once for all of them.
-      const std::size_t batch = std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kBatch);
+      const std::size_t batch =
+          work.may_take() ? std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kBatch) : 1;
       taken.clear();
       while (taken.size() < batch) {
         taken.push_back(*work.pending.begin());
@@ -815,7 +843,10 @@ LiveOdds live_chain_odds(const LiveMoneyRule& rule, const LiveOddsOptions& optio
 LiveChainSums::LiveChainSums(const LiveMoneyRule& rule)
     : initial_balance_(rule.initial_balance),
       low_cents_(std::fabs(rule.initial_balance) < 1e13 ? std::llround(rule.initial_balance * 100)
-                                                        : 0) {}
+                                                        : 0),
+      floor_cents_(std::fabs(rule.initial_balance - rule.max_loss) < 1e13
+                       ? std::llround((rule.initial_balance - rule.max_loss) * 100)
+                       : 0) {}
 
 double& LiveChainSums::reached_later(double mark) {
   // The marks are whole cents (see order_key) from the run's start up: up
@@ -837,6 +868,27 @@ double& LiveChainSums::reached_later(double mark) {
   return reached_[index];
 }
 
+double& LiveChainSums::final_at(double balance) {
+  // Whole cents too: from the loss floor up, 2^20 cents densely.
+  if (std::fabs(balance) < 1e13) {
+    const long long at = std::llround(balance * 100) - floor_cents_;
+    if (at >= 0 && at < (1LL << 20)) {
+      const auto slot = static_cast<std::size_t>(at);
+      if (slot >= final_by_cents_.size()) {
+        final_by_cents_.resize(std::max(slot + 1, 2 * final_by_cents_.size()),
+                               BalanceChance{0.0, -1.0});
+      }
+      BalanceChance& final = final_by_cents_[slot];
+      if (final.chance < 0) final = {balance, 0.0};
+      return final.chance;
+    }
+  }
+  const auto slot = static_cast<std::uint32_t>(odds_.final_balances.size());
+  const auto [index, added] = finals_.insert({amount_bits(balance), 0, 0}, slot);
+  if (added) odds_.final_balances.push_back({balance, 0.0});
+  return odds_.final_balances[index].chance;
+}
+
 void LiveChainSums::add(const LiveSeries& series) {
   // Every pass through the series but the last returns to its start.
   const double chance =
@@ -848,12 +900,7 @@ void LiveChainSums::add(const LiveSeries& series) {
   odds_.expected_final_balance += chance * series.balance;
   odds_.expected_rounds += chance * series.rounds;
   odds_.expected_staked += chance * series.staked;
-  for (const auto& [balance, end] : series.ends) {
-    const auto slot = static_cast<std::uint32_t>(odds_.final_balances.size());
-    const auto [index, added] = finals_.insert({amount_bits(balance), 0, 0}, slot);
-    if (added) odds_.final_balances.push_back({balance, 0.0});
-    odds_.final_balances[index].chance += chance * end;
-  }
+  for (const auto& [balance, end] : series.ends) final_at(balance) += chance * end;
   for (const auto& [mark, exit] : series.exits) reached_later(mark) += chance * exit;
   if (series.largest_stake > odds_.largest_stake) {
     odds_.largest_stake = series.largest_stake;
@@ -864,6 +911,9 @@ void LiveChainSums::add(const LiveSeries& series) {
 
 LiveOdds LiveChainSums::odds(std::uint64_t states) {
   LiveOdds odds = std::move(odds_);
+  for (const BalanceChance& final : final_by_cents_) {
+    if (final.chance >= 0) odds.final_balances.push_back(final);
+  }
   std::sort(odds.final_balances.begin(), odds.final_balances.end(),
             [](const BalanceChance& a, const BalanceChance& b) { return a.balance < b.balance; });
   odds.expected_loss = initial_balance_ - odds.expected_final_balance;

@@ -291,6 +291,8 @@ class LiveChainSums {
  private:
   // Where the chance of starting the later series at `mark` is summed.
   double& reached_later(double mark);
+  // Where the chance of ending at `balance` is summed.
+  double& final_at(double balance);
 
   double initial_balance_;
   LiveOdds odds_{};
@@ -301,7 +303,11 @@ class LiveChainSums {
   long long low_cents_;
   LiveStateIndex starts_;        // mark -> position in reached_
   std::vector<double> reached_;  // the chance of starting each series
-  LiveStateIndex finals_;        // final balance -> position in odds_.final_balances
+  // The final balances by their cents from floor_cents_ (chance -1: none
+  // yet), else by the table.
+  std::vector<BalanceChance> final_by_cents_;
+  long long floor_cents_;
+  LiveStateIndex finals_;  // final balance -> position in odds_.final_balances
 };
 
 // Every series of the run under `rule` (as live_rule makes it); the
