@@ -78,7 +78,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // Both chains, one after the other, on one core. Arguments: initial
-// balance, goal, loss limit (base unit 0.1). The counters: each chain's
+// balance, goal, loss limit (base unit 0.1), and the live rule's mode (0
+// "Agressive", 1 "Conservative"; prog 3). The counters: each chain's
 // states, states per second and seconds per computation, and how many
 // times the live chain's cost per state is the described one's.
 void BM_ChainPerState(benchmark::State& state) {
@@ -86,8 +87,9 @@ void BM_ChainPerState(benchmark::State& state) {
   const auto initial_balance = static_cast<double>(state.range(0));
   const auto goal = static_cast<double>(state.range(1));
   const auto max_loss = static_cast<double>(state.range(2));
-  const LiveMoneyRule rule = live_rule(0.1, 3, kAgressive, initial_balance, goal, max_loss,
-                                       std::numeric_limits<double>::infinity());
+  const LiveMoneyRule rule =
+      live_rule(0.1, 3, state.range(3) == 0 ? kAgressive : kConservative, initial_balance, goal,
+                max_loss, std::numeric_limits<double>::infinity());
   double described_seconds = 0;
   double live_seconds = 0;
   std::uint64_t described_states = 0;
@@ -115,11 +117,53 @@ void BM_ChainPerState(benchmark::State& state) {
   state.counters["per_state_ratio"] = described_rate / live_rate;
 }
 BENCHMARK(BM_ChainPerState)
-    ->Args({100, 10, 50})
-    ->Args({1000, 100, 500})
-    ->Args({1000, 100, 1000})
-    ->Args({1000, 100, 4000})
+    ->ArgsProduct({{100}, {10}, {50}, {0, 1}})
+    ->ArgsProduct({{1000}, {100}, {500, 1000, 4000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The three chains at tens of millions of states, on one thread or all
+// cores: the speed-up is the ratio of the two rows of a chain. Arguments:
+// the chain (0 the described one at 10000/1000/5000, 1 the live rule's
+// "Agressive" at 10000/1000/5000, 2 its "Conservative" at 10000/100/5000;
+// base unit 0.1, prog 3, 200 per street) and the threads (0: all cores).
+void BM_ChainsOnThreads(benchmark::State& state) {
+  using namespace orvanta;
+  parallel::ThreadPool pool(static_cast<unsigned>(state.range(1)));
+  const ForEachIndex on_pool = [&](std::size_t count,
+                                   const std::function<void(std::size_t)>& task) {
+    pool.for_each(count, task);
+  };
+  constexpr double kStreetLimit = 200;  // per street, as the simulated table
+  std::uint64_t states = 0;
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      ExactOddsOptions options;
+      options.for_each = on_pool;
+      const ExactOdds odds = exact_odds(0.1, 10000, 1000, 5000, options);
+      states = odds.states;
+      benchmark::DoNotOptimize(odds.goal_probability);
+    } else {
+      const bool conservative = state.range(0) == 2;
+      const LiveMoneyRule rule = live_rule(0.1, 3, conservative ? kConservative : kAgressive, 10000,
+                                           conservative ? 100 : 1000, 5000, kStreetLimit);
+      LiveOddsOptions options;
+      options.for_each = on_pool;
+      options.final_balances = false;
+      const LiveOdds odds = live_odds(rule, options);
+      states = odds.states;
+      benchmark::DoNotOptimize(odds.won);
+    }
+  }
+  state.counters["threads"] = pool.threads();
+  state.counters["states"] = static_cast<double>(states);
+  state.counters["ns_per_state"] = benchmark::Counter(
+      static_cast<double>(states) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChainsOnThreads)
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The live rule's odds on the command's thread pool. Arguments: threads (0:
 // all cores), loss limit (balance 10000, goal 100, prog 3, "Conservative",

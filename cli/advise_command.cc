@@ -42,6 +42,7 @@
 #include "simhost/catalogue.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta::cli {
@@ -281,11 +282,11 @@ Advice rank_choices(const AdviseOptions& options) {
   {
     parallel::ThreadPool pool(options.threads.threads);
     ProgressLine progress(std::cerr, standard_error_display());
-    const LiveOddsOptions chain{options.max_states, pool_for_each(pool)};
+    const LiveOddsOptions chain{options.max_states, pool_for_each(pool), false};
     for (std::size_t i = 0; i < rules.size(); ++i) {
       try {
         odds[i] = live_odds(rules[i].second, chain);
-      } catch (const std::length_error& refusal) {
+      } catch (const TooManyStates& refusal) {
         refusals[i] = refusal.what();
       }
       progress.show(

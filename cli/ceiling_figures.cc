@@ -9,6 +9,7 @@
 
 #include "cli/amount_format.h"
 #include "cli/odds_command.h"
+#include "strategy/rules/errors.h"
 
 namespace orvanta::cli {
 
@@ -21,7 +22,7 @@ CeilingFigure figure_of(SolveFn solve, const CeilingAmounts& amounts,
   CeilingFigure figure;
   try {
     figure.ceiling = solve(amounts, options);
-  } catch (const std::length_error& refusal) {
+  } catch (const TooManyStates& refusal) {
     figure.refusal = refusal.what();
   } catch (const std::invalid_argument& refusal) {
     figure.refusal = refusal.what();

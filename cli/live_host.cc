@@ -27,6 +27,7 @@
 #include "strategy/estimation/live_chance.h"
 #include "strategy/live/live_run.h"
 #include "strategy/rules/bet_sizing.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/live_money.h"
 
 namespace orvanta::cli {
@@ -142,7 +143,7 @@ RunChance chance_of_run(const LiveOptions& options, const std::optional<RunSetti
         std::make_unique<LiveGoalChance>(rule_of_run(options, *number), options.chance_max_states);
     LiveOdds odds = chance->odds();
     return {std::make_unique<simhost::ChanceNow>(std::move(chance), tell), std::move(odds)};
-  } catch (const std::length_error& too_large) {
+  } catch (const TooManyStates& too_large) {
     return without_chance(too_large.what(), tell);
   } catch (const std::invalid_argument& refused) {
     return without_chance(refused.what(), tell);

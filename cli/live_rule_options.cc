@@ -142,7 +142,7 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
   check_table_chip(options.choice, amounts.base_unit);
   const LiveMoneyRule rule = chosen_live_rule(options, amounts, amounts.base_unit);
   notice_goal_met(amounts.goal);
-  const LiveOdds odds = live_odds_with_progress(rule, max_states, pool);
+  const LiveOdds odds = live_odds_with_progress(rule, max_states, pool, sessions > 0);
   std::optional<SessionTotals> totals;
   if (sessions > 0) {
     SessionTotalsOptions totals_options;

@@ -102,7 +102,7 @@ ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_st
 }
 
 LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_states,
-                                 parallel::ThreadPool& pool) {
+                                 parallel::ThreadPool& pool, bool final_balances) {
   ProgressLine line(std::cerr, standard_error_display());
   LiveOddsProgress last{};  // the latest report, for the last line of a log
   const auto text = [&] {
@@ -117,6 +117,7 @@ LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_st
   LiveOddsOptions options;
   options.max_states = max_states;
   options.for_each = pool_for_each(pool);
+  options.final_balances = final_balances;
   LiveOdds odds = live_odds(rule, options, show);
   line.finish(text);
   return odds;

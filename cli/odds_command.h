@@ -26,9 +26,9 @@ ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_st
                                    const std::string& what, parallel::ThreadPool& pool);
 
 // The live rule's exact odds, its series on `pool`, with the same progress
-// report.
+// report; the distribution of the final balance only where `final_balances`.
 LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_states,
-                                 parallel::ThreadPool& pool);
+                                 parallel::ThreadPool& pool, bool final_balances = true);
 
 // The pool's for_each, for the computations that take one.
 ForEachIndex pool_for_each(parallel::ThreadPool& pool);

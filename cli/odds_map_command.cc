@@ -39,6 +39,7 @@
 #include "platform/regular_file.h"
 #include "strategy/estimation/ceiling.h"
 #include "strategy/estimation/live_odds.h"
+#include "strategy/rules/errors.h"
 
 namespace orvanta::cli {
 
@@ -175,8 +176,8 @@ void draw(const OddsMapOptions& options) {
                     map.goals[i % columns], map.max_losses[i / columns], max_street);
       try {
         odds[i] = options.ceiling ? ceiling_cell(rule, options.max_states)
-                                  : live_odds(rule, options.max_states);
-      } catch (const std::length_error& error) {
+                                  : live_odds(rule, LiveOddsOptions{options.max_states, {}, false});
+      } catch (const TooManyStates& error) {
         refusals[i] = error.what();
       }
       const std::size_t now_done = ++done;

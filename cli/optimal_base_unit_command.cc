@@ -24,6 +24,7 @@
 #include "strategy/estimation/exact_base_unit_ranking.h"
 #include "strategy/estimation/optimal_base_unit.h"
 #include "strategy/estimation/simulated_run.h"
+#include "strategy/rules/errors.h"
 
 namespace orvanta::cli {
 
@@ -55,8 +56,8 @@ void print_exact_ranking(ChipValues& table, const Amounts& amounts, std::uint64_
         const std::string name = "base unit " + format_amount(limits.base_unit);
         try {
           return exact_odds_with_progress(limits, max_states, name, pool);
-        } catch (const std::length_error& error) {
-          throw std::length_error(name + ": " + error.what());
+        } catch (const TooManyStates& error) {
+          throw TooManyStates(name + ": " + error.what());
         }
       });
   if (output.json) {

@@ -1,6 +1,7 @@
 #include "parallel/estimates.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@ namespace {
 // Runs per task: enough to make taking a task cheap against playing it,
 // few enough to keep all threads busy to the end.
 constexpr int kRunsPerTask = 64;
+
+// The least work, by its first task, that is shared among the threads.
+constexpr double kSecondsToShare = 0.002;
 
 // One estimate's runs and how they are played: side by side in lanes
 // where whole cents are exact and the processor steps lanes with AVX2,
@@ -60,11 +64,24 @@ void play_estimates(ThreadPool& pool, std::uint64_t seed, const std::vector<Esti
   const int tasks_per_estimate = (repetitions + kRunsPerTask - 1) / kRunsPerTask;
   const auto per = static_cast<std::size_t>(tasks_per_estimate);
   std::vector<int> counts(estimates.size() * per, 0);
-  pool.for_each(counts.size(), [&](std::size_t task) {
+  const auto play = [&](std::size_t task) {
     const Estimate& estimate = estimates[task / per];
     const int first = static_cast<int>(task % per) * kRunsPerTask;
     counts[task] = play_runs(seed, estimate, first, std::min(kRunsPerTask, repetitions - first));
-  });
+  };
+  // The first task on the calling thread tells what the work costs: work
+  // too small to share (some milliseconds on one thread) stays there, as
+  // waking the pool would cost more than it saves. Each task writes its own
+  // slot, so the answer is the same either way.
+  if (counts.empty()) return;
+  const auto start = std::chrono::steady_clock::now();
+  play(0);
+  const std::chrono::duration<double> first = std::chrono::steady_clock::now() - start;
+  if (first.count() * static_cast<double>(counts.size()) < kSecondsToShare) {
+    for (std::size_t task = 1; task < counts.size(); ++task) play(task);
+  } else {
+    pool.for_each(counts.size() - 1, [&](std::size_t task) { play(task + 1); });
+  }
   for (std::size_t e = 0; e < estimates.size(); ++e) {
     int total = 0;
     for (std::size_t t = 0; t < per; ++t) total += counts[e * per + t];

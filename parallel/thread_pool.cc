@@ -1,5 +1,6 @@
 #include "parallel/thread_pool.h"
 
+#include <system_error>
 #include <utility>
 
 namespace orvanta::parallel {
@@ -9,11 +10,7 @@ unsigned all_cores() {
   return cores == 0 ? 1 : cores;
 }
 
-ThreadPool::ThreadPool(unsigned threads) {
-  if (threads == 0) threads = all_cores();
-  workers_.reserve(threads - 1);
-  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
-}
+ThreadPool::ThreadPool(unsigned threads) : threads_(threads == 0 ? all_cores() : threads) {}
 
 ThreadPool::~ThreadPool() {
   {
@@ -34,7 +31,17 @@ void ThreadPool::for_each(std::size_t count, const std::function<void(std::size_
     error_ = nullptr;
     ++generation_;
   }
-  if (count > 1) wake_.notify_all();
+  if (count > 1) {
+    if (workers_.empty() && threads_ > 1) {
+      // A thread the system refuses leaves the work to those it gave.
+      try {
+        workers_.reserve(threads_ - 1);
+        for (unsigned i = 1; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+      }
+    }
+    wake_.notify_all();
+  }
   take_indices();
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return busy_ == 0; });

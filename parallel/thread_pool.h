@@ -26,14 +26,16 @@ unsigned all_cores();
 class ThreadPool {
  public:
   // `threads` threads in all, the calling thread counted: threads - 1
-  // workers. 0 means all_cores().
+  // workers, started by the first for_each that has more than one index,
+  // so that a command whose work stays on one thread starts none. 0 means
+  // all_cores().
   explicit ThreadPool(unsigned threads = 0);
   ~ThreadPool();
 
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+  unsigned threads() const { return threads_; }
 
   // Calls task(i) for i in [0, count). An exception thrown by a call stops
   // the calls not yet begun, and the one of the lowest index among those
@@ -45,7 +47,8 @@ class ThreadPool {
   void work();
   void take_indices();
 
-  std::vector<std::thread> workers_;
+  unsigned threads_;
+  std::vector<std::thread> workers_;  // none until needed
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

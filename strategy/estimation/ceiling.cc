@@ -456,11 +456,11 @@ class Solver {
 
 void refuse_states(std::uint64_t states, std::uint64_t max_states) {
   if (states <= max_states) return;
-  throw std::length_error("ceiling refused: the run has " + std::to_string(states) +
-                          " balance states from its floor to its target, more than the state "
-                          "limit of " +
-                          std::to_string(max_states) +
-                          "; a larger base unit or a smaller goal or loss limit would fit");
+  throw TooManyStates("ceiling refused: the run has " + std::to_string(states) +
+                      " balance states from its floor to its target, more than the state "
+                      "limit of " +
+                      std::to_string(max_states) +
+                      "; a larger base unit or a smaller goal or loss limit would fit");
 }
 
 // Whole cents of an amount that a run rounds with round2.
@@ -494,7 +494,7 @@ Lattice lattice_of(const CeilingAmounts& amounts, bool street_limit, std::uint64
     return lattice;
   }
   if (goal == HUGE_VAL) {
-    throw std::length_error(
+    throw TooManyStates(
         "ceiling refused: with a goal that is never reached the balance states are unbounded, "
         "more than the state limit of " +
         std::to_string(max_states) + "; a finite goal is needed");

@@ -13,6 +13,7 @@
 
 #include "strategy/estimation/internal/exact_odds_refusal.h"
 #include "strategy/estimation/internal/state_index.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 #include "strategy/rules/splitmix64.h"
 
@@ -62,6 +63,8 @@ struct SeriesResult {
   std::size_t largest_level = 0;
   Value unit{};
   std::vector<std::pair<double, double>> exits;  // (mark, chance), in the order found
+  // The marks of `exits` that no earlier round found, in the same order.
+  std::vector<double> unknown;
 };
 
 // The tables of one series' walk, reused from series to series.
@@ -111,6 +114,10 @@ struct Workspace {
 // A fixed number, not the number of threads, so that the rounds, and with
 // them a refusal and its message, are the same on any number of threads.
 constexpr std::size_t kSeriesPerRound = 256;
+
+// The fewest states that a round is expected to hold for it to be shared
+// among the threads: some milliseconds of work on one.
+constexpr double kStatesToShare = 50'000;
 
 // How often, in states, the progress is reported at most.
 constexpr std::uint64_t kStatesPerReport = 0x40000;
@@ -356,7 +363,7 @@ class Solver {
           return false;
         }
         if (work.balances.size() == StateIndex::kNone) {
-          throw std::length_error("exact odds: one series has more states than can be held");
+          throw TooManyStates("exact odds: one series has more states than can be held");
         }
         if (work.stack.size() != waiting) continue;
       }
@@ -443,17 +450,51 @@ class Solver {
           }
         }
         if (!work) work = std::make_unique<Workspace>(ladder_);
-        if (!solve_series_by_levels(*work, round[i], budget, results[i])) {
-          results[i] = solve_series(*work, round[i], budget);
+        // Solved into a result of this thread's own and stored once: the
+        // results of a round lie side by side, and a walk that wrote its
+        // sums into them state by state would share their cache lines
+        // with the other threads'.
+        SeriesResult result;
+        if (!solve_series_by_levels(*work, round[i], budget, result)) {
+          result = solve_series(*work, round[i], budget);
         }
+        // The marks known before the round, told apart here on the
+        // threads: nothing is added to the index while a round is solved.
+        for (const auto& exit : result.exits) {
+          if (series_.find(bits_of(exit.first), 0) == StateIndex::kNone) {
+            result.unknown.push_back(exit.first);
+          }
+        }
+        results[i] = std::move(result);
         std::lock_guard lock(spare_mutex);
         spare.push_back(std::move(work));
       };
-      if (options_.for_each) {
-        options_.for_each(round.size(), solve_one);
+      // The series of the rounds before whose chance of starting is known
+      // are passed on meanwhile, as one more task, the first taken.
+      const std::size_t passing = folding_.empty() ? 0 : 1;
+      const auto task = [&](std::size_t i) {
+        if (i < passing) {
+          pass_on(folding_);
+        } else {
+          solve_one(i - passing);
+        }
+      };
+      const std::size_t tasks = round.size() + passing;
+      // A round too small to share, by the states of the series so far,
+      // stays on the calling thread.
+      const double states_per_series =
+          explored_ == 0 ? 0 : static_cast<double>(states_) / static_cast<double>(explored_);
+      if (options_.for_each &&
+          (options_.share_small_work ||
+           states_per_series * static_cast<double>(round.size()) >= kStatesToShare)) {
+        options_.for_each(tasks, task);
       } else {
-        for (std::size_t i = 0; i < round.size(); ++i) solve_one(i);
+        for (std::size_t i = 0; i < tasks; ++i) task(i);
       }
+      for (const SeriesResult& done : folding_) {
+        exit_bytes_ -= done.exits.capacity() * sizeof(std::pair<double, double>);
+      }
+      folding_.clear();
       // Every workspace is back among the spare ones: what they hold is
       // what the round's walks held at most.
       std::uint64_t working_bytes = 0;
@@ -466,50 +507,73 @@ class Solver {
         }
         states_ += result.states;
         largest_level_ = std::max(largest_level_, result.largest_level);
-        for (const auto& exit : result.exits) {
+        for (const double mark : result.unknown) {
           const auto position = static_cast<std::uint32_t>(marks_.size());
-          if (series_.insert(bits_of(exit.first), 0, position).second) {
-            marks_.push_back(exit.first);
-            pending.insert(exit.first);
+          if (series_.insert(bits_of(mark), 0, position).second) {
+            marks_.push_back(mark);
+            pending.insert(mark);
           }
         }
+        result.unknown = {};
         exit_bytes_ += result.exits.capacity() * sizeof(std::pair<double, double>);
-        solved_.push_back(std::move(result));
+        last_mark_ = result.mark;
+        waiting_.push_back(std::move(result));
         ++explored_;
       }
       note_memory(working_bytes + pending.size() * 48);
+      chance_.resize(marks_.size(), 0.0);
+      // Every series below the lowest mark waiting has its chance of
+      // starting: the series that lead to it have lower marks still, and
+      // a series only leads to higher marks.
+      take_passable(pending.empty() ? HUGE_VAL : *pending.begin());
       if (progress_ && states_ - reported_ >= kStatesPerReport) {
         reported_ = states_;
         progress_({ExactOddsProgress::Phase::kExploring, states_, explored_,
-                   explored_ + pending.size(), covered(solved_.back().mark)});
+                   explored_ + pending.size(), covered(last_mark_)});
       }
     }
   }
 
+  // Moves the series waiting below `below` to folding_, by rising mark.
+  void take_passable(double below) {
+    std::sort(waiting_.begin(), waiting_.end(),
+              [](const SeriesResult& a, const SeriesResult& b) { return a.mark < b.mark; });
+    const auto end = std::partition_point(waiting_.begin(), waiting_.end(),
+                                          [&](const SeriesResult& r) { return r.mark < below; });
+    folding_.assign(std::make_move_iterator(waiting_.begin()), std::make_move_iterator(end));
+    waiting_.erase(waiting_.begin(), end);
+  }
+
   // The chance of starting each series, passed on from the lowest mark up,
   // and what the run is worth: the sum over the series of that chance
-  // times what each gives per unit of it.
+  // times what each gives per unit of it. `series` by rising mark, each
+  // after every series that leads to it.
+  void pass_on(const std::vector<SeriesResult>& series) {
+    for (const SeriesResult& one : series) {
+      const double reached = chance_[checked(series_.find(bits_of(one.mark), 0))];
+      value_.goal += reached * one.unit.goal;
+      value_.floor += reached * one.unit.floor;
+      value_.balance += reached * one.unit.balance;
+      value_.spins += reached * one.unit.spins;
+      for (const auto& exit : one.exits) {
+        chance_[checked(series_.find(bits_of(exit.first), 0))] += reached * exit.second;
+      }
+    }
+  }
+
+  // What the run is worth, once the search has passed on the chances of
+  // all but the last series.
   Value combine() {
     if (progress_) progress_({ExactOddsProgress::Phase::kSolving, 0, 0, marks_.size(), 1.0});
-    std::sort(solved_.begin(), solved_.end(),
-              [](const SeriesResult& a, const SeriesResult& b) { return a.mark < b.mark; });
-    std::vector<double> chance(marks_.size(), 0.0);  // by position in marks_
-    chance[0] = 1.0;
-    Value value{};
-    for (const SeriesResult& series : solved_) {
-      const double reached = chance[checked(series_.find(bits_of(series.mark), 0))];
-      value.goal += reached * series.unit.goal;
-      value.floor += reached * series.unit.floor;
-      value.balance += reached * series.unit.balance;
-      value.spins += reached * series.unit.spins;
-      for (const auto& exit : series.exits) {
-        chance[checked(series_.find(bits_of(exit.first), 0))] += reached * exit.second;
-      }
+    pass_on(folding_);
+    folding_.clear();
+    if (!waiting_.empty()) {
+      throw std::logic_error("exact odds: a series whose chance of starting is not known");
     }
     if (progress_) {
       progress_({ExactOddsProgress::Phase::kSolving, states_, marks_.size(), marks_.size(), 1.0});
     }
-    return value;
+    return value_;
   }
 
   static std::uint32_t checked(std::uint32_t index) {
@@ -521,7 +585,8 @@ class Solver {
 
   void note_memory(std::uint64_t extra) {
     std::uint64_t bytes = extra + series_.bytes() + marks_.capacity() * sizeof(double) +
-                          solved_.capacity() * sizeof(SeriesResult);
+                          (waiting_.capacity() + folding_.capacity()) * sizeof(SeriesResult) +
+                          chance_.capacity() * sizeof(double);
     bytes += exit_bytes_;
     peak_bytes_ = std::max(peak_bytes_, bytes);
   }
@@ -537,10 +602,16 @@ class Solver {
   ExactOddsOptions options_;
   const ExactOddsProgressFn& progress_;
 
-  StateIndex series_;                 // mark -> position in marks_
-  std::vector<double> marks_;         // in the order found
-  std::vector<SeriesResult> solved_;  // in the order solved
-  std::uint64_t explored_ = 0;        // series solved
+  StateIndex series_;          // mark -> position in marks_
+  std::vector<double> marks_;  // in the order found
+  // The series solved whose chance of starting is not known yet, and those
+  // whose chance is, by rising mark, to be passed on with the next round.
+  std::vector<SeriesResult> waiting_;
+  std::vector<SeriesResult> folding_;
+  std::vector<double> chance_ = std::vector<double>(1, 1.0);  // by position in marks_
+  Value value_{};
+  double last_mark_ = 0;        // of the last series solved
+  std::uint64_t explored_ = 0;  // series solved
 
   std::uint64_t states_ = 0;
   std::uint64_t reported_ = 0;

@@ -23,10 +23,12 @@
 // its own, the series in rounds of the lowest marks not yet solved (on the
 // threads of options.for_each when given), and the chances are then passed
 // on from the lowest mark up, in a fixed order: the answer does not depend
-// on the threads.
+// on the threads. The chances of the series below the lowest mark not yet
+// solved are known, and are passed on while the next round is solved.
 //
 // Memory held at once is the series of one round being solved plus, for
-// every series, what it gives and the marks it leads to; the time grows
+// every series solved whose chance is not passed on yet, what it gives and
+// the marks it leads to, and for every series its mark; the time grows
 // with the whole state count, which `max_states` bounds. Before any of that
 // work, a count that the run's states cannot fall below (state_count_floor,
 // in state_count_floor.h) refuses at once a run far beyond the limit, or one
@@ -62,6 +64,11 @@ struct ExactOddsOptions {
   // Where the series are solved; unset: one after the other on the calling
   // thread. The answer is the same either way, to the last bit.
   ForEachIndex for_each;
+  // Whether a round of series too small to share (some milliseconds on one
+  // thread, by the states of the series before it) is spread over
+  // for_each all the same, as the tests of the threads' work do; else it
+  // stays on the calling thread.
+  bool share_small_work = false;
 };
 
 struct ExactOdds {
@@ -93,7 +100,7 @@ using ExactOddsProgressFn = std::function<void(const ExactOddsProgress&)>;
 
 // The exact odds of a run with these amounts, rounded as a run rounds them.
 // Throws std::invalid_argument for the amounts RunLimits refuses, and
-// std::length_error, naming the limit and what would fit, when the run has
+// TooManyStates (strategy/rules/errors.h), naming the limit and what would fit, when the run has
 // more than options.max_states states: at once when state_count_floor
 // passes the limit, else as soon as the work finds one state too many.
 // `progress`, when set, is called now and then from the calling thread.

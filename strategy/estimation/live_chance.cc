@@ -32,6 +32,12 @@ struct MarkStates {
   std::vector<double> values;
 };
 
+// The chance from a state needs no distribution of the final balance.
+LiveOddsOptions without_ends(LiveOddsOptions options) {
+  options.final_balances = false;
+  return options;
+}
+
 }  // namespace
 
 struct LiveChance::Chain {
@@ -45,7 +51,7 @@ struct LiveChance::Chain {
 
   Chain(const LiveMoneyRule& rule_in, const LiveOddsOptions& options)
       : rule(rule_in),
-        chain(estimation_internal::explore_live_chain(rule_in, options, {})),
+        chain(estimation_internal::explore_live_chain(rule_in, without_ends(options), {})),
         odds(estimation_internal::combine_live_chain(rule_in, chain)),
         at_start(odds.won),
         worth(chain.series.size(), 0.0),

@@ -22,7 +22,7 @@ namespace orvanta {
 class LiveChance {
  public:
   // Works out what the states need (the whole chain, as live_odds does);
-  // std::length_error past options.max_states, as live_odds.
+  // TooManyStates past options.max_states, as live_odds.
   explicit LiveChance(const LiveMoneyRule& rule, const LiveOddsOptions& options = {});
   ~LiveChance();
   LiveChance(LiveChance&&) noexcept;
@@ -32,7 +32,8 @@ class LiveChance {
   // last bit.
   double at_start() const;
   // The odds from the run's start: live_odds(rule, options), to the last
-  // bit, without working the chain out again.
+  // bit but for its final balances (none kept), without working the chain
+  // out again.
   const LiveOdds& odds() const;
 
   // The chance from `money` (balance, high-water mark, Level, bet_amount)

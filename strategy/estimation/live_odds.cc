@@ -32,12 +32,11 @@ LiveMoneyRule live_rule(double base_unit, long long prog, std::string_view mode,
 
 LiveOdds live_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,
                    const LiveOddsProgressFn& progress) {
-  return estimation_internal::combine_live_chain(
-      rule, estimation_internal::explore_live_chain(rule, options, progress));
+  return estimation_internal::live_chain_odds(rule, options, progress);
 }
 
 LiveOdds live_odds(const LiveMoneyRule& rule, std::uint64_t max_states) {
-  return live_odds(rule, LiveOddsOptions{max_states, {}});
+  return live_odds(rule, LiveOddsOptions{max_states, {}, true, false});
 }
 
 }  // namespace orvanta

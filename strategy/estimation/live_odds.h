@@ -59,7 +59,8 @@ struct LiveOdds {
   std::uint64_t states;     // states from which a round is played
   std::uint64_t series;     // distinct series starts
   // The distribution of a run's final balance: every balance a run can end
-  // with, once, by rising balance, with its chance.
+  // with, once, by rising balance, with its chance. Empty unless
+  // LiveOddsOptions::final_balances.
   std::vector<BalanceChance> final_balances;
 };
 
@@ -70,6 +71,13 @@ struct LiveOddsOptions {
   // Where the work is spread (the command's pool); unset: on the calling
   // thread. The answer is the same either way, to the last bit.
   ForEachIndex for_each;
+  // Whether LiveOdds::final_balances is wanted: the ends of every series
+  // are then held until their chances are passed on.
+  bool final_balances = true;
+  // Whether work that the count before it finds too small to share (some
+  // milliseconds on one thread) is spread over for_each all the same, as
+  // the tests of the threads' work do; else it stays on the calling thread.
+  bool share_small_work = false;
 };
 
 struct LiveOddsProgress {
@@ -88,7 +96,7 @@ LiveMoneyRule live_rule(double base_unit, long long prog, std::string_view mode,
                         double initial_balance, double goal, double max_loss, double max_street);
 
 // The exact odds of a live run under `rule` (as live_rule makes it).
-// Throws std::length_error, naming the limit, once more than `max_states`
+// Throws TooManyStates (strategy/rules/errors.h), naming the limit, once more than `max_states`
 // states would be visited.
 // `progress`, when set, is called now and then from the calling thread.
 LiveOdds live_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,

@@ -8,6 +8,7 @@
 
 #include "strategy/estimation/internal/exact_odds_refusal.h"
 #include "strategy/estimation/stake_ladder.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 #include "strategy/rules/splitmix64.h"
 #include "strategy/rules/ten_street_bet.h"
@@ -158,12 +159,12 @@ class LiveRule {
 };
 
 [[noreturn]] void refuse_work(long long max_rounds, std::uint64_t max_states, long long round) {
-  throw std::length_error("odds within " + std::to_string(max_rounds) +
-                          " rounds refused: by round " + std::to_string(round) +
-                          " the states played in each round add up to more than " +
-                          std::to_string(max_states) +
-                          ", the state limit; fewer rounds or a larger state limit "
-                          "would fit");
+  throw TooManyStates("odds within " + std::to_string(max_rounds) + " rounds refused: by round " +
+                      std::to_string(round) +
+                      " the states played in each round add up to more than " +
+                      std::to_string(max_states) +
+                      ", the state limit; fewer rounds or a larger state limit "
+                      "would fit");
 }
 
 template <class Rule>
@@ -192,9 +193,9 @@ RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t m
       return static_cast<std::uint32_t>(StateTable::kEnd | (end_states.size() - 1));
     }
     if (table.size() == StateTable::kMostStates) [[unlikely]] {
-      throw std::length_error("odds within " + std::to_string(max_rounds) +
-                              " rounds refused: the run has more than " +
-                              std::to_string(StateTable::kMostStates) + " states");
+      throw TooManyStates("odds within " + std::to_string(max_rounds) +
+                          " rounds refused: the run has more than " +
+                          std::to_string(StateTable::kMostStates) + " states");
     }
     const std::uint32_t i = table.number(s);
     if (i == mass.size()) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -237,6 +238,17 @@ SessionTotals session_totals(const std::vector<BalanceChance>& one_run, double i
     } else {
       answer.even += chance;
     }
+  }
+  // One run's chances add up to one only up to their rounding, a few units
+  // of the last place, and a product of n runs multiplies that by n (at a
+  // thousand sessions, some 1e-12). Where the three sums come out above one,
+  // the largest gives up the excess, the least change relative to each:
+  // none passes one, nor does their sum.
+  const double parts = answer.ahead + answer.behind + answer.even;
+  if (parts > 1) {
+    double* three[] = {&answer.ahead, &answer.behind, &answer.even};
+    std::sort(std::begin(three), std::end(three), [](double* a, double* b) { return *a < *b; });
+    *three[2] = std::min(*three[2], 1 - (*three[0] + *three[1]));
   }
   return answer;
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 #include "strategy/rules/splitmix64.h"
 #include "strategy/rules/ten_street_bet.h"
@@ -96,11 +97,10 @@ struct SeriesUnit {
 };
 
 [[noreturn]] void refuse_depth(std::uint64_t max_states) {
-  throw std::length_error("stake depth refused: the run has more than " +
-                          std::to_string(max_states) +
-                          " states (balance, high-water mark, level, stake), the state "
-                          "limit; a smaller goal or loss limit, or a larger base unit, "
-                          "would fit");
+  throw TooManyStates("stake depth refused: the run has more than " + std::to_string(max_states) +
+                      " states (balance, high-water mark, level, stake), the state "
+                      "limit; a smaller goal or loss limit, or a larger base unit, "
+                      "would fit");
 }
 
 // Solves one series at a time; each thread of the work holds its own.

@@ -124,6 +124,7 @@ ExactOddsOptions on(ThreadPool& pool) {
   options.for_each = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
     pool.for_each(count, task);
   };
+  options.share_small_work = true;
   return options;
 }
 

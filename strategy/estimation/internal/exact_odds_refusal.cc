@@ -6,6 +6,7 @@
 #include <string>
 
 #include "strategy/estimation/state_count_floor.h"
+#include "strategy/rules/errors.h"
 
 namespace orvanta::estimation_internal {
 
@@ -14,13 +15,13 @@ void refuse_unless_floor_fits(const RunLimits& limits, std::uint64_t max_states)
   if (!(floor > static_cast<double>(max_states))) return;
   const std::string limit = std::to_string(max_states);
   if (limits.max_loss == HUGE_VAL) {
-    throw std::length_error(
+    throw TooManyStates(
         "exact odds refused: without a loss limit the run has unbounded states (balance, "
         "initial_balance_1, Level), more than the state limit of " +
         limit + "; a finite loss limit is needed");
   }
   if (floor == HUGE_VAL) {
-    throw std::length_error(
+    throw TooManyStates(
         "exact odds refused: with a goal that is never reached the run has unbounded states "
         "(balance, initial_balance_1, Level), more than the state limit of " +
         limit + "; a finite goal is needed");
@@ -31,7 +32,7 @@ void refuse_unless_floor_fits(const RunLimits& limits, std::uint64_t max_states)
   std::snprintf(needed, sizeof needed, "%.0f", std::ceil(floor));
   const bool first_series =
       state_count_floor_of_series(limits, 1) > static_cast<double>(max_states);
-  throw std::length_error(
+  throw TooManyStates(
       "exact odds refused: the run has more than " + limit +
       " states (balance, initial_balance_1, Level), the state limit: at "
       "least " +
@@ -50,7 +51,7 @@ void refuse_too_many_states(const RunLimits& limits, std::uint64_t max_states, s
     message +=
         ", within its first series already; a smaller loss limit or a larger base unit "
         "would fit";
-    throw std::length_error(message);
+    throw TooManyStates(message);
   }
   // The marks are explored from the lowest up, at a roughly even density,
   // and a series holds about as many states as its mark lies above the loss
@@ -76,11 +77,11 @@ void refuse_too_many_states(const RunLimits& limits, std::uint64_t max_states, s
   }
   message += text;
   message += ", or a larger base unit";
-  throw std::length_error(message);
+  throw TooManyStates(message);
 }
 
 void refuse_beyond_levels_in_range() {
-  throw std::length_error(
+  throw TooManyStates(
       "exact odds refused: the run reaches level " + std::to_string(kLevelsInRange) +
       ", beyond which its stakes cannot be worked out (a larger base unit would fit)");
 }

@@ -1,4 +1,4 @@
-// The refusals of the exact odds: the std::length_error each throws when a
+// The refusals of the exact odds: the TooManyStates each throws when a
 // run has more states than the computation may visit, or stakes that cannot
 // be worked out, with a message that names the limit and what would fit.
 // The texts are the system's own and are relied on word for word (the

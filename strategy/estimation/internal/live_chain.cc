@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 #include "strategy/rules/ten_street_bet.h"
 
@@ -25,10 +29,14 @@ constexpr double kCentsExact = 1e11;
 // How often, in states, the progress is reported at most.
 constexpr std::uint64_t kStatesPerReport = 0x40000;
 
+// The levels of a series at whose end the later series found are passed
+// to `found` (LiveSeriesWalker::solve).
+constexpr std::uint32_t kPublishedLevels = 2;
+
 [[noreturn]] void refuse_too_many_states(std::uint64_t max_states) {
-  throw std::length_error("the live run has more than " + std::to_string(max_states) +
-                          " states (balance, high-water mark, level, stake); a smaller goal or "
-                          "loss limit, or a larger base unit, fits");
+  throw TooManyStates("the live run has more than " + std::to_string(max_states) +
+                      " states (balance, high-water mark, level, stake); a smaller goal or "
+                      "loss limit, or a larger base unit, fits");
 }
 
 }  // namespace
@@ -131,6 +139,9 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   result = LiveSeries{};
   result.mark = mark;
   result.first = first;
+  // As many as the series before had: one allocation where the next
+  // series is much like the last.
+  result.exits.reserve(exits_before_);
   // Without the recovery a level's ends come in order, and few amounts
   // come again: sorted once at the end instead of looked up in a table.
   end_sums_.clear(rounds_.rule().conservative);
@@ -152,7 +163,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         break;
     }
     result.balance += chance * balance;
-    end_sums_.add(result.ends, balance, chance);
+    if (keep_ends_) end_sums_.add(result.ends, balance, chance);
   };
   const double first_bet =
       first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
@@ -178,7 +189,8 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
     level_states->push({mark, first_bet, 1.0});
   }
   std::size_t published = 0;  // exits passed to `found`
-  for (std::uint32_t level = 1; in_order ? !level_list->empty() : !level_states->empty(); ++level) {
+  for (std::uint32_t level = 1;
+       level <= levels_ && (in_order ? !level_list->empty() : !level_states->empty()); ++level) {
     next_states->clear();
     next_list->clear();
     won_.clear();
@@ -276,16 +288,35 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
     }
     std::swap(level_states, next_states);
     std::swap(level_list, next_list);
-    if (found && result.exits.size() > published) {
+    // Only the first levels' exits are passed on at once: they are most of
+    // the series found early, and each call takes the lock that the other
+    // threads take their work under. The task passes on the rest when the
+    // series is done.
+    if (found && level <= kPublishedLevels && result.exits.size() > published) {
       found(std::span(result.exits).subspan(published));
       published = result.exits.size();
     }
   }
+  exits_before_ = result.exits.size();
   end_sums_.sort(result.ends);
   exit_sums_.sort(result.exits);
 }
 
+void LiveSeriesWalker::scout(double mark, bool first, std::uint32_t levels, std::uint64_t budget,
+                             LiveSeries& result) {
+  const bool keep = keep_ends_;
+  keep_ends_ = false;
+  levels_ = levels;
+  solve(mark, first, budget, result);
+  levels_ = std::numeric_limits<std::uint32_t>::max();
+  keep_ends_ = keep;
+}
+
 namespace {
+
+// The most that the series solved and waiting for their chance of
+// starting may hold before the tasks wait for the lowest start.
+constexpr std::size_t kReadyBytes = std::size_t{16} << 20;
 
 // The work of explore_live_chain, shared by the tasks that take it up.
 struct Exploration {
@@ -298,25 +329,69 @@ struct Exploration {
   bool refused = false;
   std::uint64_t states = 0;  // of the series solved
   std::uint64_t reported = 0;
-  std::vector<LiveSeries> solved;
+  std::size_t solved_count = 0;
+  std::vector<LiveSeries> solved;  // filled as each task ends, unless passed on
   std::vector<std::unique_ptr<LiveSeriesWalker>> spare;
+
+  // Where the series are passed on as soon as their chance is known, else
+  // null: every series is kept in `solved`.
+  LiveChainSums* sums = nullptr;
+  std::set<std::pair<double, int>> taken;  // (mark, later) of the series being solved
+  // Solved, their chance not known yet, by (mark, later).
+  std::map<std::pair<double, int>, LiveSeries> ready;
+  std::vector<LiveSeries> passing;  // to pass on, by rising start
+  bool passing_on = false;          // a task passes `passing` on
+  std::size_t ready_bytes = 0;      // the ends and exits of `ready` and `passing`
 
   // Under the lock.
   void add(double mark) {
     if (found.insert({amount_bits(mark), 0, 1}, 0).second) pending.insert({mark, 1});
   }
+
+  // Under the lock: a series solved (by a task that ends, for `solved`).
+  void keep(LiveSeries&& series) {
+    if (sums == nullptr) {
+      solved.push_back(std::move(series));
+    } else {
+      const std::pair<double, int> key{series.mark, series.first ? 0 : 1};
+      ready_bytes += bytes_of(series);
+      ready.emplace(key, std::move(series));
+    }
+  }
+
+  static std::size_t bytes_of(const LiveSeries& series) {
+    return (series.ends.capacity() + series.exits.capacity()) * sizeof(std::pair<double, double>);
+  }
+
+  // Under the lock: whether a task may take up the next series. Where the
+  // series solved and waiting for their chance hold kReadyBytes, only the
+  // lowest start, which the others wait for, is taken up until they are
+  // passed on: what the chain holds at once stays bounded however the
+  // threads run.
+  bool may_take() const {
+    if (pending.empty()) return false;
+    if (sums == nullptr || ready_bytes < kReadyBytes) return true;
+    return taken.empty() || *pending.begin() < *taken.begin();
+  }
+
+  // Under `lock`: passes on every series ready below the lowest start that
+  // waits or is being solved, whose chance is then known (a series leads
+  // only to later ones at or above its own start). One task at a time does
+  // it, the lock released meanwhile; the others leave theirs to it.
+  void pass_on(std::unique_lock<std::mutex>& lock);
 };
 
 // Stops the other tasks when a task leaves by an exception (from a walk,
 // which counts as busy, or from the progress report).
 class StopOnUnwind {
  public:
-  StopOnUnwind(Exploration& work, bool busy) : work_(work), busy_(busy) {}
+  // `busy`: the series the task counts as busy.
+  StopOnUnwind(Exploration& work, std::size_t busy) : work_(work), busy_(busy) {}
   ~StopOnUnwind() {
     if (!armed_) return;
     std::lock_guard lock(work_.mutex);
     work_.stop = true;
-    if (busy_) --work_.busy;
+    work_.busy -= busy_;
     work_.wake.notify_all();
   }
   StopOnUnwind(const StopOnUnwind&) = delete;
@@ -325,13 +400,133 @@ class StopOnUnwind {
 
  private:
   Exploration& work_;
-  bool busy_;
+  std::size_t busy_;
   bool armed_ = true;
 };
+
+// Where the count before the work holds: amounts of whole cents, and
+// balances and stakes far enough below 1e11 that every debit and credit
+// of a series is exact in cents.
+bool counts_by_translation(const LiveMoneyRule& rule) {
+  constexpr double kLargest = 1e10;
+  const double floor = rule.initial_balance - rule.max_loss;
+  const double target = rule.initial_balance + rule.goal;
+  return round2(rule.base_unit) == rule.base_unit && std::fabs(floor) < kLargest &&
+         std::fabs(target) < kLargest;
+}
+
+// The count before the work: refuses the run when the later series found
+// so far (scout_series), those that start below the target, hold more than
+// options.max_states states, each counted as the lowest of them.
+//
+// In whole cents a series is the same walk wherever it starts: a round
+// moves the balance by amounts that depend on the stake alone, the
+// recovery on the deficit below the mark alone, and a state plays where
+// its balance lies a stake above the loss floor (and, being below the mark,
+// below the target). So every state of a series, moved up by the gap
+// between two marks, is a state of the higher series, and a later series
+// that starts below the target has at least as many states as every lower
+// one. The lowest is walked to count it, within the share of the limit
+// that each of them may take, and kept as solved.
+//
+// Returns the count (the later series found times the lowest one's states),
+// or nothing where it does not hold.
+std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
+                                               const LiveOddsOptions& options, Exploration& work) {
+  if (!counts_by_translation(rule)) return std::nullopt;
+  const double target = rule.initial_balance + rule.goal;
+  auto lowest = work.pending.end();
+  std::uint64_t later = 0;
+  for (auto it = work.pending.begin(); it != work.pending.end() && it->first < target; ++it) {
+    if (it->second == 0) continue;
+    if (later++ == 0) lowest = it;
+  }
+  if (later < 2) return later;
+  const std::uint64_t share = options.max_states / later;
+  LiveSeriesWalker walker(rule);
+  walker.keep_ends(options.final_balances);
+  LiveSeries series;
+  walker.solve(lowest->first, false, share, series);
+  // Over its share, or the `later` series together over the limit.
+  if (series.over || series.states > share) refuse_too_many_states(options.max_states);
+  work.pending.erase(lowest);
+  work.states += series.states;
+  for (const auto& exit : series.exits) work.add(exit.first);
+  const std::uint64_t count = later * series.states;
+  work.keep(std::move(series));
+  ++work.solved_count;
+  return count;
+}
+
+void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {
+  if (sums == nullptr || ready.empty()) return;
+  std::pair<double, int> lowest{HUGE_VAL, 2};
+  if (!pending.empty()) lowest = std::min(lowest, *pending.begin());
+  if (!taken.empty()) lowest = std::min(lowest, *taken.begin());
+  const auto known = ready.lower_bound(lowest);
+  for (auto it = ready.begin(); it != known; ++it) passing.push_back(std::move(it->second));
+  ready.erase(ready.begin(), known);
+  if (passing_on) return;
+  passing_on = true;
+  StopOnUnwind stop_on_throw(*this, 0);
+  std::vector<LiveSeries> now;
+  while (!passing.empty()) {
+    now.clear();
+    now.swap(passing);
+    lock.unlock();
+    std::size_t passed = 0;
+    for (const LiveSeries& series : now) {
+      sums->add(series);
+      passed += bytes_of(series);
+    }
+    now.clear();
+    lock.lock();
+    ready_bytes -= passed;
+    wake.notify_all();  // the tasks that wait for room
+  }
+  stop_on_throw.disarm();
+  passing_on = false;
+}
 
 // How many tasks take the work up: the most threads that can help. Tasks
 // beyond the threads of for_each start once the work is done, and return.
 constexpr std::size_t kTasks = 64;
+
+// The fewest states, by the count before the work, that are shared among
+// the threads: some milliseconds of work on one. A state with the
+// "Conservative" recovery costs about four times as much.
+constexpr std::uint64_t kStatesToShare = 400'000;
+constexpr std::uint64_t kConservativeStatesToShare = 100'000;
+
+// The most series a task takes up at once.
+constexpr std::size_t kBatch = 16;
+
+// The scouting ahead of the work (scout_series): the most series it finds,
+// and the most states it walks in each.
+constexpr std::size_t kScoutedSeries = 1 << 20;
+constexpr std::uint64_t kScoutStates = 256;
+
+// Finds series ahead of the work, from the first levels of every series
+// found, so that the tasks have series to take up from the start: with
+// "Agressive" stakes a series mostly leads to the next mark up only, found
+// at its first level, and each series would wait for the one below to be
+// taken up and walked that far. The first levels lead only to states that
+// the run reaches, so every series found is one of the chain's own.
+void scout_series(const LiveMoneyRule& rule, Exploration& work) {
+  LiveSeriesWalker scout(rule);
+  std::vector<std::pair<double, int>> waiting(work.pending.begin(), work.pending.end());
+  LiveSeries series;
+  for (std::size_t next = 0; next < waiting.size() && waiting.size() < kScoutedSeries; ++next) {
+    const auto [mark, later] = waiting[next];
+    scout.scout(mark, later == 0, kPublishedLevels, kScoutStates, series);
+    for (const auto& exit : series.exits) {
+      if (work.found.insert({amount_bits(exit.first), 0, 1}, 0).second) {
+        work.pending.insert({exit.first, 1});
+        waiting.push_back({exit.first, 1});
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -462,74 +657,167 @@ void LiveSeriesWalker::Queue::take_least(std::vector<Weighed>& out) {
   buckets_[0].clear();
 }
 
-LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
-                             const LiveOddsProgressFn& progress) {
+namespace {
+
+// The work of explore_live_chain and live_chain_odds: the series solved
+// in work.solved, or passed on to `sums` when given.
+void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+             const LiveOddsProgressFn& progress, Exploration& work, LiveChainSums* sums) {
   const double start = live_money_start(rule).balance;
-  Exploration work;
+  work.sums = sums;
   work.pending.insert({start, 0});
   work.found.insert({amount_bits(start), 0, 0}, 0);
+  scout_series(rule, work);
+  // Work too small to share stays on the calling thread: waking the others
+  // and sharing the lock with them would cost more than it saves.
+  const std::optional<std::uint64_t> count = count_before_work(rule, options, work);
+  const std::uint64_t shared_from = rule.conservative ? kConservativeStatesToShare : kStatesToShare;
+  const ForEachIndex& for_each = count && *count < shared_from && !options.share_small_work
+                                     ? ForEachIndex{}
+                                     : options.for_each;
   const std::thread::id caller = std::this_thread::get_id();
-  const LiveSeriesWalker::FoundSeries found =
-      [&](std::span<const std::pair<double, double>> exits) {
-        std::lock_guard lock(work.mutex);
-        for (const auto& exit : exits) work.add(exit.first);
-        work.wake.notify_all();
-      };
   const auto task = [&](std::size_t) {
     std::unique_ptr<LiveSeriesWalker> walker;
+    // The marks this task has passed on: most exits of a series were found
+    // by the series before it, and are told apart here without the lock.
+    LiveStateIndex passed;
+    std::vector<double> fresh;
+    const auto keep_fresh = [&](std::span<const std::pair<double, double>> exits, bool anew) {
+      if (anew) fresh.clear();
+      for (const auto& exit : exits) {
+        if (passed.insert({amount_bits(exit.first), 0, 1}, 0).second) fresh.push_back(exit.first);
+      }
+    };
+    const LiveSeriesWalker::FoundSeries found =
+        [&](std::span<const std::pair<double, double>> exits) {
+          const std::size_t earlier = fresh.size();
+          keep_fresh(exits, false);
+          if (fresh.size() == earlier) return;
+          std::lock_guard lock(work.mutex);
+          for (std::size_t i = earlier; i < fresh.size(); ++i) work.add(fresh[i]);
+          fresh.resize(earlier);
+          work.wake.notify_all();
+        };
+    std::vector<std::pair<double, int>> taken;
+    std::vector<LiveSeries> solved;  // of the batch, not yet told
+    std::vector<LiveSeries> done;    // by this task, to keep
     std::unique_lock lock(work.mutex);
     for (;;) {
-      work.wake.wait(lock, [&] { return work.stop || !work.pending.empty() || work.busy == 0; });
+      work.wake.wait(lock, [&] { return work.stop || work.may_take() || work.busy == 0; });
       if (work.stop || work.pending.empty()) break;
-      const auto [mark, later] = *work.pending.begin();
-      work.pending.erase(work.pending.begin());
-      ++work.busy;
-      const std::uint64_t budget = options.max_states - work.states;
+      // Several series at once where many wait, so that the lock is taken
+      // once for all of them.
+      const std::size_t batch =
+          work.may_take() ? std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kBatch) : 1;
+      taken.clear();
+      while (taken.size() < batch) {
+        taken.push_back(*work.pending.begin());
+        work.pending.erase(work.pending.begin());
+        if (work.sums != nullptr) work.taken.insert(taken.back());
+      }
+      work.busy += taken.size();
+      std::uint64_t budget = options.max_states - work.states;
       if (!walker && !work.spare.empty()) {
         walker = std::move(work.spare.back());
         work.spare.pop_back();
       }
       lock.unlock();
-      StopOnUnwind stop_on_unwind(work, true);
-      if (!walker) walker = std::make_unique<LiveSeriesWalker>(rule);
-      LiveSeries series;
-      // Alone, the task takes the later series up only once this one is
-      // done: their marks are passed once each, sorted.
-      walker->solve(mark, later == 0, budget, series, nullptr,
-                    options.for_each ? found : LiveSeriesWalker::FoundSeries{});
-      lock.lock();
-      stop_on_unwind.disarm();
-      --work.busy;
-      work.wake.notify_all();
-      if (series.over || work.states + series.states > options.max_states) {
-        work.refused = work.stop = true;
-        break;
+      if (!walker) {
+        StopOnUnwind stop_on_unwind(work, taken.size());
+        walker = std::make_unique<LiveSeriesWalker>(rule);
+        walker->keep_ends(options.final_balances);
+        stop_on_unwind.disarm();
       }
-      work.states += series.states;
-      if (!options.for_each) {
-        for (const auto& exit : series.exits) work.add(exit.first);
+      fresh.clear();
+      std::uint64_t states = 0;  // of the series solved and not yet told
+      std::size_t told = 0;      // series of `taken` told
+      bool refused = false;
+      for (std::size_t k = 0; k < taken.size(); ++k) {
+        const auto [mark, later] = taken[k];
+        StopOnUnwind stop_on_unwind(work, taken.size() - told);
+        LiveSeries series;
+        // Alone, the task takes the later series up only once this one is
+        // done: their marks are passed once each, sorted.
+        walker->solve(mark, later == 0, budget, series, nullptr,
+                      for_each ? found : LiveSeriesWalker::FoundSeries{});
+        keep_fresh(series.exits, false);
+        states += series.states;
+        budget -= std::min(budget, series.states);
+        const bool over = series.over;
+        // Held until passed on, or for good: without the room it grew by.
+        series.exits.shrink_to_fit();
+        series.ends.shrink_to_fit();
+        solved.push_back(std::move(series));
+        stop_on_unwind.disarm();
+        // The series solved are told at the end of the batch, and where
+        // they are passed on also before it when the lock is free: the
+        // chances of the later series wait for the lowest ones.
+        const bool last = over || k + 1 == taken.size();
+        if (!last && !(work.sums != nullptr && lock.try_lock())) continue;
+        if (last) lock.lock();
+        work.busy -= k + 1 - told;
+        work.wake.notify_all();
+        if (over || work.states + states > options.max_states) {
+          work.refused = work.stop = true;
+          refused = true;
+          break;
+        }
+        work.states += states;
+        states = 0;
+        work.solved_count += k + 1 - told;
+        // Those that `found` was not given yet, and on the calling thread
+        // alone all of them.
+        for (const double later_mark : fresh) work.add(later_mark);
+        fresh.clear();
+        if (work.sums != nullptr) {
+          for (std::size_t i = told; i <= k; ++i) work.taken.erase(taken[i]);
+          for (LiveSeries& one : solved) work.keep(std::move(one));
+          solved.clear();
+          work.pass_on(lock);
+        } else {
+          done.insert(done.end(), std::make_move_iterator(solved.begin()),
+                      std::make_move_iterator(solved.end()));
+          solved.clear();
+        }
+        told = k + 1;
+        if (!last) lock.unlock();
       }
-      work.solved.push_back(std::move(series));
+      if (refused) break;
       if (progress && std::this_thread::get_id() == caller &&
           work.states - work.reported >= kStatesPerReport) {
         work.reported = work.states;
-        const LiveOddsProgress report{work.states, work.solved.size(),
-                                      work.solved.size() + work.busy + work.pending.size()};
+        const LiveOddsProgress report{work.states, work.solved_count,
+                                      work.solved_count + work.busy + work.pending.size()};
         lock.unlock();
-        StopOnUnwind stop_on_throw(work, false);
+        StopOnUnwind stop_on_throw(work, 0);
         progress(report);
         stop_on_throw.disarm();
         lock.lock();
       }
     }
+    for (LiveSeries& series : done) work.keep(std::move(series));
     if (walker) work.spare.push_back(std::move(walker));
   };
-  if (options.for_each) {
-    options.for_each(kTasks, task);
+  if (for_each) {
+    for_each(kTasks, task);
   } else {
     task(0);
   }
   if (work.refused) refuse_too_many_states(options.max_states);
+  std::unique_lock lock(work.mutex);
+  work.pass_on(lock);
+  if (!work.ready.empty()) {
+    throw std::logic_error("live odds: a series whose chance of starting is not known");
+  }
+  if (progress) progress({work.states, work.solved_count, work.solved_count});
+}
+
+}  // namespace
+
+LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                             const LiveOddsProgressFn& progress) {
+  Exploration work;
+  explore(rule, options, progress, work, nullptr);
   LiveChain chain;
   chain.states = work.states;
   chain.series = std::move(work.solved);
@@ -541,84 +829,102 @@ LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& o
     chain.positions.insert({amount_bits(series.mark), 0, series.first ? 0u : 1u},
                            static_cast<std::uint32_t>(i));
   }
-  if (progress) progress({chain.states, chain.series.size(), chain.series.size()});
   return chain;
 }
 
-LiveOdds combine_live_chain(const LiveMoneyRule& rule, const LiveChain& chain) {
-  LiveOdds odds{};
-  std::vector<double> reached(chain.series.size(), 0.0);
-  reached[chain.find(live_money_start(rule).balance, true)] = 1.0;
-  // The final balances by their cents where these span a range not much
-  // wider than their count (every balance is a whole number of cents, see
-  // order_key), else by a table.
-  std::size_t ends = 0;
-  double low = 0;
-  double high = 0;
-  for (const LiveSeries& series : chain.series) {
-    if (series.ends.empty()) continue;
-    low = ends == 0 ? series.ends.front().first : std::min(low, series.ends.front().first);
-    high = ends == 0 ? series.ends.back().first : std::max(high, series.ends.back().first);
-    ends += series.ends.size();
-  }
-  const bool by_cents = ends > 0 && std::fabs(low) < 1e13 && std::fabs(high) < 1e13 &&
-                        (high - low) * 100 < 8.0 * static_cast<double>(ends) + (1 << 20);
-  const long long low_cents = by_cents ? std::llround(low * 100) : 0;
-  std::vector<double> cents_chance;  // -1: no run ends there
-  std::vector<double> cents_balance;
-  if (by_cents) {
-    const auto span = static_cast<std::size_t>(std::llround(high * 100) - low_cents + 1);
-    cents_chance.assign(span, -1.0);
-    cents_balance.assign(span, 0.0);
-  }
-  LiveStateIndex finals;  // final balance -> position in odds.final_balances
-  const auto add_final = [&](double balance, double chance) {
-    if (by_cents) {
-      const auto at = static_cast<std::size_t>(std::llround(balance * 100) - low_cents);
-      if (cents_chance[at] < 0) {
-        cents_chance[at] = 0.0 + chance;
-        cents_balance[at] = balance;
-      } else {
-        cents_chance[at] += chance;
+LiveOdds live_chain_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                         const LiveOddsProgressFn& progress) {
+  LiveChainSums sums(rule);
+  Exploration work;
+  explore(rule, options, progress, work, &sums);
+  return sums.odds(work.states);
+}
+
+LiveChainSums::LiveChainSums(const LiveMoneyRule& rule)
+    : initial_balance_(rule.initial_balance),
+      low_cents_(std::fabs(rule.initial_balance) < 1e13 ? std::llround(rule.initial_balance * 100)
+                                                        : 0),
+      floor_cents_(std::fabs(rule.initial_balance - rule.max_loss) < 1e13
+                       ? std::llround((rule.initial_balance - rule.max_loss) * 100)
+                       : 0) {}
+
+double& LiveChainSums::reached_later(double mark) {
+  // The marks are whole cents (see order_key) from the run's start up: up
+  // to 2^21 cents above it (16 MB at most) they are held densely, beyond
+  // by the table.
+  if (std::fabs(mark) < 1e13) {
+    const long long at = std::llround(mark * 100) - low_cents_;
+    if (at >= 0 && at < (1LL << 21)) {
+      const auto slot = static_cast<std::size_t>(at);
+      if (slot >= by_cents_.size()) {
+        by_cents_.resize(std::max(slot + 1, 2 * by_cents_.size()), 0.0);
       }
-      return;
-    }
-    const auto slot = static_cast<std::uint32_t>(odds.final_balances.size());
-    const auto [index, added] = finals.insert({amount_bits(balance), 0, 0}, slot);
-    if (added) odds.final_balances.push_back({balance, 0.0});
-    odds.final_balances[index].chance += chance;
-  };
-  for (std::size_t i = 0; i < chain.series.size(); ++i) {
-    const LiveSeries& series = chain.series[i];
-    // Every pass through the series but the last returns to its start.
-    const double chance = reached[i] / (1 - series.again);
-    odds.won += chance * series.won;
-    odds.lost += chance * series.lost;
-    odds.tied += chance * series.tied;
-    odds.table_limit += chance * series.table_limit;
-    odds.expected_final_balance += chance * series.balance;
-    odds.expected_rounds += chance * series.rounds;
-    odds.expected_staked += chance * series.staked;
-    for (const auto& [balance, end] : series.ends) add_final(balance, chance * end);
-    for (const auto& [mark, exit] : series.exits) reached[chain.find(mark, false)] += chance * exit;
-    if (series.largest_stake > odds.largest_stake) {
-      odds.largest_stake = series.largest_stake;
-      odds.largest_level = series.largest_level;
+      return by_cents_[slot];
     }
   }
-  if (by_cents) {
-    for (std::size_t at = 0; at < cents_chance.size(); ++at) {
-      if (cents_chance[at] >= 0)
-        odds.final_balances.push_back({cents_balance[at], cents_chance[at]});
+  const auto next = static_cast<std::uint32_t>(reached_.size());
+  const auto [index, added] = starts_.insert({amount_bits(mark), 0, 1}, next);
+  if (added) reached_.push_back(0.0);
+  return reached_[index];
+}
+
+double& LiveChainSums::final_at(double balance) {
+  // Whole cents too: from the loss floor up, 2^20 cents densely.
+  if (std::fabs(balance) < 1e13) {
+    const long long at = std::llround(balance * 100) - floor_cents_;
+    if (at >= 0 && at < (1LL << 20)) {
+      const auto slot = static_cast<std::size_t>(at);
+      if (slot >= final_by_cents_.size()) {
+        final_by_cents_.resize(std::max(slot + 1, 2 * final_by_cents_.size()),
+                               BalanceChance{0.0, -1.0});
+      }
+      BalanceChance& final = final_by_cents_[slot];
+      if (final.chance < 0) final = {balance, 0.0};
+      return final.chance;
     }
-  } else {
-    std::sort(odds.final_balances.begin(), odds.final_balances.end(),
-              [](const BalanceChance& a, const BalanceChance& b) { return a.balance < b.balance; });
   }
-  odds.expected_loss = rule.initial_balance - odds.expected_final_balance;
-  odds.states = chain.states;
-  odds.series = chain.series.size();
+  const auto slot = static_cast<std::uint32_t>(odds_.final_balances.size());
+  const auto [index, added] = finals_.insert({amount_bits(balance), 0, 0}, slot);
+  if (added) odds_.final_balances.push_back({balance, 0.0});
+  return odds_.final_balances[index].chance;
+}
+
+void LiveChainSums::add(const LiveSeries& series) {
+  // Every pass through the series but the last returns to its start.
+  const double chance =
+      (series.first ? start_reached_ : reached_later(series.mark)) / (1 - series.again);
+  odds_.won += chance * series.won;
+  odds_.lost += chance * series.lost;
+  odds_.tied += chance * series.tied;
+  odds_.table_limit += chance * series.table_limit;
+  odds_.expected_final_balance += chance * series.balance;
+  odds_.expected_rounds += chance * series.rounds;
+  odds_.expected_staked += chance * series.staked;
+  for (const auto& [balance, end] : series.ends) final_at(balance) += chance * end;
+  for (const auto& [mark, exit] : series.exits) reached_later(mark) += chance * exit;
+  if (series.largest_stake > odds_.largest_stake) {
+    odds_.largest_stake = series.largest_stake;
+    odds_.largest_level = series.largest_level;
+  }
+  ++odds_.series;
+}
+
+LiveOdds LiveChainSums::odds(std::uint64_t states) {
+  LiveOdds odds = std::move(odds_);
+  for (const BalanceChance& final : final_by_cents_) {
+    if (final.chance >= 0) odds.final_balances.push_back(final);
+  }
+  std::sort(odds.final_balances.begin(), odds.final_balances.end(),
+            [](const BalanceChance& a, const BalanceChance& b) { return a.balance < b.balance; });
+  odds.expected_loss = initial_balance_ - odds.expected_final_balance;
+  odds.states = states;
   return odds;
+}
+
+LiveOdds combine_live_chain(const LiveMoneyRule& rule, const LiveChain& chain) {
+  LiveChainSums sums(rule);
+  for (const LiveSeries& series : chain.series) sums.add(series);
+  return sums.odds(chain.states);
 }
 
 }  // namespace orvanta::estimation_internal

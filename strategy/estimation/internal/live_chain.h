@@ -26,6 +26,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -153,7 +154,8 @@ struct LiveSeries {
   double again = 0;
   double largest_stake = 0;  // the first state of the largest stake, in the walk's order
   std::uint32_t largest_level = 0;
-  std::vector<std::pair<double, double>> ends;   // (final balance, chance), by rising balance
+  std::vector<std::pair<double, double>> ends;   // (final balance, chance), by rising balance;
+                                                 // empty unless the walker keeps them
   std::vector<std::pair<double, double>> exits;  // (mark, chance) of the later series it leads
                                                  // to, by rising mark
 };
@@ -165,9 +167,14 @@ class LiveSeriesWalker {
 
   LiveRounds& rounds() { return rounds_; }
 
+  // Whether solve keeps the ends of a series (LiveSeries::ends); true
+  // unless told otherwise.
+  void keep_ends(bool keep) { keep_ends_ = keep; }
+
   // The marks of later series found since the last call, called at the end
-  // of each level that found any, so that those series can be solved
-  // before this one is.
+  // of each of the first two levels that found any, so that those series
+  // can be solved before this one is; the later levels' come with the
+  // result alone.
   using FoundSeries = std::function<void(std::span<const std::pair<double, double>> exits)>;
 
   // Solves the series starting at `mark`; `first`: the run's own start. At
@@ -176,6 +183,12 @@ class LiveSeriesWalker {
   // the walk.
   void solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
              std::vector<LiveState>* visited = nullptr, const FoundSeries& found = {});
+
+  // The same, for the first `levels` levels only and without the ends: what
+  // `result` holds of the later series (exits) is then a part of the whole,
+  // in no order and possibly repeated, and its sums are incomplete.
+  void scout(double mark, bool first, std::uint32_t levels, std::uint64_t budget,
+             LiveSeries& result);
 
  private:
   struct Weighed {
@@ -236,6 +249,9 @@ class LiveSeriesWalker {
   static void append_in_order(std::vector<Weighed>& states, const Weighed& state);
 
   LiveRounds rounds_;
+  bool keep_ends_ = true;
+  std::uint32_t levels_ = std::numeric_limits<std::uint32_t>::max();  // walked at most
+  std::size_t exits_before_ = 0;   // of the last series, before they were summed by mark
   Queue queues_[2];                // this level's states and the next level's
   std::vector<Weighed> lists_[2];  // the same in order, without the recovery
   std::vector<Weighed> won_;       // this level's reached by a won round, in order
@@ -257,10 +273,54 @@ struct LiveChain {
   }
 };
 
+// The chances of the series passed on from the lowest start up, and what
+// the run gets from them: the sum over the series of the chance of
+// starting each times what it gives per unit of that chance.
+class LiveChainSums {
+ public:
+  explicit LiveChainSums(const LiveMoneyRule& rule);
+
+  // Passes on the chance of `series`. The series come by rising (mark,
+  // later), the run's start first among equals, each after every series
+  // that leads to it: the sums are then the same whatever held them.
+  void add(const LiveSeries& series);
+
+  // What the run gets, with its `states`, once every series was added.
+  LiveOdds odds(std::uint64_t states);
+
+ private:
+  // Where the chance of starting the later series at `mark` is summed.
+  double& reached_later(double mark);
+  // Where the chance of ending at `balance` is summed.
+  double& final_at(double balance);
+
+  double initial_balance_;
+  LiveOdds odds_{};
+  double start_reached_ = 1.0;  // the run's own start
+  // The later series' chances by the cents of their start from
+  // low_cents_, where whole cents tell the marks apart, else by a table.
+  std::vector<double> by_cents_;
+  long long low_cents_;
+  LiveStateIndex starts_;        // mark -> position in reached_
+  std::vector<double> reached_;  // the chance of starting each series
+  // The final balances by their cents from floor_cents_ (chance -1: none
+  // yet), else by the table.
+  std::vector<BalanceChance> final_by_cents_;
+  long long floor_cents_;
+  LiveStateIndex finals_;  // final balance -> position in odds_.final_balances
+};
+
 // Every series of the run under `rule` (as live_rule makes it); the
-// std::length_error of live_odds past options.max_states.
+// TooManyStates of live_odds past options.max_states.
 LiveChain explore_live_chain(const LiveMoneyRule& rule, const LiveOddsOptions& options,
                              const LiveOddsProgressFn& progress);
+
+// The same work, its series passed on as soon as the chance of starting
+// each is known (every series with a lower start solved) and then let go:
+// what live_odds gives, holding only the series solved above the lowest
+// start still waiting or being solved.
+LiveOdds live_chain_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,
+                         const LiveOddsProgressFn& progress);
 
 // What the chain gives from the run's start.
 LiveOdds combine_live_chain(const LiveMoneyRule& rule, const LiveChain& chain);

@@ -19,6 +19,7 @@
 #include "strategy/estimation/state_count_floor.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
+#include "strategy/rules/errors.h"
 #include "wheel/wheel.h"
 
 namespace orvanta {
@@ -255,6 +256,31 @@ TEST(ExactOdds, RefusesAStateSpaceOverTheLimit) {
         }
       },
       std::length_error);
+}
+
+// Each of the exact odds' refusals is a TooManyStates, which a caller tells
+// from other failures by name: before the work (the floor count), during
+// it, and at the last level whose stake can be worked out.
+TEST(ExactOdds, EveryRefusalIsTooManyStates) {
+  const std::uint64_t states = exact_odds(0.1, 1000, 100, 500).states;
+  struct Case {
+    const char* name;
+    RunLimits limits;
+    std::uint64_t max_states;
+  };
+  const Case kCases[] = {
+      {"before the work", RunLimits(0.1, 100000, 10000, 50000), kDefaultMaxStates},
+      {"during the work", RunLimits(0.1, 1000, 100, 500), states - 1},
+      {"within the first series", RunLimits(0.1, 100, 10, 50), 10},
+      {"at the last level", RunLimits(std::numeric_limits<double>::denorm_min(), 100, 10, 50),
+       kDefaultMaxStates},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ExactOddsOptions options;
+    options.max_states = c.max_states;
+    EXPECT_THROW(exact_odds(c.limits, options), TooManyStates);
+  }
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();

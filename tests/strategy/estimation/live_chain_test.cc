@@ -18,6 +18,7 @@
 #include "parallel/thread_pool.h"
 #include "strategy/estimation/live_chance.h"
 #include "strategy/estimation/live_odds.h"
+#include "strategy/rules/errors.h"
 #include "strategy/rules/money.h"
 #include "tests/strategy/estimation/live_odds_reference.h"
 
@@ -119,10 +120,12 @@ TEST(LiveChain, TheSameOnAnyThreadsAndInAnyOrder) {
   on_pool.for_each = [&](std::size_t count, const std::function<void(std::size_t)>& task) {
     pool.for_each(count, task);
   };
+  on_pool.share_small_work = true;
   LiveOddsOptions backwards;
   backwards.for_each = [](std::size_t count, const std::function<void(std::size_t)>& task) {
     for (std::size_t i = count; i-- > 0;) task(i);
   };
+  backwards.share_small_work = true;
   for (const RuleCase& c : kManySeries) {
     SCOPED_TRACE(name_of(c));
     const LiveMoneyRule rule = rule_of(c);
@@ -145,7 +148,8 @@ TEST(LiveChain, RefusesPastTheLimitOnAnyThreads) {
   LiveOddsOptions options{1000,
                           [&](std::size_t count, const std::function<void(std::size_t)>& task) {
                             pool.for_each(count, task);
-                          }};
+                          },
+                          true, true};
   const LiveMoneyRule rule = rule_of(kManySeries[0]);
   for (const bool threads : {false, true}) {
     SCOPED_TRACE(threads ? "on threads" : "alone");
@@ -155,8 +159,109 @@ TEST(LiveChain, RefusesPastTheLimitOnAnyThreads) {
   }
   // The limit is the state count itself: at it the chain fits.
   const std::uint64_t states = live_odds(rule).states;
-  EXPECT_NO_THROW(live_odds(rule, LiveOddsOptions{states, options.for_each}));
-  EXPECT_THROW(live_odds(rule, LiveOddsOptions{states - 1, options.for_each}), std::length_error);
+  EXPECT_NO_THROW(live_odds(rule, LiveOddsOptions{states, options.for_each, true, true}));
+  EXPECT_THROW(live_odds(rule, LiveOddsOptions{states - 1, options.for_each, true, true}),
+               std::length_error);
+}
+
+// The count before the work takes every later series that starts below the
+// target for at least as large as the lowest: in whole cents a series is
+// the same walk wherever it starts, with more room above the loss floor
+// the higher it starts. So a limit at the state count itself still fits,
+// and one below it is refused, by the count or the work.
+TEST(LiveChain, LaterSeriesGrowWithTheirMarkAndTheCountNeverRefusesARunThatFits) {
+  constexpr RuleCase kRules[] = {
+      {0.1, 3, "Conservative", 1000, 100, 250, kNoLimit},
+      {0.1, 2, "Agressive", 1000, 60, 200, 5.0},
+      {0.1, 3, "Agressive", 1000, 100, 500, kNoLimit},
+      {0.05, 1, "Conservative", 200, 30, 100, kNoLimit},
+      {1, 5, "Conservative", 5000, 500, 2500, 50},
+      {0.25, 2, "Agressive", 300, 40, 150, kNoLimit},
+      {0.1, 3, "Conservative", 100, 10, 50, 1.0},
+  };
+  for (const RuleCase& c : kRules) {
+    SCOPED_TRACE(name_of(c));
+    const LiveMoneyRule rule = rule_of(c);
+    const estimation_internal::LiveChain chain =
+        estimation_internal::explore_live_chain(rule, {}, {});
+    const double target = c.initial_balance + c.goal;
+    std::uint64_t least = 0;
+    bool seen = false;
+    for (const estimation_internal::LiveSeries& series : chain.series) {  // by rising mark
+      if (series.first || !(series.mark < target)) continue;
+      if (seen) {
+        EXPECT_GE(series.states, least) << series.mark;
+      }
+      least = series.states;
+      seen = true;
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_NO_THROW(live_odds(rule, chain.states));
+    EXPECT_THROW(live_odds(rule, chain.states - 1), TooManyStates);
+  }
+}
+
+// Work that the count before it finds too small to share stays on the
+// calling thread; larger work is spread, with the same answer.
+TEST(LiveChain, SharesOnlyWorkLargeEnoughToShare) {
+  std::size_t calls = 0;
+  LiveOddsOptions counted;
+  counted.for_each = [&](std::size_t count, const std::function<void(std::size_t)>& task) {
+    ++calls;
+    for (std::size_t i = 0; i < count; ++i) task(i);
+  };
+  struct Case {
+    RuleCase rule;
+    bool shared;
+  };
+  const Case kCases[] = {
+      {{0.1, 3, "Agressive", 100, 10, 50, kNoLimit}, false},
+      {{0.1, 3, "Conservative", 100, 10, 50, kNoLimit}, false},
+      {{0.1, 3, "Conservative", 1000, 100, 500, kNoLimit}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(name_of(c.rule));
+    const LiveMoneyRule rule = rule_of(c.rule);
+    calls = 0;
+    const LiveOdds odds = live_odds(rule, counted);
+    EXPECT_EQ(calls > 0, c.shared);
+    expect_same_bits(odds, live_odds(rule));
+  }
+}
+
+// A run far beyond the limit is refused before the work: no progress is
+// reported, on threads or alone.
+TEST(LiveChain, RefusesARunFarBeyondTheLimitBeforeTheWork) {
+  parallel::ThreadPool pool(3);
+  const ForEachIndex on_pool = [&](std::size_t count,
+                                   const std::function<void(std::size_t)>& task) {
+    pool.for_each(count, task);
+  };
+  for (const char* mode : {"Agressive", "Conservative"}) {
+    for (const bool threads : {false, true}) {
+      SCOPED_TRACE(std::string(mode) + (threads ? " on threads" : " alone"));
+      const LiveMoneyRule rule = live_rule(0.1, 3, mode, 100000, 10000, 50000, kNoLimit);
+      int reports = 0;
+      LiveOddsOptions options;
+      if (threads) options.for_each = on_pool;
+      EXPECT_THROW(live_odds(rule, options, [&](const LiveOddsProgress&) { ++reports; }),
+                   TooManyStates);
+      EXPECT_EQ(reports, 0);
+    }
+  }
+}
+
+// The live chain's refusal is a TooManyStates in both modes, from the odds
+// and the chance from a state alike.
+TEST(LiveChain, RefusesWithTooManyStates) {
+  for (const char* mode : {"Agressive", "Conservative"}) {
+    SCOPED_TRACE(mode);
+    const LiveMoneyRule rule = live_rule(0.1, 3, mode, 1000, 100, 500, kNoLimit);
+    const std::uint64_t states = live_odds(rule).states;
+    EXPECT_THROW(live_odds(rule, states - 1), TooManyStates);
+    EXPECT_THROW(live_odds(rule, 10), TooManyStates);
+    EXPECT_THROW(LiveChance(rule, {states - 1, {}}), TooManyStates);
+  }
 }
 
 TEST(LiveChain, ReportsProgressUpToTheLastSeries) {
@@ -185,6 +290,7 @@ TEST(LiveChain, AThrowingProgressReportEndsTheWork) {
   options.for_each = [&](std::size_t count, const std::function<void(std::size_t)>& task) {
     pool.for_each(count, task);
   };
+  options.share_small_work = true;
   const LiveMoneyRule rule = rule_of({0.1, 3, "Conservative", 1000, 100, 500, kNoLimit});
   int reports = 0;
   EXPECT_THROW(live_odds(rule, options,

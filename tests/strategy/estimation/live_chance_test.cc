@@ -73,7 +73,8 @@ TEST(LiveChance, ItsOddsAreThoseOfTheChainToTheLastBit) {
     EXPECT_EQ(got.expected_rounds, want.expected_rounds);
     EXPECT_EQ(got.largest_stake, want.largest_stake);
     EXPECT_EQ(got.states, want.states);
-    EXPECT_EQ(got.final_balances.size(), want.final_balances.size());
+    // No final balances are kept: the chance from a state needs none.
+    EXPECT_TRUE(got.final_balances.empty());
   }
 }
 

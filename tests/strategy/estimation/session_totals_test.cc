@@ -203,6 +203,37 @@ TEST(SessionTotals, AgreeWithSampledSessions) {
   }
 }
 
+// One run's chances add up to one only up to their rounding, and a
+// thousand sessions multiply that excess a thousandfold: the chances of
+// ending ahead, behind and even still add up to one, none passing it.
+TEST(SessionTotals, ChancesAddUpToOneAndNonePassesIt) {
+  struct Case {
+    const char* mode;
+    double initial_balance, goal, max_loss;
+    long long sessions;
+  };
+  constexpr Case kCases[] = {
+      {"Conservative", 100, 10, 50, 1000},  // one run's chances add up to above one
+      {"Conservative", 100, 10, 50, 3},
+      {"Agressive", 100, 10, 50, 1000},
+      {"Agressive", 100, 10, 50, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.initial_balance) + " sessions " +
+                 std::to_string(c.sessions));
+    const LiveOdds odds =
+        live_odds(live_rule(0.1, 3, c.mode, c.initial_balance, c.goal, c.max_loss, 1e9));
+    const SessionTotals totals = session_totals(odds.final_balances, c.initial_balance, c.sessions);
+    for (const double part : {totals.ahead, totals.behind, totals.even}) {
+      EXPECT_GE(part, 0);
+      EXPECT_LE(part, 1);
+    }
+    const double parts = totals.ahead + totals.behind + totals.even;
+    EXPECT_LE(parts, 1);
+    EXPECT_GE(parts, 1 - totals.left_out - 1e-14);
+  }
+}
+
 // Spread over tasks run in any order, the totals are the same to the bit.
 TEST(SessionTotals, SameOnAnyThreads) {
   const LiveOdds odds = live_odds(live_rule(0.1, 3, "Conservative", 100, 10, 50, 1.0));
