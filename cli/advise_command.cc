@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -31,9 +30,10 @@
 #include "cli/help_text.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
+#include "cli/max_states_option.h"
 #include "cli/notices.h"
-#include "cli/odds_command.h"
 #include "cli/output_options.h"
+#include "cli/pool_for_each.h"
 #include "cli/progress_line.h"
 #include "cli/table_choice.h"
 #include "cli/threads_option.h"
@@ -520,11 +520,8 @@ void add_advise_command(CLI::App& app, Action& run) {
   auto options = std::make_shared<AdviseOptions>();
   options->amounts.add_to(*command, false);
   options->choice.add_to(*command);
-  command
-      ->add_option("--max-states", options->max_states,
-                   "Refuse a choice whose run has more states than this")
-      ->capture_default_str()
-      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  add_max_states_option(*command, options->max_states,
+                        "Refuse a choice whose run has more states than this");
   command
       ->add_option("--prog", options->prog,
                    "Rank this progression factor alone, in place of 2 to 8")

@@ -32,7 +32,6 @@
 #include "cli/live_options.h"
 #include "cli/live_rule_options.h"
 #include "cli/notices.h"
-#include "cli/odds_command.h"
 #include "cli/output_options.h"
 #include "cli/pictures/run_report.h"
 #include "cli/run_stop.h"
