@@ -103,6 +103,37 @@ std::error_code windows_error(DWORD error) {
 
 HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// The rights and the disposition CreateFileW is given for an access.
+struct WindowsAccess {
+  DWORD desired;
+  DWORD disposition;
+};
+
+WindowsAccess windows_access(FileAccess access) {
+  DWORD desired = GENERIC_READ;
+  DWORD disposition = OPEN_EXISTING;
+  switch (access) {
+    case FileAccess::kRead:
+      break;
+    case FileAccess::kAppend:
+      desired = GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE;
+      disposition = OPEN_ALWAYS;
+      break;
+    case FileAccess::kReplace:
+      desired = GENERIC_READ | GENERIC_WRITE;
+      disposition = OPEN_ALWAYS;
+      break;
+    case FileAccess::kReadWrite:
+      desired = GENERIC_READ | GENERIC_WRITE;
+      break;
+    case FileAccess::kCreateNew:
+      desired = GENERIC_READ | GENERIC_WRITE;
+      disposition = CREATE_NEW;
+      break;
+  }
+  return {desired, disposition};
+}
+
 #else
 
 // Retries a call that a signal interrupted.
@@ -125,33 +156,36 @@ const char* kind_of(mode_t mode) {
   return "something that is not a regular file";
 }
 
+// The flags open(2) is given for an access: a link is never followed.
+int open_flags(FileAccess access) {
+  int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  switch (access) {
+    case FileAccess::kRead:
+      flags |= O_RDONLY;
+      break;
+    case FileAccess::kAppend:
+      flags |= O_RDWR | O_APPEND | O_CREAT;
+      break;
+    case FileAccess::kReplace:  // cut only once it is known to be a regular file
+      flags |= O_WRONLY | O_CREAT;
+      break;
+    case FileAccess::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case FileAccess::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+  }
+  return flags;
+}
+
 #endif
 
 }  // namespace
 
 RegularFile RegularFile::open(const fs::path& file, FileAccess access) {
 #ifdef _WIN32
-  DWORD desired = GENERIC_READ;
-  DWORD disposition = OPEN_EXISTING;
-  switch (access) {
-    case FileAccess::kRead:
-      break;
-    case FileAccess::kAppend:
-      desired = GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE;
-      disposition = OPEN_ALWAYS;
-      break;
-    case FileAccess::kReplace:
-      desired = GENERIC_READ | GENERIC_WRITE;
-      disposition = OPEN_ALWAYS;
-      break;
-    case FileAccess::kReadWrite:
-      desired = GENERIC_READ | GENERIC_WRITE;
-      break;
-    case FileAccess::kCreateNew:
-      desired = GENERIC_READ | GENERIC_WRITE;
-      disposition = CREATE_NEW;
-      break;
-  }
+  const auto [desired, disposition] = windows_access(access);
   // The reparse point itself is opened, not what it points to, so that a
   // link is seen and refused.
   HANDLE handle = CreateFileW(
@@ -181,24 +215,7 @@ RegularFile RegularFile::open(const fs::path& file, FileAccess access) {
   if (access == FileAccess::kReplace) opened.truncate(0);
   return opened;
 #else
-  int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  switch (access) {
-    case FileAccess::kRead:
-      flags |= O_RDONLY;
-      break;
-    case FileAccess::kAppend:
-      flags |= O_RDWR | O_APPEND | O_CREAT;
-      break;
-    case FileAccess::kReplace:  // cut only once it is known to be a regular file
-      flags |= O_WRONLY | O_CREAT;
-      break;
-    case FileAccess::kReadWrite:
-      flags |= O_RDWR;
-      break;
-    case FileAccess::kCreateNew:
-      flags |= O_RDWR | O_CREAT | O_EXCL;
-      break;
-  }
+  const int flags = open_flags(access);
   const int fd = again([&] { return ::open(file.c_str(), flags, 0666); });
   if (fd < 0) {
     const int error = errno;
