@@ -72,12 +72,19 @@ const ChipCeiling* ceiling_of_chip(const Advice& advice, double base_unit) {
   return nullptr;
 }
 
-// How far a choice stands below the ceiling on its bet, in percentage
-// points: "31.39", or "" when that ceiling was not worked out.
-std::string below_ceiling_text(const Advice& advice, const Choice& c, bool full) {
+// How far a choice stands below the ceiling on its bet, a chance from 0 to
+// 1; none when that ceiling was not worked out.
+std::optional<double> below_ceiling(const Advice& advice, const Choice& c) {
   const ChipCeiling* ceiling = ceiling_of_chip(advice, c.base_unit);
-  if (ceiling == nullptr || !ceiling->figures.ten_streets.ceiling) return "";
-  return format_percent(ceiling->figures.ten_streets.ceiling->chance - c.odds.won, full);
+  if (ceiling == nullptr || !ceiling->figures.ten_streets.ceiling) return std::nullopt;
+  return ceiling->figures.ten_streets.ceiling->chance - c.odds.won;
+}
+
+// That distance in percentage points: "31.39", or "" when that ceiling was
+// not worked out.
+std::string below_ceiling_text(const Advice& advice, const Choice& c, bool full) {
+  const std::optional<double> below = below_ceiling(advice, c);
+  return below ? format_percent(*below, full) : "";
 }
 
 // A ceiling in a cell of the block above the ranking: "81.08 % (5.00, one
@@ -448,11 +455,8 @@ void print_advice_json(const AdviseOptions& options, const Advice& advice) {
                     {"expected_staked", json_number(c.odds.expected_staked)},
                     {"edge_times_staked", json_number(kWheelEdge * c.odds.expected_staked)},
                     {"largest_stake", json_number(c.odds.largest_stake)}});
-    const ChipCeiling* ceiling = ceiling_of_chip(advice, c.base_unit);
-    list.back()["below_ceiling"] =
-        ceiling != nullptr && ceiling->figures.ten_streets.ceiling
-            ? Json(100 * (ceiling->figures.ten_streets.ceiling->chance - c.odds.won))
-            : Json();
+    const std::optional<double> below = below_ceiling(advice, c);
+    list.back()["below_ceiling"] = below ? Json(100 * *below) : Json();
   }
   Json groups = Json::array();
   for (const Group& g : advice.groups) {
