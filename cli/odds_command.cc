@@ -2,7 +2,6 @@
 // the expected loss, the expected number of spins and the largest stake.
 
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,14 +19,11 @@
 #include "cli/odds_with_progress.h"
 #include "cli/odds_within_rounds.h"
 #include "cli/output_options.h"
-#include "cli/progress_line.h"
 #include "cli/stake_depth_answer.h"
 #include "cli/threads_option.h"
 #include "cli/whole_number.h"
 #include "strategy/estimation/round_limited_odds.h"
 #include "strategy/estimation/session_totals.h"
-#include "strategy/estimation/success_percentage.h"
-#include "strategy/estimation/wilson.h"
 
 namespace orvanta::cli {
 
