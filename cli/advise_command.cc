@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -31,9 +30,10 @@
 #include "cli/help_text.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
+#include "cli/max_states_option.h"
 #include "cli/notices.h"
-#include "cli/odds_command.h"
 #include "cli/output_options.h"
+#include "cli/pool_for_each.h"
 #include "cli/progress_line.h"
 #include "cli/table_choice.h"
 #include "cli/threads_option.h"
@@ -73,12 +73,19 @@ const ChipCeiling* ceiling_of_chip(const Advice& advice, double base_unit) {
   return nullptr;
 }
 
-// How far a choice stands below the ceiling on its bet, in percentage
-// points: "31.39", or "" when that ceiling was not worked out.
-std::string below_ceiling_text(const Advice& advice, const Choice& c, bool full) {
+// How far a choice stands below the ceiling on its bet, a chance from 0 to
+// 1; none when that ceiling was not worked out.
+std::optional<double> below_ceiling(const Advice& advice, const Choice& c) {
   const ChipCeiling* ceiling = ceiling_of_chip(advice, c.base_unit);
-  if (ceiling == nullptr || !ceiling->figures.ten_streets.ceiling) return "";
-  return format_percent(ceiling->figures.ten_streets.ceiling->chance - c.odds.won, full);
+  if (ceiling == nullptr || !ceiling->figures.ten_streets.ceiling) return std::nullopt;
+  return ceiling->figures.ten_streets.ceiling->chance - c.odds.won;
+}
+
+// That distance in percentage points: "31.39", or "" when that ceiling was
+// not worked out.
+std::string below_ceiling_text(const Advice& advice, const Choice& c, bool full) {
+  const std::optional<double> below = below_ceiling(advice, c);
+  return below ? format_percent(*below, full) : "";
 }
 
 // A ceiling in a cell of the block above the ranking: "81.08 % (5.00, one
@@ -449,11 +456,8 @@ void print_advice_json(const AdviseOptions& options, const Advice& advice) {
                     {"expected_staked", json_number(c.odds.expected_staked)},
                     {"edge_times_staked", json_number(kWheelEdge * c.odds.expected_staked)},
                     {"largest_stake", json_number(c.odds.largest_stake)}});
-    const ChipCeiling* ceiling = ceiling_of_chip(advice, c.base_unit);
-    list.back()["below_ceiling"] =
-        ceiling != nullptr && ceiling->figures.ten_streets.ceiling
-            ? Json(100 * (ceiling->figures.ten_streets.ceiling->chance - c.odds.won))
-            : Json();
+    const std::optional<double> below = below_ceiling(advice, c);
+    list.back()["below_ceiling"] = below ? Json(100 * *below) : Json();
   }
   Json groups = Json::array();
   for (const Group& g : advice.groups) {
@@ -521,11 +525,8 @@ void add_advise_command(CLI::App& app, Action& run) {
   auto options = std::make_shared<AdviseOptions>();
   options->amounts.add_to(*command, false);
   options->choice.add_to(*command);
-  command
-      ->add_option("--max-states", options->max_states,
-                   "Refuse a choice whose run has more states than this")
-      ->capture_default_str()
-      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  add_max_states_option(*command, options->max_states,
+                        "Refuse a choice whose run has more states than this");
   command
       ->add_option("--prog", options->prog,
                    "Rank this progression factor alone, in place of 2 to 8")

@@ -17,4 +17,8 @@ std::string format_percentage(double percent, bool full_precision) {
   return format_amount(percent, full_precision);
 }
 
+std::string format_percent(double chance, bool full_precision) {
+  return format_percentage(100 * chance, full_precision);
+}
+
 }  // namespace orvanta::cli

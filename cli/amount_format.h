@@ -18,6 +18,10 @@ std::string format_amount(double value, bool full_precision = false);
 // 81.08108108108108 with `full_precision`.
 std::string format_percentage(double percent, bool full_precision = false);
 
+// A chance from 0 to 1 as a percentage, the way format_percentage prints
+// one: "62.65", or "62.64583..." with `full_precision`.
+std::string format_percent(double chance, bool full_precision = false);
+
 }  // namespace orvanta::cli
 
 #endif  // ORVANTA_CLI_AMOUNT_FORMAT_H_

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/amount_format.h"
-#include "cli/odds_command.h"
+#include "cli/pool_for_each.h"
 #include "strategy/rules/errors.h"
 
 namespace orvanta::cli {

@@ -11,7 +11,6 @@
 #include "cli/ceiling_figures.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
-#include "cli/odds_command.h"
 #include "cli/pictures/run_report.h"
 #include "cli/wheel_options.h"
 #include "parallel/thread_pool.h"

@@ -14,10 +14,12 @@
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/notices.h"
-#include "cli/odds_command.h"
+#include "cli/odds_with_progress.h"
 #include "cli/odds_within_rounds.h"
 #include "cli/output_options.h"
+#include "cli/pool_for_each.h"
 #include "cli/progress_line.h"
+#include "cli/sampled_interval.h"
 #include "cli/stake_depth_answer.h"
 #include "cli/table_choice.h"
 #include "cli/wheel_options.h"
@@ -134,6 +136,45 @@ void print_session_totals(const SessionTotals& totals, bool full) {
   }
 }
 
+// The depth of the losing runs, with a progress report on stderr.
+StakeDepth stake_depth_with_progress(const LiveMoneyRule& rule, std::uint64_t max_states,
+                                     parallel::ThreadPool& pool) {
+  StakeDepthOptions depth_options;
+  depth_options.max_states = max_states;
+  depth_options.for_each = pool_for_each(pool);
+  ProgressLine line(std::cerr, standard_error_display());
+  std::uint64_t series_done = 0;
+  std::uint64_t states_done = 0;
+  const auto text = [&] {
+    return "orvanta: depth of the losing runs: " + std::to_string(series_done) + " series, " +
+           std::to_string(states_done) + " states";
+  };
+  StakeDepth depth =
+      stake_depth(rule, depth_options, [&](std::uint64_t series, std::uint64_t states) {
+        series_done = series;
+        states_done = states;
+        line.show(text);
+      });
+  line.finish(text);
+  return depth;
+}
+
+// The live rule's exact odds for a JSON answer, chances in percent.
+Json live_odds_json(const LiveOdds& odds) {
+  return {{"won", 100 * odds.won},
+          {"lost", 100 * odds.lost},
+          {"tied", 100 * odds.tied},
+          {"table_limit", 100 * odds.table_limit},
+          {"expected_final_balance", json_number(odds.expected_final_balance)},
+          {"expected_loss", json_number(odds.expected_loss)},
+          {"expected_rounds", json_number(odds.expected_rounds)},
+          {"expected_staked", json_number(odds.expected_staked)},
+          {"largest_stake", json_number(odds.largest_stake)},
+          {"largest_level", odds.largest_level},
+          {"states", odds.states},
+          {"series", odds.series}};
+}
+
 }  // namespace
 
 void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
@@ -156,24 +197,7 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
     progress.finish();
   }
   std::optional<StakeDepth> depth;
-  if (extras.depth) {
-    StakeDepthOptions depth_options;
-    depth_options.max_states = max_states;
-    depth_options.for_each = pool_for_each(pool);
-    ProgressLine line(std::cerr, standard_error_display());
-    std::uint64_t series_done = 0;
-    std::uint64_t states_done = 0;
-    const auto text = [&] {
-      return "orvanta: depth of the losing runs: " + std::to_string(series_done) + " series, " +
-             std::to_string(states_done) + " states";
-    };
-    depth = stake_depth(rule, depth_options, [&](std::uint64_t series, std::uint64_t states) {
-      series_done = series;
-      states_done = states;
-      line.show(text);
-    });
-    line.finish(text);
-  }
+  if (extras.depth) depth = stake_depth_with_progress(rule, max_states, pool);
   const CeilingFigures ceilings = ceiling_figures(ceiling_amounts(rule), max_states, pool);
   if (output.json) {
     Json inputs = live_rule_inputs(options, amounts, rule);
@@ -188,19 +212,7 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
                    {"answer", 100 * (totals   ? totals->ahead
                                      : within ? within->won.chance
                                               : odds.won)},
-                   {"exact",
-                    {{"won", 100 * odds.won},
-                     {"lost", 100 * odds.lost},
-                     {"tied", 100 * odds.tied},
-                     {"table_limit", 100 * odds.table_limit},
-                     {"expected_final_balance", json_number(odds.expected_final_balance)},
-                     {"expected_loss", json_number(odds.expected_loss)},
-                     {"expected_rounds", json_number(odds.expected_rounds)},
-                     {"expected_staked", json_number(odds.expected_staked)},
-                     {"largest_stake", json_number(odds.largest_stake)},
-                     {"largest_level", odds.largest_level},
-                     {"states", odds.states},
-                     {"series", odds.series}}}};
+                   {"exact", live_odds_json(odds)}};
     if (totals) answer["sessions"] = session_totals_json(*totals);
     if (within) answer["within_rounds"] = odds_within_rounds_json(*within, true);
     if (depth) answer["depth"] = stake_depth_json(*depth);

@@ -1,12 +1,8 @@
 // orvanta odds: the exact chance that a simulated run reaches its goal, with
 // the expected loss, the expected number of spins and the largest stake.
 
-#include "cli/odds_command.h"
-
 #include <cmath>
-#include <cstdio>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,19 +11,19 @@
 #include "cli/amounts.h"
 #include "cli/ceiling_figures.h"
 #include "cli/commands.h"
+#include "cli/exact_odds_json.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
+#include "cli/max_states_option.h"
 #include "cli/notices.h"
+#include "cli/odds_with_progress.h"
 #include "cli/odds_within_rounds.h"
 #include "cli/output_options.h"
-#include "cli/progress_line.h"
 #include "cli/stake_depth_answer.h"
 #include "cli/threads_option.h"
 #include "cli/whole_number.h"
 #include "strategy/estimation/round_limited_odds.h"
 #include "strategy/estimation/session_totals.h"
-#include "strategy/estimation/success_percentage.h"
-#include "strategy/estimation/wilson.h"
 
 namespace orvanta::cli {
 
@@ -65,109 +61,6 @@ void print_odds(const ExactOdds& odds, const CeilingFigures& ceilings,
 }
 
 }  // namespace
-
-ForEachIndex pool_for_each(parallel::ThreadPool& pool) {
-  return [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
-    pool.for_each(count, task);
-  };
-}
-
-ExactOdds exact_odds_with_progress(const RunLimits& limits, std::uint64_t max_states,
-                                   const std::string& what, parallel::ThreadPool& pool) {
-  // A redrawn line is cleared on the way out, a refusal included.
-  ProgressLine line(std::cerr, standard_error_display());
-  ExactOddsProgress last{};  // the latest report, for the last line of a log
-  const auto text = [&] {
-    std::string doing;
-    if (last.phase == ExactOddsProgress::Phase::kExploring) {
-      doing = "exploring: " + std::to_string(last.states) + " states, " +
-              std::to_string(std::lround(100 * last.covered)) + "% of the way to the target";
-    } else {
-      doing = "solving: " + std::to_string(last.series_done) + " of " +
-              std::to_string(last.series_total) + " series, " + std::to_string(last.states) +
-              " states";
-    }
-    return "orvanta: exact odds" + (what.empty() ? "" : " of " + what) + ": " + doing;
-  };
-  const auto show = [&](const ExactOddsProgress& progress) {
-    last = progress;
-    line.show(text);
-  };
-  ExactOddsOptions options;
-  options.max_states = max_states;
-  options.for_each = pool_for_each(pool);
-  ExactOdds odds = exact_odds(limits, options, show);
-  line.finish(text);
-  return odds;
-}
-
-LiveOdds live_odds_with_progress(const LiveMoneyRule& rule, std::uint64_t max_states,
-                                 parallel::ThreadPool& pool, bool final_balances) {
-  ProgressLine line(std::cerr, standard_error_display());
-  LiveOddsProgress last{};  // the latest report, for the last line of a log
-  const auto text = [&] {
-    return "orvanta: exact odds of the live rule: solving: " + std::to_string(last.series_done) +
-           " of " + std::to_string(last.series_total) + " series, " + std::to_string(last.states) +
-           " states";
-  };
-  const auto show = [&](const LiveOddsProgress& progress) {
-    last = progress;
-    line.show(text);
-  };
-  LiveOddsOptions options;
-  options.max_states = max_states;
-  options.for_each = pool_for_each(pool);
-  options.final_balances = final_balances;
-  LiveOdds odds = live_odds(rule, options, show);
-  line.finish(text);
-  return odds;
-}
-
-std::string format_percent(double chance, bool full_precision) {
-  return format_percentage(100 * chance, full_precision);
-}
-
-WilsonInterval sampled_wilson(double percentage, std::int64_t runs) {
-  const auto count = std::llround(percentage * static_cast<double>(runs) / 100);
-  return wilson_interval(count, runs, kZ95);
-}
-
-std::string sampled_interval(double percentage) {
-  const WilsonInterval interval = sampled_wilson(percentage, kRepetitions);
-  return format_percent(interval.low) + " to " + format_percent(interval.high);
-}
-
-std::string interval_line(double percentage, const std::string& runs) {
-  return "95% confidence interval: " + sampled_interval(percentage) + " (Wilson, " +
-         std::to_string(kRepetitions) + " " + runs + ")";
-}
-
-Json interval_json(double percentage) {
-  const WilsonInterval interval = sampled_wilson(percentage, kRepetitions);
-  return {{"confidence", 0.95},
-          {"method", "Wilson"},
-          {"runs", kRepetitions},
-          {"low", 100 * interval.low},
-          {"high", 100 * interval.high}};
-}
-
-Json exact_odds_json(const ExactOdds& odds) {
-  return {{"won", 100 * odds.goal_probability},
-          {"stopped_by_the_loss_floor", 100 * odds.floor_probability},
-          {"expected_final_balance", json_number(odds.expected_final_balance)},
-          {"expected_loss", json_number(odds.expected_loss)},
-          {"expected_rounds", json_number(odds.expected_spins)},
-          {"largest_stake", json_number(odds.largest_stake)},
-          {"largest_level", odds.largest_level},
-          {"states", odds.states},
-          {"series", odds.series}};
-}
-
-void add_max_states_option(CLI::App& command, std::uint64_t& max_states, const std::string& help) {
-  command.add_option("--max-states", max_states, help)
-      ->capture_default_str()
-      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
-}
 
 void add_odds_command(CLI::App& app, Action& run) {
   auto* command = app.add_subcommand(

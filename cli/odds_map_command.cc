@@ -28,6 +28,7 @@
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
+#include "cli/max_states_option.h"
 #include "cli/notices.h"
 #include "cli/output_options.h"
 #include "cli/pictures/odds_map_svg.h"
@@ -287,11 +288,8 @@ void add_odds_map_command(CLI::App& app, Action& run) {
                     options->most_loss);
   options->choice.add_chip_check(*command, options->base_unit, command->get_option("--base-unit"));
   command->add_option("--out", options->out, "The SVG file to write")->capture_default_str();
-  command
-      ->add_option("--max-states", options->max_states,
-                   "Refuse a cell whose run has more states than this")
-      ->capture_default_str()
-      ->check(whole_number(1, std::numeric_limits<std::uint64_t>::max()));
+  add_max_states_option(*command, options->max_states,
+                        "Refuse a cell whose run has more states than this");
   command->add_flag("--ceiling", options->ceiling,
                     "Draw, on the same grid and scale, the best chance that any staking of the "
                     "same ten streets could reach (whole base units per street, within the "

@@ -7,7 +7,6 @@
 
 #include "cli/amount_format.h"
 #include "cli/notices.h"
-#include "cli/odds_command.h"
 #include "cli/whole_number.h"
 
 namespace orvanta::cli {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cli/amount_format.h"
-#include "cli/odds_command.h"
 
 namespace orvanta::cli {
 

@@ -167,13 +167,16 @@ class LiveRule {
                       "would fit");
 }
 
+// The chances carried from round to round: the states known, the chance of
+// being in each before this round and before the next, and the ends.
 template <class Rule>
-RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t max_states,
-                               const RoundsProgressFn& progress) {
-  check_round_limit(max_rounds);
-  RoundLimitedOdds odds;
-  odds.max_rounds = max_rounds;
-  RoundsEnd* ends[] = {&odds.won, &odds.lost, &odds.tied, &odds.table_limit};
+class CarriedChances {
+ public:
+  CarriedChances(Rule& rule, long long max_rounds, RoundLimitedOdds& odds)
+      : rule_(rule),
+        max_rounds_(max_rounds),
+        ends_{&odds.won, &odds.lost, &odds.tied, &odds.table_limit} {}
+
   StateTable table;
   // By state number: the chance of being there before this round and
   // before the next.
@@ -181,19 +184,15 @@ RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t m
   std::vector<double> next_mass;
   std::vector<std::uint32_t> current;  // the states with a chance this round, in order
   std::vector<std::uint32_t> next;
-  // The ends that rounds lead to, each as often as it is found.
-  struct EndState {
-    End end;
-    double balance;
-  };
-  std::vector<EndState> end_states;
-  const auto number = [&](const State& s) {
-    if (!rule.plays(s)) {
-      end_states.push_back({rule.outcome(s), s.balance});
-      return static_cast<std::uint32_t>(StateTable::kEnd | (end_states.size() - 1));
+
+  // The number of a state, or of an end where `s` plays no round.
+  std::uint32_t number(const State& s) {
+    if (!rule_.plays(s)) {
+      end_states_.push_back({rule_.outcome(s), s.balance});
+      return static_cast<std::uint32_t>(StateTable::kEnd | (end_states_.size() - 1));
     }
     if (table.size() == StateTable::kMostStates) [[unlikely]] {
-      throw TooManyStates("odds within " + std::to_string(max_rounds) +
+      throw TooManyStates("odds within " + std::to_string(max_rounds_) +
                           " rounds refused: the run has more than " +
                           std::to_string(StateTable::kMostStates) + " states");
     }
@@ -203,20 +202,47 @@ RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t m
       next_mass.push_back(0);
     }
     return i;
-  };
+  }
+
   // A chance arriving at a state: at an end it is summed there at once.
-  const auto arrive = [&](std::uint32_t i, double chance) {
+  void arrive(std::uint32_t i, double chance) {
     if ((i & StateTable::kEnd) != 0) {
-      const EndState& at = end_states[i & ~StateTable::kEnd];
-      RoundsEnd& end = *ends[at.end];
+      const EndState& at = end_states_[i & ~StateTable::kEnd];
+      RoundsEnd& end = *ends_[at.end];
       end.chance += chance;
       end.expected_balance += chance * at.balance;
     } else {
       if (next_mass[i] == 0) next.push_back(i);
       next_mass[i] += chance;
     }
+  }
+
+ private:
+  // An end that rounds lead to.
+  struct EndState {
+    End end;
+    double balance;
   };
-  arrive(number(rule.start()), 1.0);
+
+  Rule& rule_;
+  long long max_rounds_;
+  RoundsEnd* ends_[4];
+  std::vector<EndState> end_states_;  // each end as often as it is found
+};
+
+template <class Rule>
+RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t max_states,
+                               const RoundsProgressFn& progress) {
+  check_round_limit(max_rounds);
+  RoundLimitedOdds odds;
+  odds.max_rounds = max_rounds;
+  CarriedChances<Rule> carried(rule, max_rounds, odds);
+  StateTable& table = carried.table;
+  std::vector<double>& mass = carried.mass;
+  std::vector<double>& next_mass = carried.next_mass;
+  std::vector<std::uint32_t>& current = carried.current;
+  std::vector<std::uint32_t>& next = carried.next;
+  carried.arrive(carried.number(rule.start()), 1.0);
   std::swap(current, next);
   std::swap(mass, next_mass);
   State won{};
@@ -235,13 +261,13 @@ RoundLimitedOdds carry_forward(Rule& rule, long long max_rounds, std::uint64_t m
       odds.expected_rounds += m;
       if (table.links(i).won == StateTable::kNotYet) {
         rule.round(table.state(i), won, lost);
-        const std::uint32_t w = number(won);
-        const std::uint32_t l = number(lost);
+        const std::uint32_t w = carried.number(won);
+        const std::uint32_t l = carried.number(lost);
         table.links(i) = {w, l};
       }
       const StateTable::Links links = table.links(i);
-      arrive(links.won, m * kWinChance);
-      arrive(links.lost, m * kLossChance);
+      carried.arrive(links.won, m * kWinChance);
+      carried.arrive(links.lost, m * kLossChance);
     };
     // Where most known states have a chance, they are taken in the order of
     // their numbers, which walks the tables from start to end.

@@ -103,6 +103,63 @@ struct SeriesUnit {
                       "would fit");
 }
 
+// The nodes of one series, each with its chances, taken in the order of
+// their keys: the lowest Level first.
+class SeriesNodes {
+ public:
+  explicit SeriesNodes(std::size_t size) : size_(size) {}
+
+  // The chances of the node of `m`, added (at zero) when it is new.
+  double* at(const LiveMoney& m) {
+    const KeyBits bits{bits_of(m.balance), bits_of(m.bet_amount),
+                       static_cast<std::uint32_t>(m.Level)};
+    const auto [at, added] = index_.try_emplace(bits, static_cast<std::uint32_t>(nodes_.size()));
+    const std::uint32_t id = at->second;
+    if (added) {
+      nodes_.push_back(m);
+      if (nodes_.size() > blocks_.size() * kBlockNodes) {
+        blocks_.push_back(std::make_unique<double[]>(kBlockNodes * size_));  // zeroed
+      }
+      order_.push({{bits.level, m.balance, m.bet_amount}, id});
+    }
+    return chances(id);
+  }
+
+  bool empty() const { return order_.empty(); }
+
+  // The node to walk next, taken from the order.
+  std::uint32_t next() {
+    const std::uint32_t id = order_.top().second;
+    order_.pop();
+    return id;
+  }
+
+  double* chances(std::uint32_t id) {
+    return blocks_[id / kBlockNodes].get() + std::size_t{id % kBlockNodes} * size_;
+  }
+  const LiveMoney& money(std::uint32_t id) const { return nodes_[id]; }
+
+ private:
+  struct Greater {
+    bool operator()(const std::pair<NodeKey, std::uint32_t>& a,
+                    const std::pair<NodeKey, std::uint32_t>& b) const {
+      return a.first > b.first;
+    }
+  };
+
+  // The nodes' chances in blocks that never move, so that a new node
+  // copies none.
+  static constexpr std::size_t kBlockNodes = 64;
+
+  std::size_t size_;
+  std::unordered_map<KeyBits, std::uint32_t, KeyHash> index_;
+  std::vector<std::unique_ptr<double[]>> blocks_;
+  std::vector<LiveMoney> nodes_;
+  std::priority_queue<std::pair<NodeKey, std::uint32_t>,
+                      std::vector<std::pair<NodeKey, std::uint32_t>>, Greater>
+      order_;
+};
+
 // Solves one series at a time; each thread of the work holds its own.
 class SeriesSolver {
  public:
@@ -131,44 +188,18 @@ class SeriesSolver {
     unit.width = width;
     unit.killed.assign(size, 0.0);
     unit.again.assign(size, 0.0);
-    std::unordered_map<KeyBits, std::uint32_t, KeyHash> index;
-    // The nodes' chances in blocks that never move, so that a new node
-    // copies none.
-    constexpr std::size_t kBlockNodes = 64;
-    std::vector<std::unique_ptr<double[]>> blocks;
-    const auto chances_of = [&](std::uint32_t id) {
-      return blocks[id / kBlockNodes].get() + std::size_t{id % kBlockNodes} * size;
-    };
-    std::vector<LiveMoney> nodes;
-    std::priority_queue<std::pair<NodeKey, std::uint32_t>,
-                        std::vector<std::pair<NodeKey, std::uint32_t>>, Greater>
-        order;
-    const auto node_at = [&](const LiveMoney& m) -> double* {
-      const KeyBits bits{bits_of(m.balance), bits_of(m.bet_amount),
-                         static_cast<std::uint32_t>(m.Level)};
-      const auto [at, added] = index.try_emplace(bits, static_cast<std::uint32_t>(nodes.size()));
-      const std::uint32_t id = at->second;
-      if (added) {
-        nodes.push_back(m);
-        if (nodes.size() > blocks.size() * kBlockNodes) {
-          blocks.push_back(std::make_unique<double[]>(kBlockNodes * size));  // zeroed
-        }
-        order.push({{bits.level, m.balance, m.bet_amount}, id});
-      }
-      return chances_of(id);
-    };
+    SeriesNodes nodes(size);
     LiveMoney start = live_money_start(rule_);
     if (key.later) {
       start.balance = start.initial_balance_1 = key.mark;
       start.bet_amount = round2(10 * rule_.base_unit);
     }
-    std::fill_n(node_at(start), size, 1.0);
+    std::fill_n(nodes.at(start), size, 1.0);
     std::vector<double> v(size);
-    while (!order.empty()) {
-      const std::uint32_t id = order.top().second;
-      order.pop();
-      std::copy_n(chances_of(id), size, v.begin());
-      LiveMoney s = nodes[id];
+    while (!nodes.empty()) {
+      const std::uint32_t id = nodes.next();
+      std::copy_n(nodes.chances(id), size, v.begin());
+      LiveMoney s = nodes.money(id);
       double reach = 1;  // the chance of losing every round of the path so far
       for (std::size_t lost = 0; plays(s); ++lost) {
         if (++unit.states > max_states_) refuse_depth(max_states_);
@@ -187,7 +218,7 @@ class SeriesSolver {
         if (won_mass > 0 && plays(won.money)) {
           double* to = nullptr;
           if (!won.series_over) {
-            to = node_at(won.money);
+            to = nodes.at(won.money);
           } else if (key.later && won.money.balance == key.mark) {
             to = unit.again.data();
           } else {
@@ -207,35 +238,31 @@ class SeriesSolver {
     return unit;
   }
 
-  struct Greater {
-    bool operator()(const std::pair<NodeKey, std::uint32_t>& a,
-                    const std::pair<NodeKey, std::uint32_t>& b) const {
-      return a.first > b.first;
-    }
-  };
-
   LiveMoneyRule rule_;
   std::uint64_t max_states_;
 };
 
-}  // namespace
-
-StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& options,
-                       const StakeDepthProgressFn& progress) {
-  StakeDepth depth;
-  SeriesSolver first_solver(rule, options.max_states);
-  const LiveMoney start = live_money_start(rule);
-  if (!first_solver.plays(start)) return depth;
-  // Every series, found wave by wave from the run's start: a wave is every
-  // series known and not yet solved, solved on the threads given, and what
-  // it finds is added in the order of the marks, so that the waves, the
-  // work and a refusal are the same on any number of threads.
+// Every series of a run and what they share.
+struct EverySeries {
   std::map<SeriesKey, SeriesUnit> series;
-  std::vector<SeriesKey> wave = {{start.balance, false}};
-  std::vector<double> largest;
+  std::vector<double> largest;  // by Level: the largest stake played there
   // The width a wave starts at: the deepest Level found before it, so that
   // a series is seldom walked twice.
   std::size_t width = 8;
+};
+
+// Every series, found wave by wave from the run's start: a wave is every
+// series known and not yet solved, solved on the threads given, and what
+// it finds is added in the order of the marks, so that the waves, the
+// work and a refusal are the same on any number of threads.
+EverySeries every_series(const LiveMoneyRule& rule, const StakeDepthOptions& options,
+                         const LiveMoney& start, std::uint64_t& states,
+                         const StakeDepthProgressFn& progress) {
+  EverySeries every;
+  std::map<SeriesKey, SeriesUnit>& series = every.series;
+  std::vector<double>& largest = every.largest;
+  std::size_t& width = every.width;
+  std::vector<SeriesKey> wave = {{start.balance, false}};
   while (!wave.empty()) {
     std::vector<SeriesUnit> units(wave.size());
     const auto task = [&](std::size_t i) {
@@ -249,8 +276,8 @@ StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& optio
     }
     for (std::size_t i = 0; i < wave.size(); ++i) {
       SeriesUnit& unit = units[i];
-      depth.states += unit.states;
-      if (depth.states > options.max_states) refuse_depth(options.max_states);
+      states += unit.states;
+      if (states > options.max_states) refuse_depth(options.max_states);
       if (unit.largest.size() > largest.size()) largest.resize(unit.largest.size(), 0.0);
       for (std::size_t L = 1; L < unit.largest.size(); ++L) {
         largest[L] = std::max(largest[L], unit.largest[L]);
@@ -270,8 +297,23 @@ StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& optio
                     [](const SeriesKey& a, const SeriesKey& b) { return !(a < b) && !(b < a); }),
         found.end());
     wave = std::move(found);
-    if (progress) progress(series.size(), depth.states);
+    if (progress) progress(series.size(), states);
   }
+  return every;
+}
+
+}  // namespace
+
+StakeDepth stake_depth(const LiveMoneyRule& rule, const StakeDepthOptions& options,
+                       const StakeDepthProgressFn& progress) {
+  StakeDepth depth;
+  SeriesSolver first_solver(rule, options.max_states);
+  const LiveMoney start = live_money_start(rule);
+  if (!first_solver.plays(start)) return depth;
+  EverySeries every = every_series(rule, options, start, depth.states, progress);
+  std::map<SeriesKey, SeriesUnit>& series = every.series;
+  const std::vector<double>& largest = every.largest;
+  const std::size_t width = every.width;
   depth.series = series.size();
   // The chances passed on from the lowest mark up, all at the width of the
   // deepest Level.
