@@ -20,6 +20,7 @@
 #include "cli/progress_line.h"
 #include "cli/stake_depth_answer.h"
 #include "cli/table_choice.h"
+#include "cli/usage_error.h"
 #include "cli/wheel_options.h"
 #include "cli/whole_number.h"
 #include "parallel/thread_pool.h"
@@ -29,8 +30,30 @@
 #include "strategy/estimation/stake_depth.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
+#include "strategy/rules/bet_sizing.h"
 
 namespace orvanta::cli {
+
+CLI::Validator mode_choice() {
+  const std::string agressive(kAgressive);
+  const std::string conservative(kConservative);
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        if (text == agressive || text == conservative) return {};
+        if (text == "Aggressive") {
+          keep_notice("orvanta: --mode Aggressive is taken as the mode " + agressive +
+                      ", as the strategy spells it");
+          text = agressive;
+          return {};
+        }
+        const auto near = nearest_name(text, {agressive, conservative, "Aggressive"});
+        return "must be " + agressive + " or " + conservative + ", not " +
+               (text.empty() ? std::string("empty") : "'" + text + "'") +
+               (near ? "; did you mean " + (*near == "Aggressive" ? agressive : *near) + "?"
+                     : std::string());
+      },
+      "{" + agressive + "," + conservative + "}");
+}
 
 void LiveRuleOptions::add_to(CLI::App& command) {
   auto* prog_option = command.add_option(
@@ -40,7 +63,7 @@ void LiveRuleOptions::add_to(CLI::App& command) {
       "simulated rule");
   prog_option->check(prog_number());
   command.add_option("--mode", mode, "Betting mode of the live rule")
-      ->check(CLI::IsMember({"Agressive", "Conservative"}))
+      ->transform(mode_choice())
       ->capture_default_str()
       ->needs(prog_option);
   choice.add_to(command);

@@ -31,6 +31,12 @@ struct LiveRuleOptions {
   void add_to(CLI::App& command);
 };
 
+// --mode's check, for every subcommand that takes it: Agressive or
+// Conservative, as the strategy spells them; the English spelling
+// "Aggressive" is taken as Agressive, and said so once (keep_notice); a
+// near miss is refused with the mode meant ("did you mean Conservative?").
+CLI::Validator mode_choice();
+
 // The table's limit on the stake per street (max_bets position 2), from
 // the catalogue.
 double catalogue_street_limit(const TableChoice& choice);

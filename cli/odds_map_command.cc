@@ -279,7 +279,7 @@ void add_odds_map_command(CLI::App& app, Action& run) {
       ->capture_default_str()
       ->check(prog_number());
   command->add_option("--mode", options->mode, "Betting mode of the live rule")
-      ->check(CLI::IsMember({"Agressive", "Conservative"}))
+      ->transform(mode_choice())
       ->capture_default_str();
   options->choice.add_to(*command);
   add_amounts_check(*command, &options->base_unit, options->initial_balance, options->most_goal,

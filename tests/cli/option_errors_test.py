@@ -133,6 +133,8 @@ for (case, words, option, after), (status, out, err) in zip(cases, results):
     problems = []
     if status != 2:
         problems.append("exit %d, want 2" % status)
+    if not err.startswith("orvanta: error: "):
+        problems.append("stderr does not begin with 'orvanta: error: '")
     if out:
         problems.append("stdout is not empty: %r" % out[:200])
     if not any(option + each in err for each in (after if isinstance(after, tuple) else (after,))):
@@ -163,21 +165,21 @@ PREFIXES = [
      r'"outcome": "yes"'),
     ("a prefix of several", ["odds", "--base-unit", "1", "--initial-balance", "100", "--goal",
                              "2", "--ma", "5"], 2,
-     r"^ambiguous option '--ma' of orvanta odds: it could be --max-loss, --max-states, --max-rounds$"),
+     r"^orvanta: error: ambiguous option '--ma' of orvanta odds: it could be --max-loss, --max-states, --max-rounds$"),
     ("a whole name beside a longer one", BASES["live"] + ["--pause", "2", "--seed", "7"], 0,
      r"^(Won|Lost|Tied|Table Limit)$"),
     ("a prefix of a name and a longer one", BASES["live"] + ["--paus", "2"], 2,
-     r"^ambiguous option '--paus' of orvanta live: it could be --pause, --pause-time$"),
+     r"^orvanta: error: ambiguous option '--paus' of orvanta live: it could be --pause, --pause-time$"),
     ("a prefix of the command's own option", ["--vers"], 0, r"^orvanta \S+$"),
     ("a prefix of --help", ["percentage", "--hel"], 0, r"^Usage: orvanta percentage"),
     ("a mistyped option", BASES["simulate"] + ["--base-unti", "1"], 2,
-     r"^unknown option '--base-unti' of orvanta simulate; did you mean '--base-unit'\?$"),
+     r"^orvanta: error: unknown option '--base-unti' of orvanta simulate; did you mean '--base-unit'\?$"),
     ("a mistyped option with =", BASES["odds"] + ["--max-sttes=5"], 2,
-     r"^unknown option '--max-sttes' of orvanta odds; did you mean '--max-states'\?$"),
+     r"^orvanta: error: unknown option '--max-sttes' of orvanta odds; did you mean '--max-states'\?$"),
     ("an unknown option", BASES["simulate"] + ["--zzz", "1"], 2,
-     r"^unknown option '--zzz' of orvanta simulate$"),
+     r"^orvanta: error: unknown option '--zzz' of orvanta simulate$"),
     ("an option of another subcommand", BASES["simulate"] + ["--pro", "3"], 2,
-     r"^unknown option '--pro' of orvanta simulate"),
+     r"^orvanta: error: unknown option '--pro' of orvanta simulate"),
 ]
 with ThreadPoolExecutor(max_workers=3) as pool:
     results = list(pool.map(run, [c[1] for c in PREFIXES]))

@@ -6,6 +6,7 @@ file, which is left exactly as it was; settings they take are played, and
 the file emptied, as before."""
 
 import os
+import re
 import subprocess
 import time
 
@@ -70,7 +71,9 @@ def test_a_value_the_options_refuse_is_a_usage_error_and_the_file_stays(tmp_path
     result = live(tmp_path, *option)
     assert result.returncode == 2, result.stderr
     assert result.stdout == ""
-    assert f"{option[0]}: {place}{said}; the settings file is left as it was" in result.stderr
+    # A whole number refused names the value again: ", not '0'".
+    told = re.sub(r", not '[^']*'(?=; the settings file)", "", result.stderr)
+    assert f"orvanta: error: {option[0]}: {place}{said}; the settings file is left as it was" in told
     assert place.read_bytes() == content
     assert not (tmp_path / "records").exists()  # refused before anything
 
