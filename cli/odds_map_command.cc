@@ -285,7 +285,9 @@ void add_odds_map_command(CLI::App& app, Action& run) {
   add_amounts_check(*command, &options->base_unit, options->initial_balance, options->most_goal,
                     options->most_loss);
   options->choice.add_chip_check(*command, options->base_unit, command->get_option("--base-unit"));
-  command->add_option("--out", options->out, "The SVG file to write")->capture_default_str();
+  command->add_option("--out", options->out, "The SVG file to write")
+      ->capture_default_str()
+      ->check(svg_file_name("the map"));
   command
       ->add_option("--max-states", options->max_states,
                    "Refuse a cell whose run has more states than this")
