@@ -48,8 +48,11 @@ int usage_error(std::string_view what, std::string_view argument, std::ostream& 
   const auto near = base::nearest_name(std::string(argument),
                                        {"--check", "--help", "--version", "-h", "-V"});
   err << kProgram << ": error: " << what << " '" << argument << "'";
-  if (near && argument.size() > 2) err << "; did you mean '" << *near << "'?";
-  err << "; see '" << kProgram << " --help'\n";
+  if (near && argument.size() > 2) {
+    err << "; did you mean '" << *near << "'? See '" << kProgram << " --help'\n";
+  } else {
+    err << "; see '" << kProgram << " --help'\n";
+  }
   return kUsageError;
 }
 
