@@ -25,6 +25,7 @@
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
 #include "cli/commands.h"
+#include "cli/file_failure.h"
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
@@ -92,7 +93,8 @@ void write_file(const std::string& path, const std::string& text, const std::str
   try {
     platform::replace_whole_file(path, text);
   } catch (const std::exception& error) {
-    throw std::runtime_error("--out " + path + ": cannot write the " + what + ": " + error.what());
+    throw std::runtime_error("--out " + path + ": cannot write the " + what + ": " +
+                             file_failure_reason(error));
   }
 }
 
@@ -101,9 +103,11 @@ void write_file(const std::string& path, const std::string& text, const std::str
 // new one) is replaced, never a link, a FIFO or a folder.
 void check_map_file(const std::string& out, const std::string& what = "map") {
   try {
+    refuse_missing_folder(out);
     platform::check_replaceable(out);
   } catch (const std::exception& error) {
-    throw std::runtime_error("--out " + out + ": cannot write the " + what + ": " + error.what());
+    throw std::runtime_error("--out " + out + ": cannot write the " + what + ": " +
+                             file_failure_reason(error));
   }
 }
 

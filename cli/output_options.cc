@@ -19,8 +19,7 @@ CLI::Validator svg_file_name(const std::string& what) {
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         constexpr std::array<std::string_view, 11> kOtherPictures = {
             "PNG", "JPG", "JPEG", "GIF", "WEBP", "BMP", "TIF", "TIFF", "PDF", "EPS", "PS"};
-        if (std::find(kOtherPictures.begin(), kOtherPictures.end(), kind) ==
-            kOtherPictures.end()) {
+        if (std::find(kOtherPictures.begin(), kOtherPictures.end(), kind) == kOtherPictures.end()) {
           return {};
         }
         return "'" + text + "': " + what + " is drawn as SVG, not " + kind + "; name it '" +

@@ -69,7 +69,6 @@ const CLI::App* named_subcommand(const CLI::App& app, const std::string& word) {
   return nullptr;
 }
 
-
 // The option of the command line's subcommand (or of the program) named
 // `name` as typed, if there is one.
 const CLI::Option* typed_option(CLI::App& app, const std::string& name) {
@@ -101,8 +100,8 @@ std::string own_words(CLI::App& app, const CLI::Error& error) {
   static const std::regex kNoValue(R"(^(-[^ :]+): \d+ required \S+ missing$)");
   static const std::regex kRequired(R"(^(-\S+.*) is required$)");
   if (std::regex_match(what, match, kNotConverted)) {
-    return match.str(1) + ": must be " + wanted_value(typed_option(app, match.str(1))) +
-           ", not '" + match.str(2) + "'";
+    return match.str(1) + ": must be " + wanted_value(typed_option(app, match.str(1))) + ", not '" +
+           match.str(2) + "'";
   }
   if (std::regex_match(what, match, kNoValue)) {
     return match.str(1) + ": the value is missing; give one after it, or leave the option out";
@@ -147,9 +146,10 @@ std::vector<std::string> command_line_words(const CLI::App& app, int argc,
       if (!name.empty()) word = "--" + long_option_name(*command, name) + value;
       // "--out=" is an empty value, never the next word taken as one.
       if (!name.empty() && value == "=") {
-        throw CLI::ParseError(word.substr(0, word.size() - 1) +
-                                  ": the value after '=' is empty; give one, or leave the option out",
-                              CLI::ExitCodes::ExtrasError);
+        throw CLI::ParseError(
+            word.substr(0, word.size() - 1) +
+                ": the value after '=' is empty; give one, or leave the option out",
+            CLI::ExitCodes::ExtrasError);
       }
     } else if (command == &app && !word.empty() && word[0] != '-') {
       if (const CLI::App* named = named_subcommand(app, word)) command = named;

@@ -45,8 +45,8 @@ void print_usage(std::ostream& out) {
 }
 
 int usage_error(std::string_view what, std::string_view argument, std::ostream& err) {
-  const auto near = base::nearest_name(std::string(argument),
-                                       {"--check", "--help", "--version", "-h", "-V"});
+  const auto near =
+      base::nearest_name(std::string(argument), {"--check", "--help", "--version", "-h", "-V"});
   err << kProgram << ": error: " << what << " '" << argument << "'";
   if (near && argument.size() > 2) {
     err << "; did you mean '" << *near << "'? See '" << kProgram << " --help'\n";
