@@ -97,7 +97,7 @@ std::string own_words(CLI::App& app, const CLI::Error& error) {
   const std::string what = error.what();
   std::smatch match;
   static const std::regex kNotConverted(R"(^Could not convert: (-[^ =]+) = (.*)$)");
-  static const std::regex kNoValue(R"(^(-[^ :]+): \d+ required \S+ missing$)");
+  static const std::regex kNoValue(R"(^(-[^ :]+): \d+ required .+ missing$)");
   static const std::regex kRequired(R"(^(-\S+.*) is required$)");
   if (std::regex_match(what, match, kNotConverted)) {
     return match.str(1) + ": must be " + wanted_value(typed_option(app, match.str(1))) + ", not '" +
