@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,13 +35,25 @@
 
 namespace orvanta::cli {
 
+std::string with_mode_as_spelled(const std::string& settings_text) {
+  static const std::regex kEnglish(R"re(("option_menu_mode"\s*:\s*)"Aggressive")re");
+  if (!std::regex_search(settings_text, kEnglish)) return settings_text;
+  static bool told = false;
+  if (!told) {
+    std::cerr << "orvanta: the settings file's mode Aggressive is taken as the mode " << kAgressive
+              << ", as the strategy spells it" << std::endl;
+    told = true;
+  }
+  return std::regex_replace(settings_text, kEnglish, "$1\"" + std::string(kAgressive) + "\"");
+}
+
 CLI::Validator mode_choice() {
   const std::string agressive(kAgressive);
   const std::string conservative(kConservative);
   return CLI::Validator(
       [=](std::string& text) -> std::string {
         if (text == agressive || text == conservative) return {};
-        if (text == "Aggressive") {
+        if (text == kAggressiveInEnglish) {
           keep_notice("orvanta: --mode Aggressive is taken as the mode " + agressive +
                       ", as the strategy spells it");
           text = agressive;
