@@ -532,7 +532,7 @@ void add_advise_command(CLI::App& app, Action& run) {
                    "Rank this progression factor alone, in place of 2 to 8")
       ->check(prog_number());
   command->add_option("--mode", options->mode, "Rank this betting mode alone, in place of both")
-      ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}));
+      ->transform(mode_choice());
   options->threads.add_to(*command);
   options->output.add_to(*command);
   command->callback([=, &run] {

@@ -99,6 +99,12 @@ void add_amounts_check(CLI::App& command, const double* base_unit, const double&
   add_usage_check(command, [&command, base_unit, &initial_balance, &goal, &max_loss] {
     const CLI::Option* repeat = command.get_option_no_throw("--repeat");
     if (repeat != nullptr && repeat->count() > 0) return;
+    // An amount that is left out is missing, not a zero to refuse.
+    for (const char* name : {"--base-unit", "--initial-balance", "--goal", "--max-loss"}) {
+      if (base_unit == nullptr && name == std::string("--base-unit")) continue;
+      const CLI::Option* option = command.get_option_no_throw(name);
+      if (option != nullptr && option->count() == 0) throw CLI::RequiredError(name);
+    }
     check_amounts(command, base_unit, initial_balance, goal, max_loss);
   });
 }
@@ -108,8 +114,8 @@ const CLI::Validator kAmount(
       if (text.empty()) return "must be an amount, not empty";
       char* end = nullptr;
       const double value = std::strtod(text.c_str(), &end);
-      // A text that is no number is for CLI11's conversion to refuse.
-      if (end != text.c_str() + text.size() || !std::isfinite(value)) return {};
+      if (end != text.c_str() + text.size()) return "must be an amount, not '" + text + "'";
+      if (!std::isfinite(value)) return {};
       if (std::fabs(value) < kLargestCentsAmount) return {};
       return "a double cannot hold the cents of " + text + ": amounts must stay below " +
              largest_cents_text() + " either side of zero";

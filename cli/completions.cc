@@ -244,7 +244,13 @@ void add_completions_option(CLI::App& app) {
            throw CLI::Success();
          },
          "Print the shell completion script (bash) and exit")
-      ->check(CLI::IsMember({"bash"}));
+      ->check(CLI::Validator(
+          [](std::string& shell) -> std::string {
+            if (shell == "bash") return {};
+            return "must be bash, the one shell it writes completion for, not " +
+                   (shell.empty() ? std::string("empty") : "'" + shell + "'");
+          },
+          "{bash}"));
 }
 
 }  // namespace orvanta::cli

@@ -45,7 +45,7 @@ void add_settings_options(CLI::App& command, const std::shared_ptr<LiveOptions>&
                      .add_option_function<int>(
                          "--number", [options](int) { options->settings_file = true; },
                          "0, as the host passes it: the same as --settings-file")
-                     ->check(CLI::Range(0, 0))
+                     ->check(CLI::Validator(whole_number(0, 0)).description("INT in [0 - 0]"))
                      ->excludes(settings_file);
   auto* pause =
       command.add_option("--pause", options->pause, "Pause after every N-th lost round; 0: never")
@@ -60,7 +60,7 @@ void add_settings_options(CLI::App& command, const std::shared_ptr<LiveOptions>&
                                "Progression factor: base units per street at level 2")
                    ->check(prog_number());
   auto* mode = command.add_option("--mode", options->mode, "Betting mode")
-                   ->check(CLI::IsMember({std::string(kAgressive), std::string(kConservative)}))
+                   ->transform(mode_choice())
                    ->capture_default_str();
   for (auto* setting : {pause, pause_time, prog, mode}) {
     setting->excludes(settings_file)->excludes(number);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "cli/sampled_interval.h"
 #include "cli/stake_depth_answer.h"
 #include "cli/table_choice.h"
+#include "cli/usage_error.h"
 #include "cli/wheel_options.h"
 #include "cli/whole_number.h"
 #include "parallel/thread_pool.h"
@@ -31,8 +33,42 @@
 #include "strategy/estimation/stake_depth.h"
 #include "strategy/estimation/success_percentage.h"
 #include "strategy/estimation/wilson.h"
+#include "strategy/rules/bet_sizing.h"
 
 namespace orvanta::cli {
+
+std::string with_mode_as_spelled(const std::string& settings_text) {
+  static const std::regex kEnglish(R"re(("option_menu_mode"\s*:\s*)"Aggressive")re");
+  if (!std::regex_search(settings_text, kEnglish)) return settings_text;
+  static bool told = false;
+  if (!told) {
+    std::cerr << "orvanta: the settings file's mode Aggressive is taken as the mode " << kAgressive
+              << ", as the strategy spells it" << std::endl;
+    told = true;
+  }
+  return std::regex_replace(settings_text, kEnglish, "$1\"" + std::string(kAgressive) + "\"");
+}
+
+CLI::Validator mode_choice() {
+  const std::string agressive(kAgressive);
+  const std::string conservative(kConservative);
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        if (text == agressive || text == conservative) return {};
+        if (text == kAggressiveInEnglish) {
+          keep_notice("orvanta: --mode Aggressive is taken as the mode " + agressive +
+                      ", as the strategy spells it");
+          text = agressive;
+          return {};
+        }
+        const auto near = nearest_name(text, {agressive, conservative, "Aggressive"});
+        return "must be " + agressive + " or " + conservative + ", not " +
+               (text.empty() ? std::string("empty") : "'" + text + "'") +
+               (near ? "; did you mean " + (*near == "Aggressive" ? agressive : *near) + "?"
+                     : std::string());
+      },
+      "{" + agressive + "," + conservative + "}");
+}
 
 void LiveRuleOptions::add_to(CLI::App& command) {
   auto* prog_option = command.add_option(
@@ -42,7 +78,7 @@ void LiveRuleOptions::add_to(CLI::App& command) {
       "simulated rule");
   prog_option->check(prog_number());
   command.add_option("--mode", mode, "Betting mode of the live rule")
-      ->check(CLI::IsMember({"Agressive", "Conservative"}))
+      ->transform(mode_choice())
       ->capture_default_str()
       ->needs(prog_option);
   choice.add_to(command);

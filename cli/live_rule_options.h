@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/amounts.h"
 #include "cli/json_answer.h"
@@ -30,6 +31,20 @@ struct LiveRuleOptions {
   // need --prog.
   void add_to(CLI::App& command);
 };
+
+// --mode's check, for every subcommand that takes it: Agressive or
+// Conservative, as the strategy spells them; the English spelling
+// "Aggressive" is taken as Agressive, and said so once (keep_notice); a
+// near miss is refused with the mode meant ("did you mean Conservative?").
+CLI::Validator mode_choice();
+
+// The mode's English spelling, which the command takes as Agressive.
+inline constexpr std::string_view kAggressiveInEnglish = "Aggressive";
+
+// The text of the host's settings file with the mode's English spelling
+// ("option_menu_mode": "Aggressive") as the strategy spells it, told on
+// standard error the first time; any other text as it is.
+std::string with_mode_as_spelled(const std::string& settings_text);
 
 // The table's limit on the stake per street (max_bets position 2), from
 // the catalogue.

@@ -76,7 +76,8 @@ void check_settings_values(const SettingsValue& data, const std::string& file) {
   check("pause", pause, settings.pause, "--pause", whole_count());
   if (settings.pause != 0) check("mins", mins, settings.pause_time, "--pause-time", whole_count());
   check("prog", prog, settings.prog, "--prog", prog_number());
-  if (settings.option != kAgressive && settings.option != kConservative) {
+  if (settings.option != kAgressive && settings.option != kConservative &&
+      settings.option != kAggressiveInEnglish) {
     throw std::invalid_argument(file + ": \"option_menu_mode\" " + shown_value(mode) +
                                 " is refused as --mode refuses it: not a mode of the strategy, " +
                                 std::string(kAgressive) + " or " + std::string(kConservative));
@@ -104,6 +105,7 @@ void check_settings_file(Env& env, const char* option) {
 std::string SettingsCheckingEnv::read_text(const std::filesystem::path& file) {
   std::string text = EnvWrapper::read_text(file);
   if (file == settings_file_path(target())) {
+    text = with_mode_as_spelled(text);
     const SettingsValue data = read_settings_document(text, shown_file(file));
     if (!data.is_null()) check_settings_values(data, shown_file(file));
   }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include "base/standard_output.h"
 #include "cli/commands.h"
 #include "cli/completions.h"
+#include "cli/file_failure.h"
 #include "cli/help_text.h"
 #include "cli/notices.h"
 #include "cli/run_stop.h"
@@ -51,6 +53,13 @@ int run_command(int argc, char** argv) {
         "orvanta: error: " + orvanta::cli::out_of_memory_text("the work") +
         "; a smaller --max-states, where the command takes one, refuses such work before it "
         "starts");
+    return 1;
+  } catch (const std::filesystem::filesystem_error& error) {
+    // The file as the user named it, and the folder that is missing.
+    std::cout.flush();
+    orvanta::standard_error().print_line(
+        "orvanta: error: " + orvanta::cli::named_file(error.path1()).string() + ": " +
+        orvanta::cli::file_failure_reason(error));
     return 1;
   } catch (const std::exception& error) {
     std::cout.flush();

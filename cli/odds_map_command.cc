@@ -25,6 +25,7 @@
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
 #include "cli/commands.h"
+#include "cli/file_failure.h"
 #include "cli/goal_notice.h"
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
@@ -94,7 +95,8 @@ void write_file(const std::string& path, const std::string& text, const std::str
   try {
     platform::replace_whole_file(path, text);
   } catch (const std::exception& error) {
-    throw std::runtime_error("--out " + path + ": cannot write the " + what + ": " + error.what());
+    throw std::runtime_error("--out " + path + ": cannot write the " + what + ": " +
+                             file_failure_reason(error));
   }
 }
 
@@ -103,9 +105,11 @@ void write_file(const std::string& path, const std::string& text, const std::str
 // new one) is replaced, never a link, a FIFO or a folder.
 void check_map_file(const std::string& out, const std::string& what = "map") {
   try {
+    refuse_missing_folder(out);
     platform::check_replaceable(out);
   } catch (const std::exception& error) {
-    throw std::runtime_error("--out " + out + ": cannot write the " + what + ": " + error.what());
+    throw std::runtime_error("--out " + out + ": cannot write the " + what + ": " +
+                             file_failure_reason(error));
   }
 }
 
@@ -281,13 +285,15 @@ void add_odds_map_command(CLI::App& app, Action& run) {
       ->capture_default_str()
       ->check(prog_number());
   command->add_option("--mode", options->mode, "Betting mode of the live rule")
-      ->check(CLI::IsMember({"Agressive", "Conservative"}))
+      ->transform(mode_choice())
       ->capture_default_str();
   options->choice.add_to(*command);
   add_amounts_check(*command, &options->base_unit, options->initial_balance, options->most_goal,
                     options->most_loss);
   options->choice.add_chip_check(*command, options->base_unit, command->get_option("--base-unit"));
-  command->add_option("--out", options->out, "The SVG file to write")->capture_default_str();
+  command->add_option("--out", options->out, "The SVG file to write")
+      ->capture_default_str()
+      ->check(svg_file_name("the map"));
   add_max_states_option(*command, options->max_states,
                         "Refuse a cell whose run has more states than this");
   command->add_flag("--ceiling", options->ceiling,

@@ -1,6 +1,32 @@
 #include "cli/output_options.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
 namespace orvanta::cli {
+
+CLI::Validator svg_file_name(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& text) -> std::string {
+        const std::filesystem::path path(text);
+        std::string kind = path.extension().string();
+        if (kind.empty()) return {};
+        kind.erase(0, 1);
+        std::transform(kind.begin(), kind.end(), kind.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        constexpr std::array<std::string_view, 11> kOtherPictures = {
+            "PNG", "JPG", "JPEG", "GIF", "WEBP", "BMP", "TIF", "TIFF", "PDF", "EPS", "PS"};
+        if (std::find(kOtherPictures.begin(), kOtherPictures.end(), kind) == kOtherPictures.end()) {
+          return {};
+        }
+        return "'" + text + "': " + what + " is drawn as SVG, not " + kind + "; name it '" +
+               std::filesystem::path(text).replace_extension(".svg").string() + "'";
+      },
+      "");
+}
 
 void OutputOptions::add_to(CLI::App& command) {
   command.add_flag("--json", json,

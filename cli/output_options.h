@@ -5,6 +5,7 @@
 #define ORVANTA_CLI_OUTPUT_OPTIONS_H_
 
 #include <CLI/CLI.hpp>
+#include <string>
 
 namespace orvanta::cli {
 
@@ -14,6 +15,12 @@ struct OutputOptions {
 
   void add_to(CLI::App& command);
 };
+
+// The check of an --out that names an SVG picture: a name of another kind
+// of picture (x.png, x.pdf, ...) is refused with the name it would have
+// ("the map is drawn as SVG, not PNG: name it x.svg"), not written as SVG
+// under it. `what` names the picture: "the map".
+CLI::Validator svg_file_name(const std::string& what);
 
 }  // namespace orvanta::cli
 

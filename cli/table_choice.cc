@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "cli/amount_format.h"
@@ -9,6 +10,27 @@
 #include "simhost/catalogue.h"
 
 namespace orvanta::cli {
+
+namespace {
+
+// "; did you mean "Stake_com"?" for a refusal `unknown casino "stake_com";
+// known: "BCGame", ..., "Stake_com", ...` whose name is near one it knows.
+std::string near_miss(const std::string& refusal) {
+  std::vector<std::string> quoted;
+  for (std::size_t open = refusal.find('"'); open != std::string::npos;) {
+    const std::size_t close = refusal.find('"', open + 1);
+    if (close == std::string::npos) break;
+    quoted.push_back(refusal.substr(open + 1, close - open - 1));
+    open = refusal.find('"', close + 1);
+  }
+  if (quoted.size() < 2) return {};
+  const std::string typed = quoted.front();
+  quoted.erase(quoted.begin());
+  const auto near = nearest_name(typed, quoted);
+  return near ? "; did you mean \"" + *near + "\"?" : "";
+}
+
+}  // namespace
 
 TableChoice::TableChoice()
     : casino(simhost::kDefaultCasino),
@@ -30,7 +52,7 @@ void TableChoice::add_to(CLI::App& command) {
       const char* option = what.rfind("unknown casino", 0) == 0  ? "--casino"
                            : what.rfind("unknown table", 0) == 0 ? "--table"
                                                                  : "--currency";
-      throw CLI::ValidationError(option, what);
+      throw CLI::ValidationError(option, what + near_miss(what));
     }
   });
 }

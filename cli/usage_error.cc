@@ -4,32 +4,16 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string_view>
 #include <utility>
 
 #include "base/join.h"
+#include "base/nearest_name.h"
 
 namespace orvanta::cli {
 
 namespace {
-
-// Edits (a letter put in, taken out, changed, or two neighbours swapped)
-// that turn `a` into `b`.
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
-}
 
 // "; did you mean 'x'?" for the nearest of `known`, or nothing.
 std::string suggestion(const std::string& word, const std::vector<std::string>& known) {
@@ -85,6 +69,61 @@ const CLI::App* named_subcommand(const CLI::App& app, const std::string& word) {
   return nullptr;
 }
 
+// The option of the command line's subcommand (or of the program) named
+// `name` as typed, if there is one.
+const CLI::Option* typed_option(CLI::App& app, const std::string& name) {
+  for (CLI::App* command : app.get_subcommands()) {
+    if (const CLI::Option* option = command->get_option_no_throw(name)) return option;
+  }
+  return app.get_option_no_throw(name);
+}
+
+// What a value of `option` must be, by its kind.
+std::string wanted_value(const CLI::Option* option) {
+  if (option == nullptr) return "a value of its kind";
+  const std::string kind = option->get_type_name();
+  if (option->get_type_size() == 0 || kind.empty() || kind == "BOOLEAN") {
+    return "true or false (or 1 or 0)";
+  }
+  if (kind.rfind("FLOAT", 0) == 0 || kind.rfind("AMOUNT", 0) == 0) return "a number";
+  if (kind.rfind("UINT", 0) == 0 || kind.rfind("INT", 0) == 0) return "a whole number";
+  return "a text";
+}
+
+// The message of a refused command line in the program's own words: the
+// parser's wording of a value it cannot convert, of a value left out or of
+// a required option left out, said as this program says them.
+std::string own_words(CLI::App& app, const CLI::Error& error) {
+  const std::string what = error.what();
+  std::smatch match;
+  static const std::regex kNotConverted(R"(^Could not convert: (-[^ =]+) = (.*)$)");
+  static const std::regex kNoValue(R"(^(-[^ :]+): \d+ required .+ missing$)");
+  static const std::regex kRequired(R"(^(-\S+.*) is required$)");
+  if (std::regex_match(what, match, kNotConverted)) {
+    return match.str(1) + ": must be " + wanted_value(typed_option(app, match.str(1))) + ", not '" +
+           match.str(2) + "'";
+  }
+  if (std::regex_match(what, match, kNoValue)) {
+    return match.str(1) + ": the value is missing; give one after it, or leave the option out";
+  }
+  if (what == "A subcommand is required") return "the subcommand is missing";
+  if (std::regex_match(what, match, kRequired)) {
+    return match.str(1) + " is missing: the command needs it";
+  }
+  return what;
+}
+
+// Prints a refused command line as the program's failures are printed,
+// "orvanta: error: ...", then where the help is; returns 2.
+int print_usage_error(CLI::App& app, const CLI::Error& error) {
+  app.failure_message([&app](const CLI::App*, const CLI::Error& refused) {
+    return "orvanta: error: " + own_words(app, refused) +
+           "\nRun with --help for more information.\n";
+  });
+  app.exit(error);
+  return 2;
+}
+
 }  // namespace
 
 std::vector<std::string> command_line_words(const CLI::App& app, int argc,
@@ -105,6 +144,13 @@ std::vector<std::string> command_line_words(const CLI::App& app, int argc,
       const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
       const std::string value = equals == std::string::npos ? "" : word.substr(equals);
       if (!name.empty()) word = "--" + long_option_name(*command, name) + value;
+      // "--out=" is an empty value, never the next word taken as one.
+      if (!name.empty() && value == "=") {
+        throw CLI::ParseError(
+            word.substr(0, word.size() - 1) +
+                ": the value after '=' is empty; give one, or leave the option out",
+            CLI::ExitCodes::ExtrasError);
+      }
     } else if (command == &app && !word.empty() && word[0] != '-') {
       if (const CLI::App* named = named_subcommand(app, word)) command = named;
     }
@@ -129,23 +175,6 @@ void add_usage_check(CLI::App& command, std::function<void()> check) {
     });
   }
   checks->push_back(std::move(check));
-}
-
-std::optional<std::string> nearest_name(const std::string& word,
-                                        const std::vector<std::string>& known) {
-  // The dashes of an option are no letters of its name.
-  const std::size_t letters = word.size() - std::min(word.find_first_not_of('-'), word.size());
-  const std::size_t allowed = std::max<std::size_t>(1, letters / 3);
-  std::optional<std::string> best;
-  std::size_t best_distance = allowed + 1;
-  for (const std::string& name : known) {
-    const std::size_t distance = edit_distance(word, name);
-    if (distance < best_distance) {
-      best = name;
-      best_distance = distance;
-    }
-  }
-  return best;
 }
 
 int report_usage_error(CLI::App& app, const CLI::ParseError& error) {
@@ -179,9 +208,8 @@ int report_usage_error(CLI::App& app, const CLI::ParseError& error) {
       if (!message.empty()) break;
     }
   }
-  if (message.empty()) return app.exit(error) == 0 ? 0 : 2;
-  app.exit(CLI::ParseError(message, CLI::ExitCodes::ExtrasError));
-  return 2;
+  if (message.empty()) return print_usage_error(app, error);
+  return print_usage_error(app, CLI::ParseError(message, CLI::ExitCodes::ExtrasError));
 }
 
 }  // namespace orvanta::cli

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/nearest_name.h"
+
 namespace orvanta::cli {
 
 // The usage error for a command line that CLI11 refused, or would report as
@@ -20,11 +22,9 @@ namespace orvanta::cli {
 // --help and --version, 2 else.
 int report_usage_error(CLI::App& app, const CLI::ParseError& error);
 
-// Of `known`, the name nearest to `word` by edit distance, if it is near
-// enough to be what was meant (at most a third of the word's letters
-// differ); the first such name on a tie.
-std::optional<std::string> nearest_name(const std::string& word,
-                                        const std::vector<std::string>& known);
+// Of `known`, the name nearest to `word`, if it is near enough to be what
+// was meant.
+using base::nearest_name;
 
 // The words of the command line after the program's name, as CLI11's parse
 // takes them (last first), each long option given by a unique prefix of its

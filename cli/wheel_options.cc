@@ -15,7 +15,7 @@ void WheelOptions::add_to(CLI::App& command) {
       .add_option("--spins", spins,
                   "Replay these pockets instead of spinning the wheel, e.g. 0,20,5,8")
       ->delimiter(',')
-      ->check(CLI::Range(0, 36))
+      ->check(pocket_number())
       ->excludes("--seed");
 }
 

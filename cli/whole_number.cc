@@ -15,7 +15,7 @@ CLI::Validator whole_number(std::uint64_t least, std::uint64_t most) {
         const char* end = text.data() + text.size();
         const auto [stop, error] = std::from_chars(text.data(), end, value);
         if (text.empty() || error != std::errc() || stop != end || value < least || value > most) {
-          return wanted;
+          return wanted + (text.empty() ? ", not empty" : ", not '" + text + "'");
         }
         return {};
       },
@@ -27,5 +27,17 @@ CLI::Validator whole_count() {
 }
 
 CLI::Validator prog_number() { return whole_number(1, kMostProg); }
+
+CLI::Validator pocket_number() {
+  CLI::Validator whole = whole_number(0, 36);
+  return CLI::Validator(
+      [whole](std::string& text) -> std::string {
+        std::string copy = text;
+        if (whole(copy).empty()) return {};
+        return "each pocket must be a whole number from 0 to 36, not " +
+               (text.empty() ? std::string("empty") : "'" + text + "'");
+      },
+      "INT in [0 - 36]");
+}
 
 }  // namespace orvanta::cli

@@ -12,7 +12,7 @@ namespace orvanta::cli {
 // Checks that an option's text is a whole number from `least` to `most` in
 // decimal digits, before CLI11 converts it (which would wrap a negative
 // number or saturate one beyond 64 bits): "must be a whole number from 0 to
-// 18446744073709551615".
+// 18446744073709551615, not '-1'".
 CLI::Validator whole_number(std::uint64_t least, std::uint64_t most);
 
 // whole_number for a count held in a long long: 0 or more.
@@ -22,6 +22,10 @@ CLI::Validator whole_count();
 // kMostProg.
 inline constexpr std::uint64_t kMostProg = 1000000;
 CLI::Validator prog_number();
+
+// A pocket of the wheel, for each value of --spins: a whole number from 0
+// to 36 ("each pocket must be a whole number from 0 to 36, not 'x'").
+CLI::Validator pocket_number();
 
 }  // namespace orvanta::cli
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/nearest_name.h"
 #include "orvanta/version.h"
 #include "registration/check_run.h"
 #include "registration/file_system.h"
@@ -44,7 +45,14 @@ void print_usage(std::ostream& out) {
 }
 
 int usage_error(std::string_view what, std::string_view argument, std::ostream& err) {
-  err << kProgram << ": " << what << " '" << argument << "'; see '" << kProgram << " --help'\n";
+  const auto near =
+      base::nearest_name(std::string(argument), {"--check", "--help", "--version", "-h", "-V"});
+  err << kProgram << ": error: " << what << " '" << argument << "'";
+  if (near && argument.size() > 2) {
+    err << "; did you mean '" << *near << "'? See '" << kProgram << " --help'\n";
+  } else {
+    err << "; see '" << kProgram << " --help'\n";
+  }
   return kUsageError;
 }
 

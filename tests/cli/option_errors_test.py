@@ -133,6 +133,8 @@ for (case, words, option, after), (status, out, err) in zip(cases, results):
     problems = []
     if status != 2:
         problems.append("exit %d, want 2" % status)
+    if not err.startswith("orvanta: error: "):
+        problems.append("stderr does not begin with 'orvanta: error: '")
     if out:
         problems.append("stdout is not empty: %r" % out[:200])
     if not any(option + each in err for each in (after if isinstance(after, tuple) else (after,))):
@@ -163,21 +165,21 @@ PREFIXES = [
      r'"outcome": "yes"'),
     ("a prefix of several", ["odds", "--base-unit", "1", "--initial-balance", "100", "--goal",
                              "2", "--ma", "5"], 2,
-     r"^ambiguous option '--ma' of orvanta odds: it could be --max-loss, --max-states, --max-rounds$"),
+     r"^orvanta: error: ambiguous option '--ma' of orvanta odds: it could be --max-loss, --max-states, --max-rounds$"),
     ("a whole name beside a longer one", BASES["live"] + ["--pause", "2", "--seed", "7"], 0,
      r"^(Won|Lost|Tied|Table Limit)$"),
     ("a prefix of a name and a longer one", BASES["live"] + ["--paus", "2"], 2,
-     r"^ambiguous option '--paus' of orvanta live: it could be --pause, --pause-time$"),
+     r"^orvanta: error: ambiguous option '--paus' of orvanta live: it could be --pause, --pause-time$"),
     ("a prefix of the command's own option", ["--vers"], 0, r"^orvanta \S+$"),
     ("a prefix of --help", ["percentage", "--hel"], 0, r"^Usage: orvanta percentage"),
     ("a mistyped option", BASES["simulate"] + ["--base-unti", "1"], 2,
-     r"^unknown option '--base-unti' of orvanta simulate; did you mean '--base-unit'\?$"),
+     r"^orvanta: error: unknown option '--base-unti' of orvanta simulate; did you mean '--base-unit'\?$"),
     ("a mistyped option with =", BASES["odds"] + ["--max-sttes=5"], 2,
-     r"^unknown option '--max-sttes' of orvanta odds; did you mean '--max-states'\?$"),
+     r"^orvanta: error: unknown option '--max-sttes' of orvanta odds; did you mean '--max-states'\?$"),
     ("an unknown option", BASES["simulate"] + ["--zzz", "1"], 2,
-     r"^unknown option '--zzz' of orvanta simulate$"),
+     r"^orvanta: error: unknown option '--zzz' of orvanta simulate$"),
     ("an option of another subcommand", BASES["simulate"] + ["--pro", "3"], 2,
-     r"^unknown option '--pro' of orvanta simulate"),
+     r"^orvanta: error: unknown option '--pro' of orvanta simulate"),
 ]
 with ThreadPoolExecutor(max_workers=3) as pool:
     results = list(pool.map(run, [c[1] for c in PREFIXES]))
@@ -188,8 +190,93 @@ for (case, words, want_status, pattern), (status, out, err) in zip(PREFIXES, res
             case, status, want_status, where[:300], pattern, err.strip()[:300]))
 shutil.rmtree(OUT, ignore_errors=True)
 
+
+# Every option of every subcommand, as its --help lists it, so that a new
+# option is tried too: a bad value, the value left out (the option last),
+# and an empty value after '=' each exit 2 with a message that begins
+# "orvanta: error: " and names the option.
+TOP_HELP = subprocess.run([ORVANTA, "--help"], capture_output=True, text=True, check=True).stdout
+SUBCOMMANDS = re.findall(r"^  ([a-z][\w-]+)\s", TOP_HELP.split("\nSubcommands:\n", 1)[1].split(
+    "\n\n", 1)[0], re.MULTILINE)
+# A bad value of each option that takes text (any word is a number's bad
+# value); an option not here and not a number fails the test until given one.
+TEXT_BAD = {"--mode": "Careful", "--casino": "Nowhere", "--table": "Nowhere",
+            "--currency": "XYZ", "--to-addr": "a@example.com,b@example.com",
+            "--out": "", "--repeat": "nowhere.csv:1", "--completions": "tcsh"}
+# Where --out names a picture, a picture of another kind is its bad value.
+PICTURE_OUT = {"odds-map": os.path.join(SCRATCH, "map.png")}
+WORD_KINDS = ("FLOAT", "INT", "UINT", "AMOUNT")
+
+
+def option_kinds(command):
+    """{option: its kind in --help, "" for a flag} of `command`."""
+    text = subprocess.run([ORVANTA, *command.split(), "--help"], capture_output=True, text=True,
+                          check=True).stdout
+    kinds = {}
+    for name, kind in re.findall(r"^  (?:-\w,)?(--[\w-]+)(?: ([A-Z]+)\b)?", text, re.MULTILINE):
+        if name not in ("--help", "--version"):
+            kinds[name] = kind
+    return kinds
+
+
+def base_of(command):
+    """The quick command line of `command`, with --prog where it takes one."""
+    if command == "":
+        return []
+    return BASES.get(command + " --prog", BASES.get(command))
+
+
+def without(words, option):
+    words = list(words)
+    if option in words:
+        at = words.index(option)
+        del words[at:at + 2]
+    return words
+
+
+every_option = []  # (case, words, option)
+unknown_kinds = []
+for command in ["", *SUBCOMMANDS]:
+    base = base_of(command)
+    if base is None:
+        unknown_kinds.append("no quick command line of %s in BASES" % command)
+        continue
+    for option, kind in option_kinds(command).items():
+        if kind == "":
+            every_option.append(("%s %s=maybe" % (command or "orvanta", option),
+                                 without(base, option) + [option + "=maybe"], option))
+        else:
+            if option == "--out" and command in PICTURE_OUT:
+                bad = PICTURE_OUT[command]
+            elif kind in WORD_KINDS:
+                bad = "x"
+            elif option in TEXT_BAD:
+                bad = TEXT_BAD[option]
+            else:
+                unknown_kinds.append("no bad value of %s %s (%s) in TEXT_BAD" %
+                                     (command, option, kind))
+                continue
+            every_option.append(("%s %s %r" % (command or "orvanta", option, bad),
+                                 without(base, option) + [option, bad], option))
+            every_option.append(("%s %s (no value)" % (command or "orvanta", option),
+                                 without(base, option) + [option], option))
+        every_option.append(("%s %s=" % (command or "orvanta", option),
+                             without(base, option) + [option + "=", "--json"], option))
+failures += unknown_kinds
+with ThreadPoolExecutor(max_workers=3) as pool:
+    results = list(pool.map(run, [c[1] for c in every_option]))
+for (case, words, option), (status, out, err) in zip(every_option, results):
+    first = err.split("\n", 1)[0]
+    if status != 2 or not first.startswith("orvanta: error: ") or \
+            not re.search(r"(?<![\w-])%s(?![\w-])" % re.escape(option), first):
+        failures.append("%s: exit %d (want 2), stderr: %s" % (case, status, err.strip()[:300]))
+    if os.path.exists(os.path.join(SCRATCH, "map.png")):
+        failures.append("%s: refused, but map.png was written" % case)
+        os.remove(os.path.join(SCRATCH, "map.png"))
+shutil.rmtree(OUT, ignore_errors=True)
+
 for line in failures:
     print(line)
-print("%d bad values, %d prefix cases, %d failures" % (bad_value_cases, len(PREFIXES),
-                                                        len(failures)))
+print("%d bad values, %d prefix cases, %d of every option, %d failures" % (
+    bad_value_cases, len(PREFIXES), len(every_option), len(failures)))
 sys.exit(1 if failures else 0)

@@ -5,7 +5,10 @@ names the file, the key and the value, before the run reads and empties the
 file, which is left exactly as it was; settings they take are played, and
 the file emptied, as before."""
 
+import json
 import os
+import re
+import shutil
 import subprocess
 import time
 
@@ -70,7 +73,9 @@ def test_a_value_the_options_refuse_is_a_usage_error_and_the_file_stays(tmp_path
     result = live(tmp_path, *option)
     assert result.returncode == 2, result.stderr
     assert result.stdout == ""
-    assert f"{option[0]}: {place}{said}; the settings file is left as it was" in result.stderr
+    # A whole number refused names the value again: ", not '0'".
+    told = re.sub(r", not '[^']*'(?=; the settings file)", "", result.stderr)
+    assert f"orvanta: error: {option[0]}: {place}{said}; the settings file is left as it was" in told
     assert place.read_bytes() == content
     assert not (tmp_path / "records").exists()  # refused before anything
 
@@ -92,6 +97,28 @@ def test_settings_the_options_take_are_played_and_the_file_emptied(tmp_path, cas
     assert result.returncode == 0, result.stderr
     assert result.stdout.splitlines()[-1] in {"Won", "Lost", "Tied", "Table Limit"}
     assert place.read_bytes() == b""
+
+
+def test_the_modes_english_spelling_is_played_as_the_strategy_spells_it_and_said_once(tmp_path):
+    # A goal of 5 that the modes reach in different rounds.
+    words = [PROGRAM, "live", "--base-unit", "0.1", "--initial-balance", "20", "--goal", "5",
+             "--max-loss", "10", "--seed", "1", "--out", str(tmp_path / "records"),
+             "--settings-file", "--json"]
+    env = dict(os.environ, APPDATA=str(tmp_path))
+    played = {}
+    for mode in ("Agressive", "Conservative", "Aggressive"):
+        place = settings_file(tmp_path, b'{"pause": 0, "prog": 3, "option_menu_mode": "%s"}' %
+                              mode.encode())
+        shutil.rmtree(tmp_path / "records", ignore_errors=True)
+        result = subprocess.run(words, capture_output=True, text=True, timeout=TIMEOUT, env=env)
+        assert result.returncode == 0, result.stderr
+        assert place.read_bytes() == b""
+        answer = json.loads(result.stdout)
+        played[mode] = (answer["answer"], answer["final_balance"], answer["rounds"])
+        said = "orvanta: the settings file's mode Aggressive is taken as the mode Agressive"
+        assert result.stderr.count(said) == (mode == "Aggressive"), result.stderr
+    assert played["Agressive"] != played["Conservative"]
+    assert played["Aggressive"] == played["Agressive"]
 
 
 def test_settings_the_host_writes_while_the_run_waits_are_checked_alike(tmp_path):

@@ -279,7 +279,7 @@ def run_command(tmp_path, *arguments, env=None):
 def test_the_command_refuses_a_to_addr_before_the_run(tmp_path, address):
     done = run_command(tmp_path, "--to-addr", address)
     assert done.returncode == 2
-    assert done.stderr.startswith("--to-addr: ")
+    assert done.stderr.startswith("orvanta: error: --to-addr: ")
     assert "is not one e-mail address" in done.stderr
     assert not (tmp_path / "live").exists()
 

@@ -17,13 +17,13 @@ void refuse_unless_floor_fits(const RunLimits& limits, std::uint64_t max_states)
   if (limits.max_loss == HUGE_VAL) {
     throw TooManyStates(
         "exact odds refused: without a loss limit the run has unbounded states (balance, "
-        "initial_balance_1, Level), more than the state limit of " +
+        "high-water mark, level), more than the state limit of " +
         limit + "; a finite loss limit is needed");
   }
   if (floor == HUGE_VAL) {
     throw TooManyStates(
         "exact odds refused: with a goal that is never reached the run has unbounded states "
-        "(balance, initial_balance_1, Level), more than the state limit of " +
+        "(balance, high-water mark, level), more than the state limit of " +
         limit + "; a finite goal is needed");
   }
   char count[64];
@@ -34,7 +34,7 @@ void refuse_unless_floor_fits(const RunLimits& limits, std::uint64_t max_states)
       state_count_floor_of_series(limits, 1) > static_cast<double>(max_states);
   throw TooManyStates(
       "exact odds refused: the run has more than " + limit +
-      " states (balance, initial_balance_1, Level), the state limit: at "
+      " states (balance, high-water mark, level), the state limit: at "
       "least " +
       count + (first_series ? " within its first series already" : "") +
       ", counted before the work; what would fit: a state limit of at "
@@ -46,7 +46,7 @@ void refuse_unless_floor_fits(const RunLimits& limits, std::uint64_t max_states)
 void refuse_too_many_states(const RunLimits& limits, std::uint64_t max_states, std::uint64_t states,
                             double share, bool first_series) {
   std::string message = "exact odds refused: the run has more than " + std::to_string(max_states) +
-                        " states (balance, initial_balance_1, Level), the state limit";
+                        " states (balance, high-water mark, level), the state limit";
   if (first_series || share < 1e-3) {
     message +=
         ", within its first series already; a smaller loss limit or a larger base unit "
