@@ -512,11 +512,15 @@ constexpr std::uint64_t kScoutStates = 256;
 // at its first level, and each series would wait for the one below to be
 // taken up and walked that far. The first levels lead only to states that
 // the run reaches, so every series found is one of the chain's own.
-void scout_series(const LiveMoneyRule& rule, Exploration& work) {
+// The scouting walks no more states than `max_states` allows in all, so
+// that a goal never reached, whose marks rise without end, costs no more
+// than the limit before the count refuses it.
+void scout_series(const LiveMoneyRule& rule, std::uint64_t max_states, Exploration& work) {
   LiveSeriesWalker scout(rule);
   std::vector<std::pair<double, int>> waiting(work.pending.begin(), work.pending.end());
   LiveSeries series;
-  for (std::size_t next = 0; next < waiting.size() && waiting.size() < kScoutedSeries; ++next) {
+  const std::uint64_t most = std::min<std::uint64_t>(kScoutedSeries, max_states / kScoutStates) + 2;
+  for (std::size_t next = 0; next < waiting.size() && waiting.size() < most; ++next) {
     const auto [mark, later] = waiting[next];
     scout.scout(mark, later == 0, kPublishedLevels, kScoutStates, series);
     for (const auto& exit : series.exits) {
@@ -667,7 +671,7 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
   work.sums = sums;
   work.pending.insert({start, 0});
   work.found.insert({amount_bits(start), 0, 0}, 0);
-  scout_series(rule, work);
+  scout_series(rule, options.max_states, work);
   // Work too small to share stays on the calling thread: waking the others
   // and sharing the lock with them would cost more than it saves.
   const std::optional<std::uint64_t> count = count_before_work(rule, options, work);
