@@ -38,6 +38,7 @@
 #include "parallel/thread_pool.h"
 #include "platform/regular_file.h"
 #include "strategy/estimation/ceiling.h"
+#include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/live_odds.h"
 
 namespace orvanta::cli {
@@ -54,7 +55,7 @@ struct OddsMapOptions {
   std::string mode = "Agressive";
   TableChoice choice;
   std::string out = "orvanta-odds-map.svg";
-  std::uint64_t max_states = kDefaultLiveMaxStates;
+  std::uint64_t max_states = kDefaultMaxStates;  // as odds and optimal-base-unit
   bool ceiling = false;  // the ceiling on the ten streets instead of the rule
   ThreadsOption threads;
   OutputOptions output;
