@@ -334,8 +334,8 @@ def test_the_chart_holds_a_text_as_xml_text(tmp_path, name):
     texts = {element.get("class"): "".join(element.itertext()) for element in root.iter(SVG + "text")}
     shown = xml_text(raw)
     assert texts["y-label"] == f"balance ({shown})" if shown else "balance"
-    assert texts["title"].startswith(f"{shown}: Orvanta - Won, final balance 101.0")
-    assert texts["label"].startswith(f"{shown} - spins 0 to 3")
+    assert texts["title"].startswith(f"{shown}: Orvanta - Won, final balance 101.00")
+    assert re.match(rf"{re.escape(shown)} - \d+ rounds?, ", texts["label"]), texts["label"]
 
 
 @pytest.mark.parametrize("name", HOSTILE_NAMES)

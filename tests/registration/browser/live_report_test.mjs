@@ -60,7 +60,10 @@ try {
   check(curve.height > 0.8 * yAxis.height, 'the balance range follows the curve');
   check(stakes.y > xAxis.y, 'the stake panel lies under the balance panel');
   const title = await page.locator('text.title').textContent();
-  check(title.includes(`${run.outcome}, final balance ${run.balance} USD`),
+  // Amounts a person reads: two decimals, thousands grouped, the currency.
+  const shownBalance = Number(run.balance).toLocaleString('en-US',
+    { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  check(title.includes(`${run.outcome}, final balance ${shownBalance} USD`),
     `the title names the outcome and final balance (${title})`);
   check((await page.locator('text.y-label').textContent()) === 'balance (USD)',
     'the balance axis names the currency');
