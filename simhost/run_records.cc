@@ -489,12 +489,17 @@ std::string RunRecords::email_of(const RunReport& report, std::string_view from_
                       std::uint64_t{random()} << 32 | random());
   mail.subject = std::string(kDisplayName) + " on " + options_.casino + " / " + options_.table +
                  ": " + report.outcome;
+  // Amounts as a person reads money: two decimals and the currency.
+  const auto money = [&](double value) {
+    const std::string text = base::fixed_text(value, 2);
+    return options_.currency.empty() ? text : text + " " + options_.currency;
+  };
   mail.lines = {{"Outcome", report.outcome},
                 {"Currency", options_.currency},
-                {"Base unit", base::amount_text(report.base_unit)},
-                {"Initial balance", base::amount_text(report.initial_balance)},
-                {"Final balance", base::amount_text(report.balance)},
-                {"Goal", base::amount_text(report.goal)},
+                {"Base unit", money(report.base_unit)},
+                {"Initial balance", money(report.initial_balance)},
+                {"Final balance", money(report.balance)},
+                {"Goal", money(report.goal)},
                 {"Duration", duration.text()},
                 {"Strategy", std::string(kDisplayName)}};
   if (!options_.run_id.empty()) mail.lines.emplace_back("Run", options_.run_id);
