@@ -522,9 +522,19 @@ RegularFile RunRecords::open_table(const char* file_name, const char* header,
   return out;
 }
 
+void RunRecords::note_round_figures(double staked, double returned, double balance) {
+  RoundFigures& f = round_figures_;
+  if (round_count_ == 1) f.lowest_balance = balance - returned + staked;  // the start
+  f.lowest_balance = std::min(f.lowest_balance, balance);
+  losing_run_ = returned == 0 ? losing_run_ + 1 : 0;
+  f.longest_losing_run = std::max(f.longest_losing_run, losing_run_);
+  f.largest_stake = std::max(f.largest_stake, staked);
+}
+
 void RunRecords::add_round(int result, double staked, double returned, double balance) {
   if (staked == 0) return;  // a spin the run watched without a bet
   RoundRow row{++round_count_, result, staked, balance, level_, std::nullopt};
+  note_round_figures(staked, returned, balance);
   if (options_.chance_now) row.chance_now = options_.chance_now(row, returned);
   if (returned > 0 && balance >= mark_) {
     mark_ = balance;
