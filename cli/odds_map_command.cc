@@ -108,11 +108,15 @@ void check_map_file(const std::string& out, const std::string& what = "map") {
   }
 }
 
-// `steps` amounts from most / steps to most.
+// `steps` amounts from most / steps to most, each in whole cents as a
+// person plays them (an amount under half a cent as it is: the notice of a
+// goal met at once names it); the last is `most` itself.
 std::vector<double> grid(double most, long long steps) {
   std::vector<double> amounts;
   for (long long i = 1; i <= steps; ++i) {
-    amounts.push_back(most * static_cast<double>(i) / static_cast<double>(steps));
+    const double amount = most * static_cast<double>(i) / static_cast<double>(steps);
+    const double cents = std::round(amount * 100) / 100;
+    amounts.push_back(i == steps ? most : cents > 0 ? cents : amount);
   }
   return amounts;
 }
