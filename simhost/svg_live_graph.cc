@@ -356,7 +356,11 @@ void draw_chance_now(SvgWriter& svg, const ChanceNowCurve& chance, const ChartSc
 class LevelLines {
  public:
   LevelLines(SvgWriter& svg, const ChartScale& scale, const std::string& currency)
-      : svg_(svg), scale_(scale), currency_(currency) {}
+      : svg_(svg), scale_(scale), currency_(currency) {
+    // The outcome over the end of the curve, whose text reaches past the
+    // panel's right edge: no name goes there.
+    labels_.emplace_back(kTop - 8, 7);
+  }
 
   void draw(const std::string& name, const char* caption, double level, const char* colour) {
     const std::string text = std::string(caption) + " " + level_text(level, currency_);
@@ -381,42 +385,60 @@ class LevelLines {
                         {"stroke", colour},
                         {"stroke-dasharray", "6 4"}})
         .line_end();
-    // Beyond the right end where the name fits in the margin, else over
-    // the line's right end inside the panel.
-    const bool fits = kRight + 6 + text_width(text) <= kWidth - 4;
-    svg_.element("text",
-                 {{"class", name + "-label"},
-                  {"x", coordinate(fits ? kRight + 6 : kRight - 4)},
-                  {"y", coordinate(free_label_y(scale_.to_y(level) - (fits ? 0 : 9)))},
-                  {"text-anchor", fits ? "start" : "end"},
-                  {"dominant-baseline", "middle"},
-                  {"fill", colour}},
-                 text)
+    // Beyond the right end, in the margin: on one line where it fits, else
+    // the caption over the amount.
+    const bool one_line = kRight + 6 + text_width(text) <= kWidth - 4;
+    const double label_y = free_label_y(scale_.to_y(level), one_line ? kOneLine : kTwoLines);
+    if (one_line) {
+      svg_.element("text",
+                   {{"class", name + "-label"},
+                    {"x", coordinate(kRight + 6)},
+                    {"y", coordinate(label_y)},
+                    {"dominant-baseline", "middle"},
+                    {"fill", colour}},
+                   text)
+          .line_end();
+      return;
+    }
+    svg_.open("text", {{"class", name + "-label"},
+                       {"x", coordinate(kRight + 6)},
+                       {"dominant-baseline", "middle"},
+                       {"fill", colour}})
+        .element("tspan", {{"x", coordinate(kRight + 6)}, {"y", coordinate(label_y - 7)}}, caption)
+        .element("tspan", {{"x", coordinate(kRight + 6)}, {"y", coordinate(label_y + 7)}},
+                 level_text(level, currency_))
+        .close("text")
         .line_end();
   }
 
  private:
-  double free_label_y(double label_y) {
+  // The middle of a name of this half height near `label_y` that keeps a
+  // gap of 3 px from every name drawn before: moved towards the middle of
+  // the panel, always the same way, until it is clear of all.
+  double free_label_y(double label_y, double half) {
+    const bool down = label_y < (kTop + kBottom) / 2;
     for (bool moved = true; moved;) {
       moved = false;
-      for (const double taken : label_ys_) {
-        if (std::fabs(label_y - taken) < kLabelGap) {
-          label_y = label_y >= taken ? taken + kLabelGap : taken - kLabelGap;
+      for (const auto& [taken, taken_half] : labels_) {
+        const double gap = half + taken_half + 3;
+        if (std::fabs(label_y - taken) < gap - 1e-9) {
+          label_y = down ? taken + gap : taken - gap;
           moved = true;
         }
       }
     }
-    label_ys_.push_back(label_y);
+    labels_.emplace_back(label_y, half);
     return label_y;
   }
 
-  // Two names' middles at least this far apart: 12 px text and a gap.
-  static constexpr double kLabelGap = 16;
+  // Half the height of a name of one line and of two, 12 px text.
+  static constexpr double kOneLine = 6.5;
+  static constexpr double kTwoLines = 13.5;
 
   SvgWriter& svg_;
   const ChartScale& scale_;
   const std::string& currency_;
-  std::vector<double> label_ys_;
+  std::vector<std::pair<double, double>> labels_;  // middle, half height
 };
 
 // The stake of each column, from its first spin to the next column's.
@@ -548,8 +570,9 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
   if (chance_now != nullptr) draw_chance_now(svg, *chance_now, scale);
 
   LevelLines levels(svg, scale, currency);
-  levels.draw("start-line", "start", window.initial_balance, "gray");
+  // The goal first: above the start, its name keeps its place above the start's.
   if (lines.goal_balance) levels.draw("goal-line", "goal", *lines.goal_balance, "green");
+  levels.draw("start-line", "start", window.initial_balance, "gray");
   if (lines.loss_floor) levels.draw("loss-floor-line", "loss floor", *lines.loss_floor, "red");
 
   draw_stakes(svg, window, scale, to_stake_y);

@@ -301,11 +301,19 @@ void draw_contours(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l)
     const std::vector<Segment> segments = contour(map, level);
     if (segments.empty()) continue;
     const std::string name = "goal reached " + fixed_text(100 * level, 0) + " %";
+    // Black on a white halo: seen on the dark end of the scale as on the light.
+    const std::string d = path_of(l, segments);
+    svg.empty("path", {{"class", "contour-halo"},
+                       {"fill", "none"},
+                       {"stroke", "white"},
+                       {"stroke-opacity", "0.7"},
+                       {"stroke-width", "3"},
+                       {"d", d}});
     svg.open("path", {{"class", "contour"},
                       {"fill", "none"},
                       {"stroke", "black"},
                       {"stroke-width", "1"},
-                      {"d", path_of(l, segments)}})
+                      {"d", d}})
         .element("title", {}, name)
         .close("path")
         .line_end();

@@ -423,6 +423,42 @@ TEST(SvgLiveGraph, TheBalanceTicksGroupThousands) {
   EXPECT_THAT(ticks, ::testing::Not(::testing::Contains("1000000")));
 }
 
+// Where a name of a line stands: its text (its lines joined by a blank),
+// its top and bottom (12 px text) and its left and right ends (7 px a
+// character, generous).
+struct LabelBox {
+  std::string text;
+  double top, bottom, left, right;
+};
+
+LabelBox label_box(const std::vector<Element>& elements, const std::string& name) {
+  std::size_t i = 0;
+  while (i < elements.size() &&
+         (elements[i].attributes.count("class") == 0 || elements[i].attributes.at("class") != name)) {
+    ++i;
+  }
+  EXPECT_LT(i, elements.size()) << name;
+  if (i == elements.size()) return {};
+  std::vector<const Element*> lines = {&elements[i]};
+  if (elements[i].text.empty()) {
+    lines.clear();
+    for (std::size_t k = i + 1; k < elements.size() && elements[k].name == "tspan"; ++k) {
+      lines.push_back(&elements[k]);
+    }
+  }
+  LabelBox box{"", HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+  for (const Element* line : lines) {
+    box.text += (box.text.empty() ? "" : " ") + line->text;
+    const double y = std::stod(line->attributes.at("y"));
+    const double x = std::stod(line->attributes.at("x"));
+    box.top = std::min(box.top, y - 6);
+    box.bottom = std::max(box.bottom, y + 6);
+    box.left = std::min(box.left, x);
+    box.right = std::max(box.right, x + 7.0 * static_cast<double>(line->text.size()));
+  }
+  return box;
+}
+
 // Every amount a person reads on the chart has two decimals, its thousands
 // grouped and the currency; the names of the lines never touch, nor leave
 // the page; each vertical axis's name stands beside its own numbers.
@@ -456,24 +492,19 @@ TEST(SvgLiveGraph, AmountsReadAsMoneyAndLabelsNeverTouch) {
     graph->update_graph("Orvanta", spins, c.balances, 1);
     graph->run();
     const auto elements = parse_xml(factory.windows()[0]->svg);
-    const Element* goal = with_class(elements, "goal-line-label");
-    const Element* start = with_class(elements, "start-line-label");
-    ASSERT_NE(goal, nullptr);
-    ASSERT_NE(start, nullptr);
-    EXPECT_EQ(goal->text, c.goal_text);
-    EXPECT_EQ(start->text, c.start_text);
+    const LabelBox goal = label_box(elements, "goal-line-label");
+    const LabelBox start = label_box(elements, "start-line-label");
+    EXPECT_EQ(goal.text, c.goal_text);
+    EXPECT_EQ(start.text, c.start_text);
     EXPECT_THAT(with_class(elements, "title")->text, ::testing::EndsWith(c.title_end));
-    // 12 px text: the middles of two names at least 14 px apart.
-    EXPECT_GE(std::fabs(std::stod(goal->attributes.at("y")) - std::stod(start->attributes.at("y"))),
-              14);
+    // The two names apart, each within the page, right of the panel.
+    EXPECT_TRUE(goal.bottom <= start.top || start.bottom <= goal.top)
+        << goal.top << "-" << goal.bottom << " and " << start.top << "-" << start.bottom;
     const double width = std::stod(elements[0].attributes.at("width"));
-    for (const Element* label : {goal, start}) {
-      const double x = std::stod(label->attributes.at("x"));
-      const double length = 7.0 * static_cast<double>(label->text.size());
-      const bool from_end = label->attributes.count("text-anchor") != 0 &&
-                            label->attributes.at("text-anchor") == "end";
-      EXPECT_LE(from_end ? x : x + length, width) << label->text;
-      EXPECT_GE(from_end ? x - length : x, 0) << label->text;
+    const double panel_right = std::stod(with_class(elements, "x-axis")->attributes.at("x2"));
+    for (const LabelBox& label : {goal, start}) {
+      EXPECT_LE(label.right, width) << label.text;
+      EXPECT_GT(label.left, panel_right) << label.text;
     }
     // The balance axis's name right of the page's edge and left of its
     // widest number, which ends 8 px left of the axis.
