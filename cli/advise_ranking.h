@@ -27,8 +27,8 @@ struct AdviseOptions {
   ThreadsOption threads;
   OutputOptions output;
   std::uint64_t max_states = kDefaultMaxStates;  // as odds and optimal-base-unit
-  std::optional<long long> prog;    // --prog: that prog alone
-  std::optional<std::string> mode;  // --mode: that mode alone
+  std::optional<long long> prog;                 // --prog: that prog alone
+  std::optional<std::string> mode;               // --mode: that mode alone
 };
 
 struct Choice {

@@ -124,7 +124,7 @@ struct RoundRow {
 
 // What a player looks for after a run, over all its rounds with a stake.
 struct RoundFigures {
-  double lowest_balance = 0;       // before the first round or after any
+  double lowest_balance = 0;         // before the first round or after any
   long long longest_losing_run = 0;  // lost rounds in a row, at most
   double largest_stake = 0;          // of one round, all its bets
 };

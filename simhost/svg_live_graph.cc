@@ -147,7 +147,8 @@ void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& 
   // under the chart numbers the spins.
   const std::size_t rounds = window.curve_length > 0 ? window.curve_length - 1 : 0;
   std::string label = latest.label + " - ";
-  label += base::grouped_text(static_cast<double>(rounds), 0) + (rounds == 1 ? " round" : " rounds");
+  label +=
+      base::grouped_text(static_cast<double>(rounds), 0) + (rounds == 1 ? " round" : " rounds");
   label += ", " + base::grouped_text(static_cast<double>(window.pauses), 0) +
            (window.pauses == 1 ? " pause" : " pauses");
 

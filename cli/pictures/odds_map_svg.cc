@@ -65,6 +65,7 @@ struct Layout {
   double grid_height;
   double bar_height;  // the legend's colour bar
   double rows;        // loss limits: the first at the bottom, growing upwards
+  double note_y;      // the note under the grid and under the legend
   std::vector<std::string> title_lines;
 
   double x_of(double column) const { return kLeft + (column + 0.5) * cell; }
@@ -106,7 +107,8 @@ Layout layout_of(const OddsMap& map) {
   // Room for every chance named on the bar, 10 % apart at least 20 px.
   l.bar_height = std::clamp(l.grid_height, 200.0, 320.0);
   const double legend_height = l.bar_height + 100;
-  l.height = l.top + std::max(l.grid_height, legend_height) + kBottom;
+  l.note_y = std::max(l.top + l.grid_height + 58, l.top + legend_height + 16);
+  l.height = std::max(l.top + std::max(l.grid_height, legend_height) + kBottom, l.note_y + 24);
   return l;
 }
 
@@ -408,10 +410,9 @@ void draw_axes(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
       odds_map_shows_figures(map)
           ? "In each cell: the chance of reaching the goal, and the expected loss."
           : "Hover a cell for its chance of reaching the goal and expected loss.";
-  svg.open("text", {{"class", "note"}})
-      .element("tspan", {{"x", "10"}, {"y", px(bottom + 58)}}, note);
+  svg.open("text", {{"class", "note"}}).element("tspan", {{"x", "10"}, {"y", px(l.note_y)}}, note);
   if (!map.listing.empty()) {
-    svg.element("tspan", {{"x", "10"}, {"y", px(bottom + 72)}},
+    svg.element("tspan", {{"x", "10"}, {"y", px(l.note_y + 14)}},
                 "Every cell's figures: " + map.listing);
   }
   svg.close("text").line_end();

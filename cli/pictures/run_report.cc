@@ -245,7 +245,8 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
   if (!page.chart_svg.empty()) {
     text += "<h2>Chart</h2>\n<figure id=\"chart\">\n" + inline_svg(page.chart_svg) + "</figure>\n";
   }
-  text += "<h2>Settings</h2>\n" + entries_table("settings", settings_not_in(summary, page.settings));
+  text +=
+      "<h2>Settings</h2>\n" + entries_table("settings", settings_not_in(summary, page.settings));
   text += rounds_html(records, page);
   text += email_and_files_html(records);
   return text + "</body>\n</html>\n";

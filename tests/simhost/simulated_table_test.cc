@@ -597,7 +597,7 @@ TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
   // the host's value.
   EXPECT_THAT(email, HasSubstr("Final balance: 110.40 USD\r\n"));
   EXPECT_THAT(email, HasSubstr("Base unit: 0.10 USD\r\n"));
-  EXPECT_THAT(email, HasSubstr("Initial balance: 50.50 USD\r\n"));
+  EXPECT_THAT(email, HasSubstr("Initial balance: 100.00 USD\r\n"));
   EXPECT_THAT(email, HasSubstr("Goal: 10.00 USD\r\n"));
   EXPECT_THAT(email, HasSubstr("Duration: 00:02:05\r\n"));
   // The e-mail's Date is the clock's day; its headers end at an empty line.

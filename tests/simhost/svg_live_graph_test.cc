@@ -433,8 +433,8 @@ struct LabelBox {
 
 LabelBox label_box(const std::vector<Element>& elements, const std::string& name) {
   std::size_t i = 0;
-  while (i < elements.size() &&
-         (elements[i].attributes.count("class") == 0 || elements[i].attributes.at("class") != name)) {
+  while (i < elements.size() && (elements[i].attributes.count("class") == 0 ||
+                                 elements[i].attributes.at("class") != name)) {
     ++i;
   }
   EXPECT_LT(i, elements.size()) << name;
@@ -472,7 +472,13 @@ TEST(SvgLiveGraph, AmountsReadAsMoneyAndLabelsNeverTouch) {
     const char* title_end;
   };
   const Case kCases[] = {
-      {"a small run", 100, 110, 50, {100, 96, 110}, "goal 110.00 USD", "start 100.00 USD",
+      {"a small run",
+       100,
+       110,
+       50,
+       {100, 96, 110},
+       "goal 110.00 USD",
+       "start 100.00 USD",
        "final balance 110.00 USD"},
       {"a billion, the goal near the start",
        1e9,
