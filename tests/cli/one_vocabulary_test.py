@@ -82,6 +82,16 @@ for command in ("odds", "optimal-base-unit", "advise", "odds-map"):
 if len(set(defaults.values())) != 1 or None in defaults.values():
     failures.append(f"the default --max-states differs: {defaults}")
 
+# Both programs' help in one style: "-h, --help".
+REGISTRATION = sys.argv[3] if len(sys.argv) > 3 else None
+helps = {"orvanta": run("--help").stdout, "orvanta odds": run("odds", "--help").stdout}
+if REGISTRATION:
+    helps["Add_strategy_Orvanta"] = subprocess.run(
+        [REGISTRATION, "--help"], capture_output=True, text=True, timeout=30, check=False).stdout
+for name, text in helps.items():
+    if not re.search(r"^  -h, --help ", text, re.M) or re.search(r"-\w,--", text):
+        failures.append(f"{name} --help: not in the style '-h, --help':\n{text[:400]}")
+
 # The schema's outcomes of a live run.
 with open(SCHEMA, encoding="utf-8") as f:
     schema = json.load(f)
