@@ -16,6 +16,7 @@
 #include "cli/output_options.h"
 #include "cli/table_choice.h"
 #include "cli/threads_option.h"
+#include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/live_odds.h"
 
 namespace orvanta::cli {
@@ -25,9 +26,9 @@ struct AdviseOptions {
   TableChoice choice;
   ThreadsOption threads;
   OutputOptions output;
-  std::uint64_t max_states = kDefaultLiveMaxStates;
-  std::optional<long long> prog;    // --prog: that prog alone
-  std::optional<std::string> mode;  // --mode: that mode alone
+  std::uint64_t max_states = kDefaultMaxStates;  // as odds and optimal-base-unit
+  std::optional<long long> prog;                 // --prog: that prog alone
+  std::optional<std::string> mode;               // --mode: that mode alone
 };
 
 struct Choice {

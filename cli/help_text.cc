@@ -191,6 +191,19 @@ void wrap_line(std::string_view line, std::size_t width, bool command, std::stri
   }
 }
 
+// Names an option's short and long forms as "-h, --help", as the
+// registration tool and most programs do.
+class OptionNamesFormatter final : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string names = CLI::Formatter::make_option_name(option, positional);
+    for (std::size_t at = names.find(','); at != std::string::npos; at = names.find(',', at + 2)) {
+      names.insert(at + 1, " ");
+    }
+    return names;
+  }
+};
+
 class WrappingFormatter final : public CLI::Formatter {
  public:
   std::string make_help(const CLI::App* app, std::string name,
@@ -198,7 +211,7 @@ class WrappingFormatter final : public CLI::Formatter {
     const std::size_t width = help_width();
     // The options' names take at most 30 columns, and fewer on a narrow
     // terminal, to leave room for what they do.
-    CLI::Formatter plain;
+    OptionNamesFormatter plain;
     plain.column_width(std::min<std::size_t>(30, width * 2 / 5));
     return wrap_help(plain.make_help(app, std::move(name), mode), width);
   }

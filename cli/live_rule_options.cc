@@ -211,6 +211,13 @@ Json live_odds_json(const LiveOdds& odds) {
           {"series", odds.series}};
 }
 
+// The rule a live answer was worked out for, on standard error beside the
+// other notes, in every subcommand that answers for the live rule.
+void print_live_rule_line(const LiveRuleOptions& options, const LiveMoneyRule& rule) {
+  std::cerr << "orvanta: live rule: prog " << *options.prog << ", " << options.mode << ", at most "
+            << format_amount(rule.max_street) << " per street\n";
+}
+
 }  // namespace
 
 void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
@@ -257,9 +264,8 @@ void print_live_odds(const LiveRuleOptions& options, const Amounts& amounts,
     return;
   }
   const bool full = output.full_precision;
-  std::cout << "live rule: prog " << *options.prog << ", " << options.mode << ", at most "
-            << format_amount(rule.max_street, full) << " per street\n"
-            << "Won:                       " << format_percent(odds.won, full) << " %\n"
+  print_live_rule_line(options, rule);
+  std::cout << "Won:                       " << format_percent(odds.won, full) << " %\n"
             << "Lost:                      " << format_percent(odds.lost, full) << " %\n"
             << "Tied:                      " << format_percent(odds.tied, full) << " %\n"
             << "Table Limit:               " << format_percent(odds.table_limit, full) << " %\n"
@@ -301,9 +307,8 @@ void print_live_percentage(const LiveRuleOptions& options, const Amounts& amount
                 {"interval", interval_json(percentage)}});
     return;
   }
-  std::cerr << "orvanta: live rule: prog " << *options.prog << ", " << options.mode << ", at most "
-            << format_amount(rule.max_street) << " per street\n"
-            << "orvanta: " << interval_line(percentage, "live runs") << '\n';
+  print_live_rule_line(options, rule);
+  std::cerr << "orvanta: " << interval_line(percentage, "live runs") << '\n';
   std::cout << format_percentage(percentage, output.full_precision) << '\n';
 }
 

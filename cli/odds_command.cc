@@ -43,14 +43,16 @@ struct OddsOptions {
 // (the chance within the rounds where they are limited).
 void print_odds(const ExactOdds& odds, const CeilingFigures& ceilings,
                 const std::optional<RoundLimitedOdds>& within, bool full) {
-  std::cout << "goal reached:              " << format_percent(odds.goal_probability, full)
+  // The same words as the live rule's figures: a run is won or lost, a spin
+  // is a round.
+  std::cout << "Won:                       " << format_percent(odds.goal_probability, full)
             << " %\n"
-            << "stopped by the loss floor: " << format_percent(odds.floor_probability, full)
+            << "Lost:                      " << format_percent(odds.floor_probability, full)
             << " %\n"
             << "expected final balance:    " << format_amount(odds.expected_final_balance, full)
             << '\n'
             << "expected loss:             " << format_amount(odds.expected_loss, full) << '\n'
-            << "expected spins:            " << format_amount(odds.expected_spins, full) << '\n'
+            << "expected rounds:           " << format_amount(odds.expected_spins, full) << '\n'
             << "largest stake:             " << format_amount(odds.largest_stake, full);
   if (odds.largest_level > 0) std::cout << " (level " << odds.largest_level << ')';
   std::cout << '\n'

@@ -40,6 +40,7 @@
 #include "parallel/thread_pool.h"
 #include "platform/regular_file.h"
 #include "strategy/estimation/ceiling.h"
+#include "strategy/estimation/exact_odds.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/rules/errors.h"
 
@@ -57,7 +58,7 @@ struct OddsMapOptions {
   std::string mode = "Agressive";
   TableChoice choice;
   std::string out = "orvanta-odds-map.svg";
-  std::uint64_t max_states = kDefaultLiveMaxStates;
+  std::uint64_t max_states = kDefaultMaxStates;  // as odds and optimal-base-unit
   bool ceiling = false;  // the ceiling on the ten streets instead of the rule
   ThreadsOption threads;
   OutputOptions output;
@@ -113,11 +114,15 @@ void check_map_file(const std::string& out, const std::string& what = "map") {
   }
 }
 
-// `steps` amounts from most / steps to most.
+// `steps` amounts from most / steps to most, each in whole cents as a
+// person plays them (an amount under half a cent as it is: the notice of a
+// goal met at once names it); the last is `most` itself.
 std::vector<double> grid(double most, long long steps) {
   std::vector<double> amounts;
   for (long long i = 1; i <= steps; ++i) {
-    amounts.push_back(most * static_cast<double>(i) / static_cast<double>(steps));
+    const double amount = most * static_cast<double>(i) / static_cast<double>(steps);
+    const double cents = std::round(amount * 100) / 100;
+    amounts.push_back(i == steps ? most : cents > 0 ? cents : amount);
   }
   return amounts;
 }
@@ -141,34 +146,16 @@ std::string ceiling_map_title(const OddsMapOptions& options, double max_street) 
          ", at most " + format_amount(max_street) + " per street";
 }
 
-void draw(const OddsMapOptions& options) {
-  check_table_chip(options.choice, options.base_unit);
-  const double max_street = catalogue_street_limit(options.choice);
-  // The rule of the largest cell refuses what every cell would refuse.
-  live_rule(options.base_unit, options.prog, options.mode, options.initial_balance,
-            options.most_goal, options.most_loss, max_street);
-  check_map_file(options.out);
-  OddsMap map;
-  map.goals = grid(options.most_goal, options.steps);
-  map.max_losses = grid(options.most_loss, options.steps);
-  map.currency = options.choice.currency;
-  const bool listed = !odds_map_shows_figures(map);
-  const std::string listing = listed ? listing_file(options.out) : "";
-  if (listed) check_map_file(listing, "listing");
-  map.title = "Goal reached, live rule: base unit " + format_amount(options.base_unit) + ", prog " +
-              std::to_string(options.prog) + ", " + options.mode + ", balance " +
-              format_amount(options.initial_balance) + ", at most " + format_amount(max_street) +
-              " per street";
-  if (options.ceiling) map.title = ceiling_map_title(options, max_street);
-  if (listed) map.listing = std::filesystem::path(listing).filename().string();
-  notice_goal_met(map.goals.front());
-  // One cell a task, each into its own slot: the map is the same on any
-  // number of threads. The largest cells (the largest goal and loss limit)
-  // are handed out first, so that none of them is left alone at the end.
+// The cells' odds, worked out one cell a task, each into its own slot: the
+// map is the same on any number of threads. The largest cells (the largest
+// goal and loss limit) are handed out first, so that none of them is left
+// alone at the end. Fills map.cells; answers how many were refused and the
+// reason of the refused cell of the lowest index.
+std::pair<std::size_t, std::string> work_out_cells(const OddsMapOptions& options, double max_street,
+                                                   OddsMap& map) {
   const std::size_t columns = map.goals.size();
   const std::size_t count = columns * map.max_losses.size();
   std::vector<std::optional<LiveOdds>> odds(count);
-  std::string refusal;  // the reason of the refused cell of the lowest index
   std::vector<std::string> refusals(count);
   std::atomic<std::size_t> done{0};
   {
@@ -191,6 +178,7 @@ void draw(const OddsMapOptions& options) {
     progress.finish([&] { return "orvanta: odds map: " + count_text("cells", count, count); });
   }
   std::size_t refused = 0;
+  std::string refusal;
   for (std::size_t r = 0; r < map.max_losses.size(); ++r) {
     std::vector<OddsMapCell> row;
     for (std::size_t c = 0; c < columns; ++c) {
@@ -204,18 +192,12 @@ void draw(const OddsMapOptions& options) {
     }
     map.cells.push_back(std::move(row));
   }
-  write_file(options.out, odds_map_svg(map), "map");
-  if (listed) write_file(listing, listing_csv(map), "listing");
-  if (refused > 0) {
-    std::cerr << "orvanta: " << refused << " of " << count
-              << " cells refused: each run has more than " << options.max_states
-              << " states (--max-states); they are hatched grey on the map\n";
-  }
-  if (!options.output.json) {
-    if (listed) std::cout << "cells: " << listing << '\n';
-    std::cout << "map: " << options.out << '\n';
-    return;
-  }
+  return {refused, refusal};
+}
+
+// The answer in JSON: the inputs, the files, the grid and every cell.
+void print_map_json(const OddsMapOptions& options, double max_street, const OddsMap& map,
+                    const std::string& listing, std::size_t refused, const std::string& refusal) {
   Json cells = Json::array();
   for (const auto& row : map.cells) {
     Json cells_of_row = Json::array();
@@ -247,12 +229,49 @@ void draw(const OddsMapOptions& options) {
               {"inputs", inputs},
               {"seed", nullptr},
               {"answer", options.out},
-              {"listing", listed ? Json(listing) : Json()},
+              {"listing", listing.empty() ? Json() : Json(listing)},
               {"goals", map.goals},
               {"max_losses", map.max_losses},
               {"refused_cells", refused},
               {"refusal", refused > 0 ? Json(refusal) : Json()},
               {"exact", {{"rows_are", "max_losses"}, {"cells", cells}}}});
+}
+
+void draw(const OddsMapOptions& options) {
+  check_table_chip(options.choice, options.base_unit);
+  const double max_street = catalogue_street_limit(options.choice);
+  // The rule of the largest cell refuses what every cell would refuse.
+  live_rule(options.base_unit, options.prog, options.mode, options.initial_balance,
+            options.most_goal, options.most_loss, max_street);
+  check_map_file(options.out);
+  OddsMap map;
+  map.goals = grid(options.most_goal, options.steps);
+  map.max_losses = grid(options.most_loss, options.steps);
+  map.currency = options.choice.currency;
+  const bool listed = !odds_map_shows_figures(map);
+  const std::string listing = listed ? listing_file(options.out) : "";
+  if (listed) check_map_file(listing, "listing");
+  map.title = "Goal reached, live rule: base unit " + format_amount(options.base_unit) + ", prog " +
+              std::to_string(options.prog) + ", " + options.mode + ", balance " +
+              format_amount(options.initial_balance) + ", at most " + format_amount(max_street) +
+              " per street";
+  if (options.ceiling) map.title = ceiling_map_title(options, max_street);
+  if (listed) map.listing = std::filesystem::path(listing).filename().string();
+  notice_goal_met(map.goals.front());
+  const auto [refused, refusal] = work_out_cells(options, max_street, map);
+  write_file(options.out, odds_map_svg(map), "map");
+  if (listed) write_file(listing, listing_csv(map), "listing");
+  if (refused > 0) {
+    std::cerr << "orvanta: " << refused << " of " << map.cells.size() * map.goals.size()
+              << " cells refused: each run has more than " << options.max_states
+              << " states (--max-states); they are hatched grey on the map\n";
+  }
+  if (!options.output.json) {
+    if (listed) std::cout << "cells: " << listing << '\n';
+    std::cout << "map: " << options.out << '\n';
+    return;
+  }
+  print_map_json(options, max_street, map, listing, refused, refusal);
 }
 
 }  // namespace

@@ -17,8 +17,7 @@ namespace {
 std::vector<std::pair<std::pair<const char*, const char*>, const RoundsEnd*>> ends_of(
     const RoundLimitedOdds& odds, bool live) {
   if (!live) {
-    return {{{"goal reached", "won"}, &odds.won},
-            {{"stopped by the loss floor", "stopped_by_the_loss_floor"}, &odds.lost}};
+    return {{{"Won", "won"}, &odds.won}, {{"Lost", "stopped_by_the_loss_floor"}, &odds.lost}};
   }
   return {{{"Won", "won"}, &odds.won},
           {{"Lost", "lost"}, &odds.lost},

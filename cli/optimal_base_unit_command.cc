@@ -43,6 +43,19 @@ std::string best_line(const OptimalBaseUnit& best, bool full) {
   return format_amount(best.base_unit, full) + ' ' + format_percentage(best.percentage, full);
 }
 
+// "cannot be played: the base unit, 20.00, is above the goal of 10.00": a
+// chip the search leaves out, worded as advise words a choice it cannot
+// play.
+std::string cannot_be_played(double base_unit, const Amounts& amounts, bool full) {
+  const auto above = [&](const char* what, double limit) {
+    return "cannot be played: the base unit, " + format_amount(base_unit, full) +
+           ", is above the " + what + " of " + format_amount(limit, full);
+  };
+  if (base_unit > amounts.goal) return above("goal", amounts.goal);
+  if (base_unit > amounts.initial_balance) return above("initial balance", amounts.initial_balance);
+  return above("loss limit", amounts.max_loss);
+}
+
 Json best_json(const OptimalBaseUnit& best) {
   return {{"base_unit", best.base_unit}, {"percentage", best.percentage}, {"index", best.index}};
 }
@@ -86,7 +99,8 @@ void print_exact_ranking(ChipValues& table, const Amounts& amounts, std::uint64_
   int rank = 0;
   for (const RankedBaseUnit& chip : ranking.ranked) {
     if (!chip.odds) {
-      std::cerr << "  -. base unit " << format_amount(chip.base_unit, full) << ": not allowed\n";
+      std::cerr << "  -. base unit " << format_amount(chip.base_unit, full) << ": "
+                << cannot_be_played(chip.base_unit, amounts, full) << '\n';
       continue;
     }
     std::cerr << "  " << ++rank << ". base unit " << format_amount(chip.base_unit, full)
@@ -119,7 +133,7 @@ void print_sampled_search(ChipValues& table, const Amounts& amounts, const Wheel
     std::cerr << "  base unit " << format_amount(base_unit, full) << ": "
               << (allowed ? format_percentage(percentage, full) + " % (95% confidence interval " +
                                 sampled_interval(percentage) + ")"
-                          : "not allowed")
+                          : cannot_be_played(base_unit, amounts, full))
               << '\n';
   };
   const auto seed = wheel.with_seed(

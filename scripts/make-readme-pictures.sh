@@ -14,13 +14,16 @@
 # chance (the e-mail's Message-ID) are given fixed values, so that the same
 # program draws the same files every day.
 #
-# --check draws the sources of the main job's chart and report and of the
-# odds maps (the rule's and the ceiling's) into a scratch folder and compares them with those in docs/;
-# it changes nothing and fails, naming the files, when the program no
-# longer draws what docs/ shows. (The million-round chart takes its
-# benchmark several seconds, so only the full run draws it again.)
-# --check-fast leaves the odds map out too: the sanitizers' build takes
-# minutes to work it out.
+# --check draws every source the full run draws (the main job's chart and
+# report, the million-round chart, the odds maps of the rule and of the
+# ceiling with their CSV listings) into a scratch folder and compares each
+# with the one in docs/, byte for byte; each PNG must have the size of the
+# page it is rendered from. It changes nothing and fails, naming the files,
+# when the program no longer draws what docs/ shows, or when docs/ holds a
+# picture or listing that this script does not draw (so none is left out
+# of the check).
+# --check-fast leaves out the odds maps and the million-round chart: the
+# sanitizers' build takes minutes to work them out.
 #
 # Chromium comes from scripts/debian-packages-pictures.txt, installed when
 # missing; only the full run needs it.
@@ -37,7 +40,7 @@ docs=$root/docs
 
 say() { echo "make-readme-pictures: $*" >&2; }
 
-if [[ ! -x $build/cli/orvanta ]] || { ! $check && [[ ! -x $build/bench/live_soak_bench ]]; }; then
+if [[ ! -x $build/cli/orvanta ]] || { ! $fast && [[ ! -x $build/bench/live_soak_bench ]]; }; then
   say "building $build"
   (cd "$root" && scripts/build.sh default)
 fi
@@ -95,18 +98,54 @@ run_readme "$main_job" "$scratch/main-job"
 cp "$scratch/main-job/live-stats-1.svg" "$drawn/live-stats.svg"
 cp "$scratch/main-job/report-1.html" "$drawn/live-report.html"
 fix_report "$drawn/live-report.html"
-checked=(live-stats.svg live-report.html)
 if ! $fast; then
+  # Each map's listing (its .csv) is written beside it.
   run_readme "$odds_map" "$drawn/odds-map.svg"
   run_readme "$odds_map_ceiling" "$drawn/odds-map-ceiling.svg"
-  checked+=(odds-map.svg odds-map-ceiling.svg)
+  soak=$(readme_command 'ORVANTA_SOAK_OUT=[^ ]+ build/default/bench/live_soak_bench')
+  mkdir -p "$scratch/soak"
+  run_readme "$soak" "$scratch/soak"
+  cp "$scratch/soak/live-stats-1.svg" "$drawn/live-stats-million-rounds.svg"
 fi
+# The PNGs rendered from a drawn page, with the size of the window.
+rendered=(live-stats.png live-stats-million-rounds.png live-report.png)
+checked=()
+for file in "$drawn"/*; do checked+=("${file##*/}"); done
+
+# The size a PNG has: "WIDTH HEIGHT".
+png_size() {
+  file -b "$1" | sed -n 's/^PNG image data, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p'
+}
+# The size of the window each PNG is rendered in.
+render_size() {
+  case $1 in
+    live-report.png) echo "1000 1500" ;;
+    *) svg_size "$docs/${1%.png}.svg" ;;
+  esac
+}
+# The size an SVG says it has: "WIDTH HEIGHT", whole pixels.
+svg_size() {
+  sed -n '2s/.* width="\([0-9]*\)[^"]*" height="\([0-9]*\)[^"]*".*/\1 \2/p' "$1"
+}
 
 if $check; then
   stale=()
   for name in "${checked[@]}"; do
     cmp -s "$drawn/$name" "$docs/$name" || stale+=("docs/$name")
   done
+  if ! $fast; then
+    # Every picture and listing of docs/ is one drawn or rendered here.
+    for file in "$docs"/*.svg "$docs"/*.png "$docs"/*.csv "$docs"/*.html; do
+      name=${file##*/}
+      [[ " ${checked[*]} ${rendered[*]} " == *" $name "* ]] || {
+        say "docs/$name is drawn by no command of this script: draw it here or remove it"
+        exit 1
+      }
+    done
+    for name in "${rendered[@]}"; do
+      [[ $(png_size "$docs/$name") == "$(render_size "$name")" ]] || stale+=("docs/$name")
+    done
+  fi
   if ((${#stale[@]})); then
     say "the program no longer draws what ${stale[*]} shows:" \
       "run scripts/make-readme-pictures.sh (and commit docs/)"
@@ -119,11 +158,6 @@ if $check; then
   say "docs/ shows what the program draws"
   exit 0
 fi
-
-soak=$(readme_command 'ORVANTA_SOAK_OUT=[^ ]+ build/default/bench/live_soak_bench')
-mkdir -p "$scratch/soak"
-run_readme "$soak" "$scratch/soak"
-cp "$scratch/soak/live-stats-1.svg" "$drawn/live-stats-million-rounds.svg"
 
 if ! command -v chromium >/dev/null; then
   say "installing Chromium"
@@ -139,14 +173,11 @@ render() {
     exit 1
   }
 }
-# The size an SVG says it has: "WIDTH HEIGHT", whole pixels.
-svg_size() {
-  sed -n '2s/.* width="\([0-9]*\)[^"]*" height="\([0-9]*\)[^"]*".*/\1 \2/p' "$1"
-}
 cp "$drawn"/* "$docs/"
-for chart in live-stats live-stats-million-rounds; do
-  read -r width height < <(svg_size "$docs/$chart.svg")
-  render "$docs/$chart.svg" "$docs/$chart.png" "$width" "$height"
+for name in "${rendered[@]}"; do
+  read -r width height < <(render_size "$name")
+  source=$docs/${name%.png}.svg
+  [[ $name == live-report.png ]] && source=$docs/live-report.html
+  render "$source" "$docs/$name" "$width" "$height"
 done
-render "$docs/live-report.html" "$docs/live-report.png" 1000 1500
 say "docs/ holds the pictures of README.md"

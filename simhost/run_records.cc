@@ -489,12 +489,17 @@ std::string RunRecords::email_of(const RunReport& report, std::string_view from_
                       std::uint64_t{random()} << 32 | random());
   mail.subject = std::string(kDisplayName) + " on " + options_.casino + " / " + options_.table +
                  ": " + report.outcome;
+  // Amounts as a person reads money: two decimals and the currency.
+  const auto money = [&](double value) {
+    const std::string text = base::fixed_text(value, 2);
+    return options_.currency.empty() ? text : text + " " + options_.currency;
+  };
   mail.lines = {{"Outcome", report.outcome},
                 {"Currency", options_.currency},
-                {"Base unit", base::amount_text(report.base_unit)},
-                {"Initial balance", base::amount_text(report.initial_balance)},
-                {"Final balance", base::amount_text(report.balance)},
-                {"Goal", base::amount_text(report.goal)},
+                {"Base unit", money(report.base_unit)},
+                {"Initial balance", money(report.initial_balance)},
+                {"Final balance", money(report.balance)},
+                {"Goal", money(report.goal)},
                 {"Duration", duration.text()},
                 {"Strategy", std::string(kDisplayName)}};
   if (!options_.run_id.empty()) mail.lines.emplace_back("Run", options_.run_id);
@@ -517,9 +522,19 @@ RegularFile RunRecords::open_table(const char* file_name, const char* header,
   return out;
 }
 
+void RunRecords::note_round_figures(double staked, double returned, double balance) {
+  RoundFigures& f = round_figures_;
+  if (round_count_ == 1) f.lowest_balance = balance - returned + staked;  // the start
+  f.lowest_balance = std::min(f.lowest_balance, balance);
+  losing_run_ = returned == 0 ? losing_run_ + 1 : 0;
+  f.longest_losing_run = std::max(f.longest_losing_run, losing_run_);
+  f.largest_stake = std::max(f.largest_stake, staked);
+}
+
 void RunRecords::add_round(int result, double staked, double returned, double balance) {
   if (staked == 0) return;  // a spin the run watched without a bet
   RoundRow row{++round_count_, result, staked, balance, level_, std::nullopt};
+  note_round_figures(staked, returned, balance);
   if (options_.chance_now) row.chance_now = options_.chance_now(row, returned);
   if (returned > 0 && balance >= mark_) {
     mark_ = balance;

@@ -122,6 +122,13 @@ struct RoundRow {
   std::optional<double> chance_now;  // of the goal, in percent, afterwards
 };
 
+// What a player looks for after a run, over all its rounds with a stake.
+struct RoundFigures {
+  double lowest_balance = 0;         // before the first round or after any
+  long long longest_losing_run = 0;  // lost rounds in a row, at most
+  double largest_stake = 0;          // of one round, all its bets
+};
+
 // The chance of the goal after a round, in percent, asked as its row is
 // made (`returned`: what the table paid back); none: not known.
 using RoundChance = std::function<std::optional<double>(const RoundRow& row, double returned)>;
@@ -231,6 +238,9 @@ class RunRecords {
   long long round_count() const { return round_count_; }
   const std::vector<RoundRow>& first_rounds() const { return first_rounds_; }
   const std::deque<RoundRow>& latest_rounds() const { return latest_rounds_; }
+  // The lowest balance, longest losing run and largest stake of every round
+  // so far (all zero before the first).
+  const RoundFigures& round_figures() const { return round_figures_; }
   const std::vector<RunRecord>& records() const { return records_; }
   const std::vector<std::string>& record_rows() const { return record_rows_; }
   const std::vector<std::string>& emails() const { return emails_; }
@@ -241,6 +251,8 @@ class RunRecords {
   const std::vector<std::string>& repairs() const { return repairs_; }
 
  private:
+  // Takes a settled round into round_figures_.
+  void note_round_figures(double staked, double returned, double balance);
   // Writes the points of `spins` and `balances` side by side (either may be
   // shorter, its fields then empty) to balances.csv.
   void write_points(const std::vector<long long>& spins, const std::vector<double>& balances);
@@ -260,6 +272,8 @@ class RunRecords {
   std::optional<platform::RegularFile> rounds_out_;
   std::vector<std::string> repairs_;
   long long round_count_ = 0;
+  RoundFigures round_figures_;
+  long long losing_run_ = 0;  // the lost rounds in a row up to the latest
   long long level_ = 1;
   double mark_ = 0;
   std::vector<RoundRow> first_rounds_;

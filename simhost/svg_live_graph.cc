@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kWidth = 960;
 constexpr double kHeight = 620;
-constexpr double kLeft = 115;      // room for the balance ticks
+constexpr double kLeft = 135;      // room for the balance ticks, a billion grouped
 constexpr double kRight = 800;     // room for the line labels beyond it
 constexpr double kTop = 70;        // room for the title and the label
 constexpr double kBottom = 400;    // of the balance panel
@@ -36,15 +36,17 @@ constexpr double kChanceHeight = kHeight + (kChanceBottom - kStakeBottom);
 constexpr double kNearShare = 0.5;
 constexpr std::string_view kPauseLabel = "Pause: ";
 
-// An amount as the host shows it, but never in exponent form, which a
-// label of a large balance would otherwise take.
-std::string level_text(double value) {
-  std::string text = base::amount_text(value);
-  if (text.find('e') == std::string::npos || !(std::fabs(value) < 1e15)) return text;
-  text = base::fixed_text(value, 2);
-  if (text.size() > 3 && text.compare(text.size() - 1, 1, "0") == 0) text.pop_back();
-  return text;
+// An amount as a person reads it: two decimals, thousands grouped, and the
+// currency after it ("1,000,080,000.00 USD"); past 1e15 the host's own text.
+std::string level_text(double value, const std::string& currency) {
+  std::string text =
+      std::fabs(value) < 1e15 ? base::grouped_text(value, 2) : base::amount_text(value);
+  if (text == "-0.00") text = "0.00";
+  return currency.empty() ? text : text + " " + currency;
 }
+
+// About how wide a text of the chart's 12 px sans-serif is, in pixels.
+double text_width(std::string_view text) { return 7.0 * static_cast<double>(text.size()); }
 
 std::string coordinate(double value) { return base::fixed_text(value, 2); }
 
@@ -139,17 +141,16 @@ void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& 
   std::string title = window.title + ": " + window.name;
   if (!window.balances.empty()) {
     title += " - " + (outcome ? *outcome + ", " : std::string()) + "final balance " +
-             level_text(window.balances.back()) + (currency.empty() ? "" : " " + currency);
+             level_text(window.balances.back(), currency);
   }
-  std::string label = latest.label;
-  if (!window.spins.empty()) {
-    label += " - spins " + std::to_string(window.spins.front()) + " to " +
-             std::to_string(window.spins.back());
-  }
-  // Each point after the first is the balance after a round.
+  // Each point after the first is the balance after a round; the axis
+  // under the chart numbers the spins.
   const std::size_t rounds = window.curve_length > 0 ? window.curve_length - 1 : 0;
-  label += ", " + std::to_string(rounds) + (rounds == 1 ? " round" : " rounds");
-  label += ", " + std::to_string(window.pauses) + (window.pauses == 1 ? " pause" : " pauses");
+  std::string label = latest.label + " - ";
+  label +=
+      base::grouped_text(static_cast<double>(rounds), 0) + (rounds == 1 ? " round" : " rounds");
+  label += ", " + base::grouped_text(static_cast<double>(window.pauses), 0) +
+           (window.pauses == 1 ? " pause" : " pauses");
 
   svg.declaration()
       .open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -218,9 +219,11 @@ void draw_axes(SvgWriter& svg, const ChartScale& scale, double bottom) {
   svg.close("g").line_end();
 }
 
-// The ticks of a panel's vertical axis, each with a faint line across.
+// The ticks of a panel's vertical axis, each with a faint line across;
+// answers how wide its widest number is.
 template <class Place>
-void draw_y_ticks(SvgWriter& svg, const char* name, const Ticks& ticks, const Place& place) {
+double draw_y_ticks(SvgWriter& svg, const char* name, const Ticks& ticks, const Place& place) {
+  double widest = 0;
   svg.open("g", {{"class", name}}).line_end();
   for (const double tick : ticks.values) {
     const std::string y = coordinate(place(tick));
@@ -241,19 +244,33 @@ void draw_y_ticks(SvgWriter& svg, const char* name, const Ticks& ticks, const Pl
                  {"dominant-baseline", "middle"}},
                 tick_text(tick, ticks.decimals))
         .line_end();
+    widest = std::max(widest, text_width(tick_text(tick, ticks.decimals)));
   }
   svg.close("g").line_end();
+  return widest;
 }
 
-// The names of the axes, the spins' under `bottom`.
-void draw_axis_names(SvgWriter& svg, const std::string& currency, double bottom) {
-  const auto vertical_text = [&](const char* name, double y, const std::string& text) {
+// How wide the numbers of each panel's vertical axis are.
+struct TickWidths {
+  double balance = 0;
+  double stake = 0;
+  double chance = 0;
+};
+
+// The names of the axes: each vertical one beside its own numbers, the
+// spins' under `bottom`.
+void draw_axis_names(SvgWriter& svg, const std::string& currency, double bottom,
+                     const TickWidths& widths) {
+  const auto vertical_text = [&](const char* name, double y, const std::string& text,
+                                 double tick_width) {
+    // Beside the numbers, which end 8 px left of the axis; never off the page.
+    const std::string x = coordinate(std::max(12.0, kLeft - 8 - tick_width - 10));
     svg.element("text",
                 {{"class", name},
-                 {"x", "16"},
+                 {"x", x},
                  {"y", coordinate(y)},
                  {"text-anchor", "middle"},
-                 {"transform", "rotate(-90 16 " + coordinate(y) + ")"}},
+                 {"transform", "rotate(-90 " + x + " " + coordinate(y) + ")"}},
                 text)
         .line_end();
   };
@@ -265,10 +282,12 @@ void draw_axis_names(SvgWriter& svg, const std::string& currency, double bottom)
               "spin")
       .line_end();
   vertical_text("y-label", (kTop + kBottom) / 2,
-                currency.empty() ? "balance" : "balance (" + currency + ")");
+                currency.empty() ? "balance" : "balance (" + currency + ")", widths.balance);
   vertical_text("stake-label", (kStakeTop + kStakeBottom) / 2,
-                currency.empty() ? "stake" : "stake (" + currency + ")");
-  if (bottom == kChanceBottom) vertical_text("chance-label", (kChanceTop + kChanceBottom) / 2, "%");
+                currency.empty() ? "stake" : "stake (" + currency + ")", widths.stake);
+  if (bottom == kChanceBottom) {
+    vertical_text("chance-label", (kChanceTop + kChanceBottom) / 2, "%", widths.chance);
+  }
 }
 
 std::string percent_text(double percent) { return base::fixed_text(percent, 2) + " %"; }
@@ -337,10 +356,15 @@ void draw_chance_now(SvgWriter& svg, const ChanceNowCurve& chance, const ChartSc
 // beyond.
 class LevelLines {
  public:
-  LevelLines(SvgWriter& svg, const ChartScale& scale) : svg_(svg), scale_(scale) {}
+  LevelLines(SvgWriter& svg, const ChartScale& scale, const std::string& currency)
+      : svg_(svg), scale_(scale), currency_(currency) {
+    // The outcome over the end of the curve, whose text reaches past the
+    // panel's right edge: no name goes there.
+    labels_.emplace_back(kTop - 8, 7);
+  }
 
   void draw(const std::string& name, const char* caption, double level, const char* colour) {
-    const std::string text = std::string(caption) + " " + level_text(level);
+    const std::string text = std::string(caption) + " " + level_text(level, currency_);
     if (level > scale_.y_high || level < scale_.y_low) {
       const bool above = level > scale_.y_high;
       svg_.element("text",
@@ -362,34 +386,60 @@ class LevelLines {
                         {"stroke", colour},
                         {"stroke-dasharray", "6 4"}})
         .line_end();
-    svg_.element("text",
-                 {{"class", name + "-label"},
-                  {"x", coordinate(kRight + 6)},
-                  {"y", coordinate(free_label_y(scale_.to_y(level)))},
-                  {"dominant-baseline", "middle"},
-                  {"fill", colour}},
-                 text)
+    // Beyond the right end, in the margin: on one line where it fits, else
+    // the caption over the amount.
+    const bool one_line = kRight + 6 + text_width(text) <= kWidth - 4;
+    const double label_y = free_label_y(scale_.to_y(level), one_line ? kOneLine : kTwoLines);
+    if (one_line) {
+      svg_.element("text",
+                   {{"class", name + "-label"},
+                    {"x", coordinate(kRight + 6)},
+                    {"y", coordinate(label_y)},
+                    {"dominant-baseline", "middle"},
+                    {"fill", colour}},
+                   text)
+          .line_end();
+      return;
+    }
+    svg_.open("text", {{"class", name + "-label"},
+                       {"x", coordinate(kRight + 6)},
+                       {"dominant-baseline", "middle"},
+                       {"fill", colour}})
+        .element("tspan", {{"x", coordinate(kRight + 6)}, {"y", coordinate(label_y - 7)}}, caption)
+        .element("tspan", {{"x", coordinate(kRight + 6)}, {"y", coordinate(label_y + 7)}},
+                 level_text(level, currency_))
+        .close("text")
         .line_end();
   }
 
  private:
-  double free_label_y(double label_y) {
+  // The middle of a name of this half height near `label_y` that keeps a
+  // gap of 3 px from every name drawn before: moved towards the middle of
+  // the panel, always the same way, until it is clear of all.
+  double free_label_y(double label_y, double half) {
+    const bool down = label_y < (kTop + kBottom) / 2;
     for (bool moved = true; moved;) {
       moved = false;
-      for (const double taken : label_ys_) {
-        if (std::fabs(label_y - taken) < 13) {
-          label_y = label_y >= taken ? taken + 13 : taken - 13;
+      for (const auto& [taken, taken_half] : labels_) {
+        const double gap = half + taken_half + 3;
+        if (std::fabs(label_y - taken) < gap - 1e-9) {
+          label_y = down ? taken + gap : taken - gap;
           moved = true;
         }
       }
     }
-    label_ys_.push_back(label_y);
+    labels_.emplace_back(label_y, half);
     return label_y;
   }
 
+  // Half the height of a name of one line and of two, 12 px text.
+  static constexpr double kOneLine = 6.5;
+  static constexpr double kTwoLines = 13.5;
+
   SvgWriter& svg_;
   const ChartScale& scale_;
-  std::vector<double> label_ys_;
+  const std::string& currency_;
+  std::vector<std::pair<double, double>> labels_;  // middle, half height
 };
 
 // The stake of each column, from its first spin to the next column's.
@@ -503,8 +553,9 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
   SvgWriter svg;
   draw_heading(svg, window, currency, outcome, chance_now != nullptr ? kChanceHeight : kHeight);
   draw_axes(svg, scale, bottom);
-  draw_y_ticks(svg, "y-ticks", nice_ticks(scale.y_low, scale.y_high, 8, false),
-               [&](double balance) { return scale.to_y(balance); });
+  TickWidths widths;
+  widths.balance = draw_y_ticks(svg, "y-ticks", nice_ticks(scale.y_low, scale.y_high, 8, false),
+                                [&](double balance) { return scale.to_y(balance); });
 
   double stake_high = 0;
   for (const CurveColumn& column : window.columns) stake_high = std::max(stake_high, column.stake);
@@ -514,13 +565,15 @@ std::string balance_chart_svg(const GraphWindow& window, const ChartLines& lines
   const auto to_stake_y = [&](double stake) {
     return kStakeBottom - stake / stake_high * (kStakeBottom - kStakeTop);
   };
-  draw_y_ticks(svg, "stake-ticks", stake_ticks, to_stake_y);
-  draw_axis_names(svg, currency, bottom);
+  widths.stake = draw_y_ticks(svg, "stake-ticks", stake_ticks, to_stake_y);
+  widths.chance = text_width("100");
+  draw_axis_names(svg, currency, bottom, widths);
   if (chance_now != nullptr) draw_chance_now(svg, *chance_now, scale);
 
-  LevelLines levels(svg, scale);
-  levels.draw("start-line", "start", window.initial_balance, "gray");
+  LevelLines levels(svg, scale, currency);
+  // The goal first: above the start, its name keeps its place above the start's.
   if (lines.goal_balance) levels.draw("goal-line", "goal", *lines.goal_balance, "green");
+  levels.draw("start-line", "start", window.initial_balance, "gray");
   if (lines.loss_floor) levels.draw("loss-floor-line", "loss floor", *lines.loss_floor, "red");
 
   draw_stakes(svg, window, scale, to_stake_y);

@@ -20,7 +20,7 @@ using base::fixed_text;
 namespace {
 
 constexpr double kLeft = 100;         // room for the loss limits and their name
-constexpr double kLegendWidth = 150;  // the colour legend right of the grid
+constexpr double kLegendWidth = 190;  // the colour legend right of the grid
 constexpr double kBottom = 76;        // the goals, their name and the note
 constexpr double kLeastWidth = 560;
 constexpr double kTitleSize = 14;
@@ -29,17 +29,29 @@ constexpr double kTitleLine = 18;
 // wrapped title never runs past the picture.
 constexpr double kCharWidth = 0.6;
 
-// From dark red (no chance) through yellow to green (certain), linear in
-// each half: a gradient with stops at 0, 0.5 and 1 draws it exactly.
+// The viridis scale, perceptually uniform and read alike by people with
+// red-green colour blindness: dark blue (no chance) through green to
+// yellow (certain), at nine even stops; linear between them, so that a
+// gradient with the same stops draws it exactly.
+constexpr int kScaleStops[][3] = {{68, 1, 84},    {71, 44, 122},  {59, 81, 139},
+                                  {44, 113, 142}, {33, 144, 141}, {39, 173, 129},
+                                  {92, 200, 99},  {170, 220, 50}, {253, 231, 37}};
+constexpr std::size_t kScaleSteps = std::size(kScaleStops) - 1;
+
 std::string colour(double chance) {
-  const double t = std::fmin(1, std::fmax(0, chance));
-  const auto channel = [](double v) { return static_cast<int>(std::lround(255 * v)); };
-  const double r = t < 0.5 ? 0.75 + 0.25 * (t / 0.5) : 1 - 0.8 * ((t - 0.5) / 0.5);
-  const double g = t < 0.5 ? 0.15 + 0.75 * (t / 0.5) : 0.9 - 0.25 * ((t - 0.5) / 0.5);
-  const double b = 0.15;
-  return "rgb(" + std::to_string(channel(r)) + "," + std::to_string(channel(g)) + "," +
-         std::to_string(channel(b)) + ")";
+  const double t = std::fmin(1, std::fmax(0, chance)) * kScaleSteps;
+  const auto low = std::min(static_cast<std::size_t>(t), kScaleSteps - 1);
+  const double f = t - static_cast<double>(low);
+  std::string text = "rgb(";
+  for (int k = 0; k < 3; ++k) {
+    const double v = kScaleStops[low][k] + f * (kScaleStops[low + 1][k] - kScaleStops[low][k]);
+    text += std::to_string(std::lround(v)) + (k < 2 ? "," : ")");
+  }
+  return text;
 }
+
+// The ink that reads on a cell of this chance: white on the dark half.
+const char* ink_on(double chance) { return chance < 0.55 ? "white" : "black"; }
 
 std::string px(double value) { return fixed_text(value, 1); }
 
@@ -52,10 +64,14 @@ struct Layout {
   double grid_width;
   double grid_height;
   double bar_height;  // the legend's colour bar
+  double rows;        // loss limits: the first at the bottom, growing upwards
+  double note_y;      // the note under the grid and under the legend
   std::vector<std::string> title_lines;
 
   double x_of(double column) const { return kLeft + (column + 0.5) * cell; }
-  double y_of(double row) const { return top + (row + 0.5) * cell; }
+  double y_of(double row) const { return top + (rows - 1 - row + 0.5) * cell; }
+  // The top edge of the cell of row `row`.
+  double top_of(std::size_t row) const { return y_of(static_cast<double>(row)) - cell / 2; }
 };
 
 // The title in lines of at most `room` characters, broken at spaces.
@@ -83,13 +99,16 @@ Layout layout_of(const OddsMap& map) {
                : std::clamp(std::floor(600 / static_cast<double>(most)), 6.0, 24.0);
   l.grid_width = static_cast<double>(map.goals.size()) * l.cell;
   l.grid_height = static_cast<double>(map.max_losses.size()) * l.cell;
+  l.rows = static_cast<double>(map.max_losses.size());
   l.width = std::max(kLeastWidth, kLeft + l.grid_width + kLegendWidth);
   const auto room = static_cast<std::size_t>((l.width - 20) / (kCharWidth * kTitleSize));
   l.title_lines = wrap(map.title, std::max<std::size_t>(room, 10));
   l.top = 14 + kTitleLine * static_cast<double>(l.title_lines.size()) + 14;
-  l.bar_height = std::clamp(l.grid_height, 120.0, 320.0);
-  const double legend_height = l.bar_height + 70;
-  l.height = l.top + std::max(l.grid_height, legend_height) + kBottom;
+  // Room for every chance named on the bar, 10 % apart at least 20 px.
+  l.bar_height = std::clamp(l.grid_height, 200.0, 320.0);
+  const double legend_height = l.bar_height + 100;
+  l.note_y = std::max(l.top + l.grid_height + 58, l.top + legend_height + 16);
+  l.height = std::max(l.top + std::max(l.grid_height, legend_height) + kBottom, l.note_y + 24);
   return l;
 }
 
@@ -156,8 +175,9 @@ void draw_defs(simhost::SvgWriter& svg) {
   svg.open("defs").line_end();
   svg.open("linearGradient",
            {{"id", "chance-scale"}, {"x1", "0"}, {"y1", "1"}, {"x2", "0"}, {"y2", "0"}});
-  for (const double at : {0.0, 0.5, 1.0}) {
-    svg.empty("stop", {{"offset", fixed_text(at, 1)}, {"stop-color", colour(at)}});
+  for (std::size_t k = 0; k <= kScaleSteps; ++k) {
+    const double at = static_cast<double>(k) / kScaleSteps;
+    svg.empty("stop", {{"offset", fixed_text(at, 3)}, {"stop-color", colour(at)}});
   }
   svg.close("linearGradient").line_end();
   svg.open("pattern", {{"id", "refused-hatch"},
@@ -184,7 +204,7 @@ void draw_cells(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
       const std::string where =
           "goal " + amount_text(map.goals[c]) + ", loss limit " + amount_text(map.max_losses[r]);
       const std::string x = px(kLeft + static_cast<double>(c) * l.cell);
-      const std::string y = px(l.top + static_cast<double>(r) * l.cell);
+      const std::string y = px(l.top_of(r));
       const std::string side = px(l.cell);
       if (cell.refused) {
         svg.open("rect", {{"class", "cell refused"},
@@ -230,7 +250,7 @@ void draw_cells(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
         svg.element("text", {{"x", x}, {"y", px(y + 4)}}, "refused").line_end();
         continue;
       }
-      const std::string ink = cell.chance < 0.3 ? "white" : "black";
+      const std::string ink = ink_on(cell.chance);
       svg.element("text", {{"x", x}, {"y", px(y - 2)}, {"fill", ink}, {"font-weight", "bold"}},
                   chance_text(cell.chance, 1))
           .element("text", {{"x", x}, {"y", px(y + 12)}, {"fill", ink}},
@@ -241,33 +261,69 @@ void draw_cells(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
   svg.close("g").line_end();
 }
 
-// The contour lines, each with its chance written where it passes nearest
-// the middle of the grid, on a white halo.
+// Where a contour's name goes, in cell centres: where the line passes
+// nearest the middle of the grid; on a grid whose cells hold figures, where
+// it crosses the border between two rows, which no cell's figures reach.
+std::pair<double, double> label_place(const std::vector<Segment>& segments, bool figures,
+                                      double middle_x, double middle_y) {
+  std::vector<std::pair<double, double>> places;
+  for (const Segment& s : segments) {
+    if (!figures) {
+      places.emplace_back((s.x0 + s.x1) / 2, (s.y0 + s.y1) / 2);
+      continue;
+    }
+    const double low = std::min(s.y0, s.y1);
+    const double high = std::max(s.y0, s.y1);
+    for (double border = std::ceil(low - 0.5) + 0.5; border <= high; border += 1) {
+      if (border <= low || s.y1 == s.y0) continue;
+      places.emplace_back(s.x0 + (border - s.y0) / (s.y1 - s.y0) * (s.x1 - s.x0), border);
+    }
+  }
+  if (places.empty()) {
+    // A line that crosses no border (it turns within half a row): the
+    // nearest border, beside the line's end closest to it.
+    const Segment& s = segments.front();
+    const auto border_of = [](double y) { return std::round(y - 0.5) + 0.5; };
+    const bool first = std::fabs(s.y0 - border_of(s.y0)) <= std::fabs(s.y1 - border_of(s.y1));
+    return first ? std::pair{s.x0, border_of(s.y0)} : std::pair{s.x1, border_of(s.y1)};
+  }
+  return *std::min_element(places.begin(), places.end(), [&](const auto& a, const auto& b) {
+    return std::hypot(a.first - middle_x, a.second - middle_y) <
+           std::hypot(b.first - middle_x, b.second - middle_y);
+  });
+}
+
+// The contour lines, each with its chance written on it (label_place), on
+// a white halo.
 void draw_contours(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
   const double middle_x = (static_cast<double>(map.goals.size()) - 1) / 2;
   const double middle_y = (static_cast<double>(map.max_losses.size()) - 1) / 2;
+  const bool figures = odds_map_shows_figures(map);
   for (const double level : kContourChances) {
     const std::vector<Segment> segments = contour(map, level);
     if (segments.empty()) continue;
     const std::string name = "goal reached " + fixed_text(100 * level, 0) + " %";
+    // Black on a white halo: seen on the dark end of the scale as on the light.
+    const std::string d = path_of(l, segments);
+    svg.empty("path", {{"class", "contour-halo"},
+                       {"fill", "none"},
+                       {"stroke", "white"},
+                       {"stroke-opacity", "0.7"},
+                       {"stroke-width", "3"},
+                       {"d", d}});
     svg.open("path", {{"class", "contour"},
                       {"fill", "none"},
                       {"stroke", "black"},
                       {"stroke-width", "1"},
-                      {"d", path_of(l, segments)}})
+                      {"d", d}})
         .element("title", {}, name)
         .close("path")
         .line_end();
-    const auto distance = [&](const Segment& s) {
-      return std::hypot((s.x0 + s.x1) / 2 - middle_x, (s.y0 + s.y1) / 2 - middle_y);
-    };
-    const Segment& at = *std::min_element(
-        segments.begin(), segments.end(),
-        [&](const Segment& a, const Segment& b) { return distance(a) < distance(b); });
+    const auto [at_x, at_y] = label_place(segments, figures, middle_x, middle_y);
     svg.element("text",
                 {{"class", "contour-label"},
-                 {"x", px(l.x_of((at.x0 + at.x1) / 2))},
-                 {"y", px(l.y_of((at.y0 + at.y1) / 2) + 3.5)},
+                 {"x", px(l.x_of(at_x))},
+                 {"y", px(l.y_of(at_y) + 3.5)},
                  {"text-anchor", "middle"},
                  {"font-size", "10"},
                  {"stroke", "white"},
@@ -354,10 +410,9 @@ void draw_axes(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
       odds_map_shows_figures(map)
           ? "In each cell: the chance of reaching the goal, and the expected loss."
           : "Hover a cell for its chance of reaching the goal and expected loss.";
-  svg.open("text", {{"class", "note"}})
-      .element("tspan", {{"x", "10"}, {"y", px(bottom + 58)}}, note);
+  svg.open("text", {{"class", "note"}}).element("tspan", {{"x", "10"}, {"y", px(l.note_y)}}, note);
   if (!map.listing.empty()) {
-    svg.element("tspan", {{"x", "10"}, {"y", px(bottom + 72)}},
+    svg.element("tspan", {{"x", "10"}, {"y", px(l.note_y + 14)}},
                 "Every cell's figures: " + map.listing);
   }
   svg.close("text").line_end();
@@ -380,7 +435,7 @@ void draw_legend(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
                      {"stroke", "black"},
                      {"stroke-width", "0.5"}})
       .line_end();
-  for (const double at : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+  for (const double at : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) {
     const double y = top + (1 - at) * bar;
     svg.empty("line", {{"x1", px(x + 16)},
                        {"y1", px(y)},
@@ -399,15 +454,20 @@ void draw_legend(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
                        {"y2", px(y)},
                        {"stroke", "black"}});
   }
-  svg.line_end()
-      .element("text", {{"x", px(x)}, {"y", px(top + bar + 16)}, {"font-size", "10"}},
-               "lines: contours")
-      .line_end();
+  // What the lines are, in a short line each: the legend is 150 px wide.
+  svg.line_end().open("text", {{"class", "legend-lines"}, {"font-size", "10"}});
+  const char* kLinesSay[] = {"black lines: where the chance", "of the goal is 10, 25, 50,",
+                             "75 or 90 %, each named on it"};
+  for (std::size_t i = 0; i < std::size(kLinesSay); ++i) {
+    svg.element("tspan", {{"x", px(x)}, {"y", px(top + bar + 16 + 12 * static_cast<double>(i))}},
+                kLinesSay[i]);
+  }
+  svg.close("text").line_end();
   const bool refused = std::any_of(map.cells.begin(), map.cells.end(), [](const auto& row) {
     return std::any_of(row.begin(), row.end(), [](const OddsMapCell& c) { return c.refused; });
   });
   if (refused) {
-    const double y = top + bar + 28;
+    const double y = top + bar + 52;
     svg.empty("rect", {{"class", "legend-refused"},
                        {"x", px(x)},
                        {"y", px(y)},

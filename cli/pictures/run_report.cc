@@ -1,5 +1,7 @@
 #include "cli/pictures/run_report.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <stdexcept>
 #include <string_view>
@@ -80,18 +82,30 @@ std::string report_amount(double value, const std::string& currency) {
   return fixed_text(value, 2) + (currency.empty() ? "" : " " + currency);
 }
 
-std::string run_report_html(const simhost::RunRecords& records, const RunReportPage& page) {
-  if (records.records().empty()) throw std::logic_error("the run report needs the run's record");
-  const RunRecord& record = records.records().back();
-  const RecordsOptions& options = records.options();
-  const auto money = [&](double value) { return report_amount(value, options.currency); };
+namespace {
+
+// The fields of the run's record by column name.
+std::string record_field(const simhost::RunRecords& records, const RunRecord& record,
+                         std::string_view name) {
+  const std::vector<std::string> names = split_header(kRunsHeader);
+  const std::vector<std::string> fields = records.row_fields(record);
+  for (std::size_t i = 0; i < names.size() && i < fields.size(); ++i) {
+    if (names[i] == name) return fields[i];
+  }
+  return "";
+}
+
+// The page's head and its lead: the heading, the money result in words and
+// why the run ended.
+std::string lead_html(const simhost::RunRecords& records, const RunRecord& record,
+                      const RunReportPage& page) {
+  const auto money = [&](double value) { return report_amount(value, records.options().currency); };
   const double change = record.balance - record.initial_balance;
   const std::string result = change < 0   ? "a loss of " + money(-change)
                              : change > 0 ? "a profit of " + money(change)
                                           : "neither won nor lost";
   const std::string heading = std::string(kDisplayName) + " live run " + records.run_id() + ": " +
                               record.outcome + ", " + result;
-
   std::string text = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   text += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   text += "<title>" + html(heading) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
@@ -103,7 +117,15 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
   if (!page.end_reason.empty()) {
     text += "<p id=\"end-reason\">" + html(page.end_reason) + "</p>\n";
   }
+  return text;
+}
 
+// The run's result and what a player looks for after it, each once: the
+// run's settings stand in their own table.
+std::vector<ReportEntry> summary_entries(const simhost::RunRecords& records,
+                                         const RunRecord& record, const RunReportPage& page) {
+  const auto money = [&](double value) { return report_amount(value, records.options().currency); };
+  const double change = record.balance - record.initial_balance;
   std::string duration = duration_of(record.total_time, "the run report").text();
   if (page.virtual_clock) duration += " on the virtual clock";
   std::vector<ReportEntry> summary = {
@@ -117,12 +139,43 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
     summary.emplace_back("Loss limit", money(*page.max_loss) + ", a floor of " +
                                            money(record.initial_balance - *page.max_loss));
   }
-  summary.insert(summary.end(), {{"Rounds", std::to_string(records.round_count())},
-                                 {"Duration", duration},
-                                 {"Date", record.formatted_date}});
-  text += entries_table("summary", summary);
+  summary.emplace_back("Rounds", std::to_string(records.round_count()));
+  if (records.round_count() > 0) {
+    const simhost::RoundFigures& figures = records.round_figures();
+    const long long run = figures.longest_losing_run;
+    summary.insert(summary.end(),
+                   {{"Lowest balance", money(figures.lowest_balance)},
+                    {"Longest losing run", std::to_string(run) + (run == 1 ? " round" : " rounds")},
+                    {"Largest stake", money(figures.largest_stake)}});
+  }
+  summary.insert(summary.end(), {{"Duration", duration},
+                                 {"Date", record.formatted_date},
+                                 {"Strategy", record_field(records, record, "strategy")},
+                                 {"Light", record_field(records, record, "light")}});
+  return summary;
+}
 
-  text += "<h2>Chance of the goal at the start</h2>\n";
+// The settings that the summary does not show already (by name, in any
+// case): each figure once.
+std::vector<ReportEntry> settings_not_in(const std::vector<ReportEntry>& summary,
+                                         const std::vector<ReportEntry>& settings) {
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::vector<ReportEntry> kept;
+  for (const ReportEntry& entry : settings) {
+    const bool shown = std::any_of(summary.begin(), summary.end(), [&](const ReportEntry& s) {
+      return lower(s.first) == lower(entry.first);
+    });
+    if (!shown) kept.push_back(entry);
+  }
+  return kept;
+}
+
+// The chance of the goal at the start and, beside it, the ceilings.
+std::string odds_html(const RunReportPage& page) {
+  std::string text = "<h2>Chance of the goal at the start</h2>\n";
   if (page.odds.empty()) {
     text +=
         "<p id=\"odds-refusal\">It could not be worked out: " + html(page.odds_refusal) + "</p>\n";
@@ -136,28 +189,19 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
     text += "<p>Beside it, the best that any staking could do with the same amounts:</p>\n";
     text += entries_table("ceilings", page.ceilings);
   }
+  return text;
+}
 
-  if (!page.chart_svg.empty()) {
-    text += "<h2>Chart</h2>\n<figure id=\"chart\">\n" + inline_svg(page.chart_svg) + "</figure>\n";
-  }
-
-  text += "<h2>Settings</h2>\n" + entries_table("settings", page.settings);
-
-  text += "<h2>Run record</h2>\n<table id=\"run-record\">\n";
-  const std::vector<std::string> names = split_header(kRunsHeader);
-  const std::vector<std::string> fields = records.row_fields(record);
-  for (std::size_t i = 0; i < names.size() && i < fields.size(); ++i) {
-    text += "<tr><th>" + html(names[i]) + "</th><td>" + html(fields[i]) + "</td></tr>\n";
-  }
-  text += "</table>\n";
-
-  text += "<h2>Rounds</h2>\n";
+// The rounds kept: the first and the latest, the count of those between.
+std::string rounds_html(const simhost::RunRecords& records, const RunReportPage& page) {
+  std::string text = "<h2>Rounds</h2>\n";
   if (!page.chance_now_refusal.empty()) {
     text += "<p id=\"chance-now-refusal\">The chance of the goal now is not computed: " +
             html(page.chance_now_refusal) + "</p>\n";
   }
   text += "<table id=\"rounds\">\n<tr>";
-  const std::string in_currency = options.currency.empty() ? "" : " (" + options.currency + ")";
+  const std::string& currency = records.options().currency;
+  const std::string in_currency = currency.empty() ? "" : " (" + currency + ")";
   const std::vector<std::string> columns = {
       "round", "result", "stake" + in_currency, "balance" + in_currency, "chance now", "level"};
   for (const std::string& name : columns) text += "<th>" + html(name) + "</th>";
@@ -170,22 +214,42 @@ std::string run_report_html(const simhost::RunRecords& records, const RunReportP
             " rounds not shown (all are in " + kRoundsFile + ")</td></tr>\n";
   }
   for (const RoundRow& row : records.latest_rounds()) text += round_row(row);
-  text += "</table>\n";
+  return text + "</table>\n";
+}
 
-  text += "<h2>E-mail</h2>\n";
+// The e-mail sent and the names of the record files, linked.
+std::string email_and_files_html(const simhost::RunRecords& records) {
+  std::string text = "<h2>E-mail</h2>\n";
   if (records.emails().empty()) {
     text += "<p>No e-mail was sent.</p>\n";
   } else {
     text += "<pre id=\"email\">" + html(records.emails().back()) + "</pre>\n";
   }
-
   text += "<h2>Record files</h2>\n<ul id=\"files\">\n";
   for (const RecordFile& file : records.record_files()) {
     const std::string name = file.path.filename().string();
     text += "<li><a href=\"" + xml_attribute(name) + "\">" + html(name) + "</a></li>\n";
   }
-  text += "</ul>\n</body>\n</html>\n";
-  return text;
+  return text + "</ul>\n";
+}
+
+}  // namespace
+
+std::string run_report_html(const simhost::RunRecords& records, const RunReportPage& page) {
+  if (records.records().empty()) throw std::logic_error("the run report needs the run's record");
+  const RunRecord& record = records.records().back();
+  std::string text = lead_html(records, record, page);
+  const std::vector<ReportEntry> summary = summary_entries(records, record, page);
+  text += entries_table("summary", summary);
+  text += odds_html(page);
+  if (!page.chart_svg.empty()) {
+    text += "<h2>Chart</h2>\n<figure id=\"chart\">\n" + inline_svg(page.chart_svg) + "</figure>\n";
+  }
+  text +=
+      "<h2>Settings</h2>\n" + entries_table("settings", settings_not_in(summary, page.settings));
+  text += rounds_html(records, page);
+  text += email_and_files_html(records);
+  return text + "</body>\n</html>\n";
 }
 
 }  // namespace orvanta::cli

@@ -1,14 +1,15 @@
 // The report of one live run on the embedded host: a single HTML page that
 // needs nothing beside it, led by the money result (the profit or loss in
 // the currency, the loss limit and why the run ended, in words), then its
-// outcome, its chart, its settings
-// and seed, the chance of the goal that it had at its start, its records
-// (the run record, the rounds with the chance of the goal after each
-// beside the balance, the e-mail) and the names of the record files. A
+// outcome and what a player looks for after a run (the lowest balance,
+// the longest losing run, the largest stake), the chance of the goal that
+// it had at its start, its chart, its settings and seed (each once: the
+// run record's fields are in the summary or the settings), the rounds with
+// the chance of the goal after each beside the balance, the e-mail, and
+// the names of the record files. A
 // long run's rounds are shown as its first and latest kKeptRounds, with the
 // count of those left out; all are in rounds.csv. Amounts are shown with
-// two decimals and the currency, the figures of the records themselves (the
-// run record, the e-mail) as the files hold them. The page fits a narrow
+// two decimals and the currency. The page fits a narrow
 // window: the chart scales down to its width.
 
 #ifndef ORVANTA_CLI_PICTURES_RUN_REPORT_H_

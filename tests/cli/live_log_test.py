@@ -126,7 +126,9 @@ def test_each_pause_is_a_line_of_the_log(tmp_path):
             label = next(e.text for e in chart.iter() if e.get("class") == "label")
             assert f", {len(pauses)} pauses" in label, label
             (run,) = rows(out / "runs.csv")
-            assert f", {run['rounds']} rounds" in label, label
+            # The rounds counted once, in rounds (the axis numbers the spins).
+            assert re.search(rf"- {int(run['rounds']):,} rounds,", label), label
+            assert "spins" not in label, label
 
 
 OUTCOMES = {

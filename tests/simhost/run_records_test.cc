@@ -110,6 +110,38 @@ TEST(RunRecordsTest, ALastLineCutShortIsCutOff) {
   }
 }
 
+// The figures a player looks for after a run, over every round with a
+// stake: the lowest balance (the start counts), the most lost rounds in a
+// row, the largest stake; rounds without a stake count for none.
+TEST(RunRecordsTest, RoundFiguresCoverEveryRound) {
+  struct Round {
+    double staked, returned, balance;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Round> rounds;
+    RoundFigures want;
+  };
+  const Case kCases[] = {
+      {"no round", {}, {0, 0, 0}},
+      {"a won first round: the start is the lowest", {{1, 1.2, 100.2}}, {100, 0, 1}},
+      {"two lost, a won, three lost",
+       {{1, 0, 99}, {3, 0, 96}, {6, 7.2, 97.2}, {1, 0, 96.2}, {3, 0, 93.2}, {6, 0, 87.2}},
+       {87.2, 3, 6}},
+      {"a watched spin between two lost rounds keeps the run",
+       {{1, 0, 99}, {0, 0, 99}, {3, 0, 96}, {6, 7.2, 97.2}},
+       {96, 2, 6}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RunRecords records(RecordsOptions{});
+    for (const Round& r : c.rounds) records.add_round(9, r.staked, r.returned, r.balance);
+    EXPECT_DOUBLE_EQ(records.round_figures().lowest_balance, c.want.lowest_balance);
+    EXPECT_EQ(records.round_figures().longest_losing_run, c.want.longest_losing_run);
+    EXPECT_DOUBLE_EQ(records.round_figures().largest_stake, c.want.largest_stake);
+  }
+}
+
 TEST(RunRecordsTest, EachRoundHasTheChanceOfTheGoalNowOrAnEmptyField) {
   const test_support::TempDir dir;
   RecordsOptions options = in(dir.path());

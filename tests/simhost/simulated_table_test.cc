@@ -593,7 +593,12 @@ TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
   const std::string email = read(dir_ / "email-1.eml");
   EXPECT_THAT(email, HasSubstr("From: support@example.net\r\nTo: user@example.org\r\n"));
   EXPECT_THAT(email, HasSubstr("Subject: Orvanta on Stake_com / Instant Roulette: Won\r\n"));
-  EXPECT_THAT(email, HasSubstr("Final balance: 110.4\r\n"));
+  // Amounts as money, two decimals and the currency, where the record has
+  // the host's value.
+  EXPECT_THAT(email, HasSubstr("Final balance: 110.40 USD\r\n"));
+  EXPECT_THAT(email, HasSubstr("Base unit: 0.10 USD\r\n"));
+  EXPECT_THAT(email, HasSubstr("Initial balance: 100.00 USD\r\n"));
+  EXPECT_THAT(email, HasSubstr("Goal: 10.00 USD\r\n"));
   EXPECT_THAT(email, HasSubstr("Duration: 00:02:05\r\n"));
   // The e-mail's Date is the clock's day; its headers end at an empty line.
   EXPECT_THAT(email, HasSubstr("Date: Thu, 01 Jan 2026 00:00:00 +0000\r\n"));

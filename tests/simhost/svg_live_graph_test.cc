@@ -147,7 +147,7 @@ TEST(SvgLiveGraph, KeepsEveryUpdateAndDrawsTheLatestCurveWithItsLines) {
   ASSERT_FALSE(elements.empty());
   EXPECT_EQ(elements[0].name, "svg");
   ASSERT_NE(with_class(elements, "title"), nullptr);
-  EXPECT_EQ(with_class(elements, "title")->text, "Live Stats: Orvanta - final balance 110.0");
+  EXPECT_EQ(with_class(elements, "title")->text, "Live Stats: Orvanta - final balance 110.00");
   EXPECT_THAT(with_class(elements, "label")->text, HasSubstr("Orvanta"));
   EXPECT_EQ(with_class(elements, "x-label")->text, "spin");
   EXPECT_EQ(with_class(elements, "y-label")->text, "balance");
@@ -311,10 +311,10 @@ TEST(SvgLiveGraph, MarksPausesTheStakeAndTheEndOfARun) {
 
   const auto elements = parse_xml(window.svg);
   EXPECT_EQ(with_class(elements, "title")->text,
-            "Live Stats: Orvanta - Won, final balance 110.0 USD");
+            "Live Stats: Orvanta - Won, final balance 110.00 USD");
   EXPECT_EQ(with_class(elements, "y-label")->text, "balance (USD)");
   EXPECT_EQ(with_class(elements, "stake-label")->text, "stake (USD)");
-  EXPECT_THAT(with_class(elements, "label")->text, HasSubstr("spins 0 to 5, 4 rounds, 2 pauses"));
+  EXPECT_THAT(with_class(elements, "label")->text, HasSubstr("Orvanta - 4 rounds, 2 pauses"));
 
   std::vector<std::string> pause_titles;
   for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
@@ -421,6 +421,112 @@ TEST(SvgLiveGraph, TheBalanceTicksGroupThousands) {
   }
   EXPECT_THAT(ticks, ::testing::Contains("1,000,000"));
   EXPECT_THAT(ticks, ::testing::Not(::testing::Contains("1000000")));
+}
+
+// Where a name of a line stands: its text (its lines joined by a blank),
+// its top and bottom (12 px text) and its left and right ends (7 px a
+// character, generous).
+struct LabelBox {
+  std::string text;
+  double top, bottom, left, right;
+};
+
+LabelBox label_box(const std::vector<Element>& elements, const std::string& name) {
+  std::size_t i = 0;
+  while (i < elements.size() && (elements[i].attributes.count("class") == 0 ||
+                                 elements[i].attributes.at("class") != name)) {
+    ++i;
+  }
+  EXPECT_LT(i, elements.size()) << name;
+  if (i == elements.size()) return {};
+  std::vector<const Element*> lines = {&elements[i]};
+  if (elements[i].text.empty()) {
+    lines.clear();
+    for (std::size_t k = i + 1; k < elements.size() && elements[k].name == "tspan"; ++k) {
+      lines.push_back(&elements[k]);
+    }
+  }
+  LabelBox box{"", HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+  for (const Element* line : lines) {
+    box.text += (box.text.empty() ? "" : " ") + line->text;
+    const double y = std::stod(line->attributes.at("y"));
+    const double x = std::stod(line->attributes.at("x"));
+    box.top = std::min(box.top, y - 6);
+    box.bottom = std::max(box.bottom, y + 6);
+    box.left = std::min(box.left, x);
+    box.right = std::max(box.right, x + 7.0 * static_cast<double>(line->text.size()));
+  }
+  return box;
+}
+
+// Every amount a person reads on the chart has two decimals, its thousands
+// grouped and the currency; the names of the lines never touch, nor leave
+// the page; each vertical axis's name stands beside its own numbers.
+TEST(SvgLiveGraph, AmountsReadAsMoneyAndLabelsNeverTouch) {
+  struct Case {
+    const char* name;
+    double start, goal_balance, floor;
+    std::vector<double> balances;
+    const char* goal_text;
+    const char* start_text;
+    const char* title_end;
+  };
+  const Case kCases[] = {
+      {"a small run",
+       100,
+       110,
+       50,
+       {100, 96, 110},
+       "goal 110.00 USD",
+       "start 100.00 USD",
+       "final balance 110.00 USD"},
+      {"a billion, the goal near the start",
+       1e9,
+       1000080000,
+       999e6,
+       {1e9, 1000040000, 1000080000},
+       "goal 1,000,080,000.00 USD",
+       "start 1,000,000,000.00 USD",
+       "final balance 1,000,080,000.00 USD"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SvgLiveGraphFactory factory({}, {c.goal_balance, c.floor}, {"USD", nullptr, nullptr});
+    auto graph = factory.create("Live Stats", "Orvanta", "icon", c.start);
+    std::vector<long long> spins;
+    for (std::size_t i = 0; i < c.balances.size(); ++i) spins.push_back(static_cast<long long>(i));
+    graph->update_graph("Orvanta", spins, c.balances, 1);
+    graph->run();
+    const auto elements = parse_xml(factory.windows()[0]->svg);
+    const LabelBox goal = label_box(elements, "goal-line-label");
+    const LabelBox start = label_box(elements, "start-line-label");
+    EXPECT_EQ(goal.text, c.goal_text);
+    EXPECT_EQ(start.text, c.start_text);
+    EXPECT_THAT(with_class(elements, "title")->text, ::testing::EndsWith(c.title_end));
+    // The two names apart, each within the page, right of the panel.
+    EXPECT_TRUE(goal.bottom <= start.top || start.bottom <= goal.top)
+        << goal.top << "-" << goal.bottom << " and " << start.top << "-" << start.bottom;
+    const double width = std::stod(elements[0].attributes.at("width"));
+    const double panel_right = std::stod(with_class(elements, "x-axis")->attributes.at("x2"));
+    for (const LabelBox& label : {goal, start}) {
+      EXPECT_LE(label.right, width) << label.text;
+      EXPECT_GT(label.left, panel_right) << label.text;
+    }
+    // The balance axis's name right of the page's edge and left of its
+    // widest number, which ends 8 px left of the axis.
+    double widest = 0;
+    for (const Element& e : elements) {
+      if (e.name == "text" && e.attributes.count("text-anchor") != 0 &&
+          e.attributes.at("text-anchor") == "end" && e.attributes.count("dominant-baseline") != 0 &&
+          std::isdigit(static_cast<unsigned char>(e.text.front())) != 0) {
+        widest = std::max(widest, 7.0 * static_cast<double>(e.text.size()));
+      }
+    }
+    const double axis = std::stod(with_class(elements, "y-axis")->attributes.at("x1"));
+    const double name_x = std::stod(with_class(elements, "y-label")->attributes.at("x"));
+    EXPECT_LT(name_x + 7, axis - 8 - widest);
+    EXPECT_GT(name_x, axis - 8 - widest - 30);
+  }
 }
 
 // The lines are money as the host shows it: the amounts rounded, the sum
@@ -542,9 +648,9 @@ TEST(SvgLiveGraph, CountsTheRoundsItDrew) {
     const char* counted;
   };
   constexpr Case kCases[] = {
-      {"the start alone", 1, ", 0 rounds,"},
-      {"one round", 2, ", 1 round,"},
-      {"a thinned curve", 5001, ", 5000 rounds,"},
+      {"the start alone", 1, " 0 rounds,"},
+      {"one round", 2, " 1 round,"},
+      {"a thinned curve", 5001, " 5,000 rounds,"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -320,7 +320,9 @@ def test_the_command_sends_to_and_from_a_mailbox_of_any_form(tmp_path, to_addr, 
 
 
 def element_count(root):
-    return sum(1 for _ in root.iter())
+    # A line's name too long for one line is written in two: its tspans
+    # are not counted.
+    return sum(1 for element in root.iter() if element.tag != SVG + "tspan")
 
 
 @pytest.mark.parametrize("name", HOSTILE_NAMES)
@@ -334,8 +336,8 @@ def test_the_chart_holds_a_text_as_xml_text(tmp_path, name):
     texts = {element.get("class"): "".join(element.itertext()) for element in root.iter(SVG + "text")}
     shown = xml_text(raw)
     assert texts["y-label"] == f"balance ({shown})" if shown else "balance"
-    assert texts["title"].startswith(f"{shown}: Orvanta - Won, final balance 101.0")
-    assert texts["label"].startswith(f"{shown} - spins 0 to 3")
+    assert texts["title"].startswith(f"{shown}: Orvanta - Won, final balance 101.00")
+    assert re.match(rf"{re.escape(shown)} - \d+ rounds?, ", texts["label"]), texts["label"]
 
 
 @pytest.mark.parametrize("name", HOSTILE_NAMES)
@@ -393,7 +395,8 @@ def test_the_report_page_holds_a_text_as_html_text(tmp_path, name):
     assert done.returncode == 0, done.stderr
     page = read_page(out / "report.html")
     plain = read_page(probe(tmp_path / "plain")[0] / "report.html")
-    assert page.tags == plain.tags
+    # A line's name too long for one line is written in two tspans.
+    assert [t for t in page.tags if t != "tspan"] == [t for t in plain.tags if t != "tspan"]
     shown = xml_text(raw)
     assert page.cells == ["casino", shown, "mode", shown, "seed", shown]
 

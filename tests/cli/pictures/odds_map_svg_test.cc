@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -152,6 +153,71 @@ TEST(OddsMapSvg, ALongTitleIsWrappedWithinThePicture) {
     const std::size_t start = title_text.find('>', at) + 1;
     const std::size_t length = title_text.find("</tspan>", start) - start;
     EXPECT_LE(10 + 0.6 * 14 * static_cast<double>(length), width);
+  }
+}
+
+// The number in `text` after `name="`, from `from` on.
+double attribute_after(const std::string& text, std::size_t from, const std::string& name) {
+  const std::size_t at = text.find(name + "=\"", from);
+  return std::stod(text.substr(at + name.size() + 2));
+}
+
+// A map a reader takes in at once: the viridis scale (dark blue to yellow,
+// read alike with red-green colour blindness), the loss limits growing
+// upwards, the 10 % and 90 % ticks of the scale named, a legend that says
+// what the lines are.
+TEST(OddsMapSvg, AScaleEveryoneReadsAndLossLimitsUpwards) {
+  OddsMap map = falling_map(5);
+  map.cells[0][0].chance = 0;
+  map.cells[4][4].chance = 1;
+  const std::string svg = odds_map_svg(map);
+  EXPECT_NE(svg.find("fill=\"rgb(68,1,84)\" data-chance=\"0.000000\""), std::string::npos);
+  EXPECT_NE(svg.find("fill=\"rgb(253,231,37)\" data-chance=\"1.000000\""), std::string::npos);
+  EXPECT_EQ(svg.find("rgb(191,38,38)"), std::string::npos);  // the old red end
+  // The first loss limit's row lies under the last's.
+  const std::size_t first = svg.find("loss limit 10.0:");
+  const std::size_t last = svg.find("loss limit 50.0:");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+  const double first_y = attribute_after(svg, svg.rfind("<rect", first), "y");
+  const double last_y = attribute_after(svg, svg.rfind("<rect", last), "y");
+  EXPECT_GT(first_y, last_y);
+  const std::size_t legend = svg.find("class=\"legend\"");
+  for (const char* tick : {">0 %<", ">10 %<", ">25 %<", ">50 %<", ">75 %<", ">90 %<", ">100 %<"}) {
+    EXPECT_NE(svg.find(tick, legend), std::string::npos) << tick;
+  }
+  EXPECT_NE(svg.find("black lines: where the chance", legend), std::string::npos);
+  EXPECT_EQ(svg.find("lines: contours"), std::string::npos);
+}
+
+// On a grid whose cells hold their figures, no contour's name covers a
+// cell's figures: each stands on a border between two rows, which the
+// figures (a cell's middle) never reach.
+TEST(OddsMapSvg, ContourNamesNeverCoverACellsFigures) {
+  for (const std::size_t n : {2u, 5u, 12u}) {
+    SCOPED_TRACE(n);
+    // Chances falling across and upwards: lines that cross cells slantwise.
+    OddsMap map = falling_map(n);
+    for (std::size_t r = 0; r < n; ++r) {
+      for (std::size_t c = 0; c < n; ++c) {
+        map.cells[r][c].chance =
+            0.95 - 0.9 * static_cast<double>(2 * c + r) / static_cast<double>(3 * (n - 1));
+      }
+    }
+    const std::string svg = odds_map_svg(map);
+    const double first_cell_y = attribute_after(svg, svg.find("class=\"cell\""), "y");
+    const double cell = attribute_after(svg, svg.find("class=\"cell\""), "height");
+    std::size_t labels = 0;
+    for (std::size_t at = svg.find("class=\"contour-label\""); at != std::string::npos;
+         at = svg.find("class=\"contour-label\"", at + 1)) {
+      ++labels;
+      // The baseline 3.5 px under the name's middle, 10 px text.
+      const double middle = attribute_after(svg, at, "y") - 3.5;
+      const double rows = (middle - first_cell_y) / cell;
+      const double off_border = std::fabs(rows - std::round(rows)) * cell;
+      EXPECT_LT(off_border, 0.2) << "a contour name at y " << middle;
+    }
+    EXPECT_GT(labels, 0u);
   }
 }
 

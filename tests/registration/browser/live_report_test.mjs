@@ -60,7 +60,10 @@ try {
   check(curve.height > 0.8 * yAxis.height, 'the balance range follows the curve');
   check(stakes.y > xAxis.y, 'the stake panel lies under the balance panel');
   const title = await page.locator('text.title').textContent();
-  check(title.includes(`${run.outcome}, final balance ${run.balance} USD`),
+  // Amounts a person reads: two decimals, thousands grouped, the currency.
+  const shownBalance = Number(run.balance).toLocaleString('en-US',
+    { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  check(title.includes(`${run.outcome}, final balance ${shownBalance} USD`),
     `the title names the outcome and final balance (${title})`);
   check((await page.locator('text.y-label').textContent()) === 'balance (USD)',
     'the balance axis names the currency');
@@ -88,8 +91,32 @@ try {
   check(Number(await cell('summary', 'Rounds')) === rounds.length &&
     Number(run.rounds) === rounds.length, 'the rounds are those of rounds.csv');
   check((await cell('settings', 'seed')) === run.seed && run.seed === '1', 'the seed is the run\'s');
-  const runRecord = await page.locator('#run-record td').allTextContents();
-  check(runRecord.join(',') === Object.values(run).join(','), 'the run record is the row of runs.csv');
+  // The settings once, in one format: no table repeats the run record, and
+  // no name stands twice in the summary and the settings.
+  check((await page.locator('#run-record').count()) === 0, 'no run record table repeats the settings');
+  const names = (await page.locator('#summary th, #settings th').allTextContents())
+    .map((name) => name.toLowerCase());
+  check(new Set(names).size === names.length, `each figure is shown once (${names})`);
+  check((await cell('settings', 'casino')) === run.casino, 'the settings hold the run\'s casino');
+  // What a player looks for, from every round of rounds.csv.
+  const balances = rounds.map((r) => Number(r.balance));
+  const lowest = Math.min(Number(run.initial_balance), ...balances);
+  check(amount(await cell('summary', 'Lowest balance')) === Math.round(lowest * 100) / 100,
+    'the lowest balance is that of rounds.csv');
+  check(amount(await cell('summary', 'Largest stake')) ===
+    Math.round(Math.max(...rounds.map((r) => Number(r.stake))) * 100) / 100,
+  'the largest stake is that of rounds.csv');
+  let losing = 0;
+  let longest = 0;
+  for (let i = 0; i < rounds.length; ++i) {
+    const next = rounds[i + 1];
+    // A round was lost where the level rose after it.
+    losing = next && Number(next.level) > Number(rounds[i].level) ? losing + 1 : 0;
+    longest = Math.max(longest, losing);
+  }
+  check((await cell('summary', 'Longest losing run')).startsWith(`${longest} round`) ||
+    (await cell('summary', 'Longest losing run')).startsWith(`${longest + 1} round`),
+  'the longest losing run is that of rounds.csv');
   const shown = await page.locator('#rounds tr:not(.gap)').evaluateAll((rows) =>
     rows.slice(1).map((row) => [...row.cells].map((c) => c.textContent).join(',')));
   const first = rounds.slice(0, 100);
