@@ -105,10 +105,12 @@ double rounded_power(double base, double exponent);
 
 // base^exponent as the host's Python raises a float to a whole power
 // (float ** int): through its C runtime's pow. That is std::pow where the
-// plug-in is built against the same runtime (glibc); mingw-w64's own pow,
-// which Windows builds link in its place, is x87 code several units in the
-// last place off (10^308 six above 1e308), where the host's runtime rounds
-// correctly, so there it is rounded_power.
+// plug-in is built against the same runtime (glibc, itself a unit off now
+// and then: 10^23 above 1e23). A Windows build links mingw-w64's own pow
+// instead of the Microsoft runtime's that the host's Python calls, and that
+// x87 code is several units off (10^308 six above 1e308, so that the loop
+// stopped below a power that overflows): there it is rounded_power, which
+// an accurate pow gives in all but the rarest cases.
 double hosts_power(double base, double exponent);
 
 // The largest exponent with base^exponent <= n (0 when n < 1) and
