@@ -67,9 +67,54 @@ double checked_base_unit(double base_unit) {
 
 namespace {
 
+// A number as the unevaluated sum high + low, |low| at most half a unit in
+// the last place of high.
+struct DoubleDouble {
+  double high;
+  double low;
+};
+
+DoubleDouble times(DoubleDouble a, DoubleDouble b) {
+  const double product = a.high * b.high;
+  if (!std::isfinite(product)) return {product, 0};
+  const double rest = std::fma(a.high, b.high, -product) + (a.high * b.low + a.low * b.high);
+  const double high = product + rest;
+  return {high, rest - (high - product)};
+}
+
+}  // namespace
+
+double rounded_power(double base, double exponent) {
+  if (!(exponent >= 0 && exponent < 0x1p64) || exponent != std::floor(exponent)) {
+    return std::pow(base, exponent);
+  }
+  // By squaring in about 106 bits: a whole exponent below 2^64 takes at most
+  // 127 products, each off by a relative 2^-104 or so, far inside the half
+  // unit in the last place that the final rounding may take.
+  auto k = static_cast<unsigned long long>(exponent);
+  DoubleDouble result{1, 0};
+  DoubleDouble square{base, 0};
+  while (k != 0) {
+    if ((k & 1) != 0) result = times(result, square);
+    k >>= 1;
+    if (k != 0) square = times(square, square);
+  }
+  return result.high;
+}
+
+double hosts_power(double base, double exponent) {
+#ifdef __MINGW32__
+  return rounded_power(base, exponent);
+#else
+  return std::pow(base, exponent);
+#endif
+}
+
+namespace {
+
 // base raised to `exponent`, as the rule's loop raises it at each step.
 double raised(double base, long long exponent) {
-  return std::pow(base, static_cast<double>(exponent));
+  return hosts_power(base, static_cast<double>(exponent));
 }
 
 // How far below a pair of raised() values that straddles n the first one

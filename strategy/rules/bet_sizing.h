@@ -98,9 +98,24 @@ enum class PowerBeyondRange {
   kOverflows,
 };
 
+// base^exponent for a whole exponent from 0 to below 2^64, rounded to the
+// nearest double as a correctly rounded pow gives it (std::pow for any
+// other exponent). An infinite or NaN base gives what std::pow gives.
+double rounded_power(double base, double exponent);
+
+// base^exponent as the host's Python raises a float to a whole power
+// (float ** int): through its C runtime's pow. That is std::pow where the
+// plug-in is built against the same runtime (glibc, itself a unit off now
+// and then: 10^23 above 1e23). A Windows build links mingw-w64's own pow
+// instead of the Microsoft runtime's that the host's Python calls, and that
+// x87 code is several units off (10^308 six above 1e308, so that the loop
+// stopped below a power that overflows): there it is rounded_power, which
+// an accurate pow gives in all but the rarest cases.
+double hosts_power(double base, double exponent);
+
 // The largest exponent with base^exponent <= n (0 when n < 1) and
 // n - base^exponent: exactly what raising base to 1, 2, 3, ... with
-// std::pow until the power passes n gives, in logarithmic time. A NaN in n
+// hosts_power until the power passes n gives, in logarithmic time. A NaN in n
 // or base passes no comparison, so it gives (0, n - 1) like any n below
 // base. Throws std::invalid_argument("Number must be non-negative and base
 // must be greater than 1.") when n < 0 or base <= 1, and

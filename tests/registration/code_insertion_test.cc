@@ -8,6 +8,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/join.h"
@@ -218,7 +219,10 @@ TEST(CodeInsertion, FragmentTakesTheIndentationOfTheLineItFollows) {
     std::vector<std::string> lines = split_lines(c.input);
     std::ostringstream out;
     ASSERT_TRUE(insert_code(lines, c.placement, c.code, "L", out, Indentation::kLikeTheLineBefore));
-    EXPECT_EQ(base::join(lines), c.expected);
+    // A file without a line break of its own takes the platform's.
+    const bool has_break = std::string_view(c.input).find('\n') != std::string_view::npos;
+    EXPECT_EQ(base::join(lines),
+              has_break ? std::string(c.expected) : with_line_breaks(c.expected, kLineBreak));
     EXPECT_EQ(out.str(), "");
   }
 }

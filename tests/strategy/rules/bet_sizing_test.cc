@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -263,13 +264,13 @@ TEST(PowerAndRemainder, AnInfiniteNumberOverflowsInsteadOfLoopingForEver) {
 PowerAndRemainder rules_loop(double n, double base) {
   if (n < 0 || base <= 1) throw std::invalid_argument(kPowerAndRemainderRefusal);
   long long exponent = 0;
-  while (std::pow(base, static_cast<double>(exponent + 1)) <= n) {
-    if (std::isinf(std::pow(base, static_cast<double>(exponent + 1)))) {
+  while (hosts_power(base, static_cast<double>(exponent + 1)) <= n) {
+    if (std::isinf(hosts_power(base, static_cast<double>(exponent + 1)))) {
       throw std::overflow_error("the power overflows");
     }
     ++exponent;
   }
-  return {exponent, n - std::pow(base, static_cast<double>(exponent))};
+  return {exponent, n - hosts_power(base, static_cast<double>(exponent))};
 }
 
 std::string shown(double value) {
@@ -293,6 +294,46 @@ void expect_as_the_loop(double n, double base) {
   }
 }
 
+TEST(RoundedPower, IsTheNearestDoubleOfTheExactPower) {
+  // strtod rounds the decimal 1eK correctly: the nearest double of 10^K.
+  for (int k = 0; k <= 308; ++k) {
+    const std::string decimal = "1e" + std::to_string(k);
+    EXPECT_EQ(rounded_power(10, k), std::strtod(decimal.c_str(), nullptr)) << decimal;
+  }
+  EXPECT_TRUE(std::isinf(rounded_power(10, 309)));
+  EXPECT_EQ(rounded_power(2, 1023), 0x1p1023);
+  EXPECT_TRUE(std::isinf(rounded_power(2, 1024)));
+  EXPECT_EQ(rounded_power(3, 33), 5559060566555523.0);  // below 2^53: exact
+  EXPECT_EQ(rounded_power(1.5, 0), 1);
+  EXPECT_EQ(rounded_power(std::nan(""), 0), 1);
+  EXPECT_TRUE(std::isnan(rounded_power(std::nan(""), 3)));
+  EXPECT_TRUE(std::isinf(rounded_power(HUGE_VAL, 2)));
+  // (1 + 2^-52)^(2^52) is e less e/2^53 or so, to a relative 2^-104.
+  EXPECT_NEAR(rounded_power(1 + 0x1p-52, 0x1p52), std::exp(1.0), 4e-16);
+  EXPECT_EQ(rounded_power(2, 0.5), std::pow(2, 0.5));
+}
+
+TEST(RoundedPower, IsTheNearestDoubleOfAWholePower) {
+  // The powers of whole bases below 2^127 are exact in 128 bits, and the
+  // conversion of one to a double rounds to the nearest: beyond 2^53 most
+  // of them lie between doubles, where a pow that is one unit off shows.
+  for (unsigned base = 3; base < 1000; base += 2) {
+    Wide power = 1;
+    for (int k = 1; power <= std::numeric_limits<Wide>::max() / base; ++k) {
+      power *= base;
+      ASSERT_EQ(rounded_power(base, k), static_cast<double>(power))
+          << "base " << base << " exponent " << k;
+    }
+  }
+  // A square rounded once is the nearest double of the exact square.
+  std::mt19937_64 random(20270104);
+  std::uniform_real_distribution<double> log_base(0, 300);
+  for (int i = 0; i < 2000; ++i) {
+    const double base = std::exp(log_base(random));
+    ASSERT_EQ(rounded_power(base, 2), base * base) << shown(base);
+  }
+}
+
 TEST(PowerAndRemainder, AgreesWithTheLoopOfTheRuleOnATableOfCases) {
   constexpr double kMax = std::numeric_limits<double>::max();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -305,7 +346,7 @@ TEST(PowerAndRemainder, AgreesWithTheLoopOfTheRuleOnATableOfCases) {
     // Either side of 1, of base and of powers of base along the way: where
     // a power rounds, the loop's answer may differ from the exact power's.
     for (const double exponent : {0.0, 1.0, 2.0, 7.0, 50.0, 200.0, 1000.0}) {
-      const double power = std::pow(base, exponent);
+      const double power = hosts_power(base, exponent);
       if (!std::isfinite(power)) continue;
       numbers.insert(numbers.end(),
                      {std::nextafter(power, 0), power, std::nextafter(power, HUGE_VAL)});
@@ -330,7 +371,7 @@ TEST(PowerAndRemainder, AgreesWithTheLoopOfTheRuleOnNumbersOfEveryMagnitude) {
     expect_as_the_loop(n, base);
     // The loop's own power next to n, and the doubles either side of it.
     const long long exponent = power_and_remainder(n, base).exponent;
-    const double power = std::pow(base, static_cast<double>(exponent + 1));
+    const double power = hosts_power(base, static_cast<double>(exponent + 1));
     if (std::isfinite(power)) {
       expect_as_the_loop(std::nextafter(power, 0), base);
       expect_as_the_loop(power, base);
@@ -353,7 +394,7 @@ TEST(PowerAndRemainder, ABaseNearOneAndAHugeNumberAreAnsweredAtOnce) {
   for (const auto& c : kCases) {
     SCOPED_TRACE("n " + shown(c.n) + " base " + shown(c.base));
     const auto [exponent, remainder] = power_and_remainder(c.n, c.base);
-    const auto raised = [&](long long k) { return std::pow(c.base, static_cast<double>(k)); };
+    const auto raised = [&](long long k) { return hosts_power(c.base, static_cast<double>(k)); };
     EXPECT_LE(raised(exponent), c.n);
     EXPECT_GT(raised(exponent + 1), c.n);
     for (long long k = std::max(0LL, exponent - 3000); k < exponent; ++k) {
@@ -398,7 +439,7 @@ TEST(PowerAndRemainder, APowerBeyondTheRangeOverflowsWhereTheHostsPowerDoes) {
                  std::overflow_error);
     // Where an infinite power stops the loop, the answer is the last power.
     const auto answer = power_and_remainder(c.n, c.base);
-    EXPECT_TRUE(std::isinf(std::pow(c.base, static_cast<double>(answer.exponent + 1))));
+    EXPECT_TRUE(std::isinf(hosts_power(c.base, static_cast<double>(answer.exponent + 1))));
   }
   // Within the range both give the same answer.
   constexpr Case kWithin[] = {{1e307, 10}, {std::nextafter(0x1p1023, 0), 2}, {1e300, 1.1}};
