@@ -134,21 +134,38 @@ bool same(const State& a, double balance, double bet_amount) {
 
 }  // namespace
 
-void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
-                             std::vector<LiveState>* visited, const FoundSeries& found) {
-  result = LiveSeries{};
-  result.mark = mark;
-  result.first = first;
-  // As many as the series before had: one allocation where the next
-  // series is much like the last.
-  result.exits.reserve(exits_before_);
-  // Without the recovery a level's ends come in order, and few amounts
-  // come again: sorted once at the end instead of looked up in a table.
-  end_sums_.clear(rounds_.rule().conservative);
-  exit_sums_.clear(rounds_.rule().conservative);
+// One call of solve: the series' sums, the states of the level walked and
+// of the next, each state's round passed on to where its chances lead.
+// Its functions are forced inline: they are the loop of the walk, split
+// for reading only.
+struct LiveSeriesWalker::Walk {
+  LiveSeriesWalker& walker;
+  LiveSeries& result;
+  std::vector<LiveState>* visited;
+  double mark;
+  bool first;
+  std::uint64_t budget;
+  // Without the "Conservative" recovery every state of a level has the
+  // level's stake, so both rounds lead to higher balances from higher
+  // balances: two lists in order, merged, take the place of the queue.
+  bool in_order = !walker.rounds_.rule().conservative;
+  Queue* level_states = &walker.queues_[0];
+  Queue* next_states = &walker.queues_[1];
+  std::vector<Weighed>* level_list = &walker.lists_[0];
+  std::vector<Weighed>* next_list = &walker.lists_[1];
+
+  // Where the merge of the level's list and the states that won rounds
+  // reached stands, in order.
+  struct Merge {
+    const Weighed* level_data;
+    std::size_t level_size;
+    std::size_t from_level = 0;
+    std::size_t from_won = 0;
+  };
+
   // `stake`: round2(live_staked(bet_amount, 0)) of the end's stake.
-  const auto end = [&](double balance, double stake, double chance) {
-    switch (rounds_.outcome_at_stake(balance, stake)) {
+  [[gnu::always_inline]] void end(double balance, double stake, double chance) {
+    switch (walker.rounds_.outcome_at_stake(balance, stake)) {
       case LiveOutcome::kWon:
         result.won += chance;
         break;
@@ -163,80 +180,123 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         break;
     }
     result.balance += chance * balance;
-    if (keep_ends_) end_sums_.add(result.ends, balance, chance);
-  };
-  const double first_bet =
-      first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
-  if (!rounds_.plays(mark, first_bet)) {
-    end(mark, round2(live_staked(first_bet, 0)), 1.0);
-    return;
+    if (walker.keep_ends_) walker.end_sums_.add(result.ends, balance, chance);
   }
-  // Without the "Conservative" recovery every state of a level has the
-  // level's stake, so both rounds lead to higher balances from higher
-  // balances: two lists in order, merged, take the place of the queue.
-  const bool in_order = !rounds_.rule().conservative;
-  Queue* level_states = &queues_[0];
-  Queue* next_states = &queues_[1];
-  level_states->clear();
-  next_states->clear();
-  std::vector<Weighed>* level_list = &lists_[0];
-  std::vector<Weighed>* next_list = &lists_[1];
-  level_list->clear();
-  next_list->clear();
-  if (in_order) {
-    level_list->push_back({mark, first_bet, 1.0});
-  } else {
-    level_states->push({mark, first_bet, 1.0});
+
+  void begin(double first_bet) {
+    level_states->clear();
+    next_states->clear();
+    level_list->clear();
+    next_list->clear();
+    if (in_order) {
+      level_list->push_back({mark, first_bet, 1.0});
+    } else {
+      level_states->push({mark, first_bet, 1.0});
+    }
   }
-  std::size_t published = 0;  // exits passed to `found`
-  for (std::uint32_t level = 1;
-       level <= levels_ && (in_order ? !level_list->empty() : !level_states->empty()); ++level) {
+
+  bool level_empty() const { return in_order ? level_list->empty() : level_states->empty(); }
+
+  void next_level() {
+    std::swap(level_states, next_states);
+    std::swap(level_list, next_list);
+  }
+
+  // The level's states of the next balance, in `group`; false when none is
+  // left.
+  [[gnu::always_inline]] bool take_group(Merge& merge, Weighed (&pair)[2], Weighed*& group,
+                                         std::size_t& group_size) {
+    if (in_order) {
+      const std::size_t won_size = walker.won_.size();
+      const bool in_level = merge.from_level < merge.level_size;
+      const bool in_won = merge.from_won < won_size;
+      if (!in_level && !in_won) return false;
+      const Weighed* const level_data = merge.level_data;
+      const Weighed* const won_data = walker.won_.data();
+      const double least = !in_won     ? level_data[merge.from_level].balance
+                           : !in_level ? won_data[merge.from_won].balance
+                                       : std::min(level_data[merge.from_level].balance,
+                                                  won_data[merge.from_won].balance);
+      // Each list rises strictly (append_in_order): a balance is in each
+      // at most once.
+      group_size = 0;
+      if (in_level && level_data[merge.from_level].balance == least) {
+        pair[group_size++] = level_data[merge.from_level++];
+      }
+      if (in_won && won_data[merge.from_won].balance == least) {
+        pair[group_size++] = won_data[merge.from_won++];
+      }
+      group = pair;
+    } else {
+      if (level_states->empty()) return false;
+      level_states->take_least(walker.balance_);
+      group = walker.balance_.data();
+      group_size = walker.balance_.size();
+    }
+    return true;
+  }
+
+  // The round played from one state at `level` with its chance `mass`;
+  // false once the budget is spent.
+  [[gnu::always_inline]] bool play(double balance, double bet_amount, double mass,
+                                   std::uint32_t level) {
+    if (++result.states > budget) {
+      result.over = true;
+      return false;
+    }
+    if (visited != nullptr) visited->push_back({balance, bet_amount, level});
+    const LiveRounds::Round round = walker.rounds_.round(balance, mark, level, bet_amount);
+    result.rounds += mass;
+    result.staked += mass * round.stake;
+    if (round.stake > result.largest_stake) {
+      result.largest_stake = round.stake;
+      result.largest_level = level;
+    }
+    const double won_chance = mass * kWinChance;
+    switch (round.won.kind) {
+      case LiveKind::kSeries:
+        if (!first && round.won.balance == mark) {
+          result.again += won_chance;
+        } else {
+          walker.exit_sums_.add(result.exits, round.won.balance, won_chance);
+        }
+        break;
+      case LiveKind::kEnd:
+        end(round.won.balance, round.won.stake, won_chance);
+        break;
+      case LiveKind::kInner:
+        if (in_order) {
+          append_in_order(walker.won_, {round.won.balance, round.won.bet_amount, won_chance});
+        } else {
+          level_states->push({round.won.balance, round.won.bet_amount, won_chance});
+        }
+        break;
+    }
+    const double lost_chance = mass * kLossChance;
+    if (round.lost.kind != LiveKind::kInner) {
+      end(round.lost.balance, round.lost.stake, lost_chance);
+    } else if (in_order) {
+      append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
+    } else {
+      next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance});
+    }
+    return true;
+  }
+
+  // Every state of `level`, by rising balance; false once the budget is
+  // spent.
+  [[gnu::always_inline]] bool walk_level(std::uint32_t level) {
     next_states->clear();
     next_list->clear();
-    won_.clear();
-    std::size_t from_level = 0;
-    std::size_t from_won = 0;
+    walker.won_.clear();
     // The level's list is not changed while the level is walked; the
     // sizes and data of the lists are read once where they cannot change.
-    const Weighed* const level_data = level_list->data();
-    const std::size_t level_size = level_list->size();
+    Merge merge{level_list->data(), level_list->size()};
     Weighed pair[2]{};  // the states of one balance in order
     Weighed* group = pair;
     std::size_t group_size = 0;
-    for (;;) {
-      if (in_order) {
-        const std::size_t won_size = won_.size();
-        const bool in_level = from_level < level_size;
-        const bool in_won = from_won < won_size;
-        if (!in_level && !in_won) break;
-        const Weighed* const won_data = won_.data();
-        const double least =
-            !in_won     ? level_data[from_level].balance
-            : !in_level ? won_data[from_won].balance
-                        : std::min(level_data[from_level].balance, won_data[from_won].balance);
-        // Each list rises strictly (append_in_order): a balance is in
-        // each at most once.
-        group_size = 0;
-        if (in_level && level_data[from_level].balance == least) {
-          pair[group_size++] = level_data[from_level++];
-        }
-        if (in_won && won_data[from_won].balance == least) {
-          pair[group_size++] = won_data[from_won++];
-        }
-        group = pair;
-      } else {
-        if (level_states->empty()) break;
-        level_states->take_least(balance_);
-        group = balance_.data();
-        group_size = balance_.size();
-      }
-      // By rising stake; the chances of one state summed in a fixed order.
-      for (std::size_t i = 1; i < group_size; ++i) {
-        for (std::size_t j = i;
-             j > 0 && before(group[j], group[j - 1].balance, group[j - 1].bet_amount); --j) {
-          std::swap(group[j], group[j - 1]);
-        }
-      }
+    while (take_group(merge, pair, group, group_size)) {
+      sort_by_stake(group, group_size);
       for (std::size_t i = 0; i < group_size;) {
         const double balance = group[i].balance;
         const double bet_amount = group[i].bet_amount;
@@ -244,50 +304,52 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         for (; i < group_size && same(group[i], balance, bet_amount); ++i) {
           mass += group[i].mass;
         }
-        if (++result.states > budget) {
-          result.over = true;
-          return;
-        }
-        if (visited != nullptr) visited->push_back({balance, bet_amount, level});
-        const LiveRounds::Round round = rounds_.round(balance, mark, level, bet_amount);
-        result.rounds += mass;
-        result.staked += mass * round.stake;
-        if (round.stake > result.largest_stake) {
-          result.largest_stake = round.stake;
-          result.largest_level = level;
-        }
-        const double won_chance = mass * kWinChance;
-        switch (round.won.kind) {
-          case LiveKind::kSeries:
-            if (!first && round.won.balance == mark) {
-              result.again += won_chance;
-            } else {
-              exit_sums_.add(result.exits, round.won.balance, won_chance);
-            }
-            break;
-          case LiveKind::kEnd:
-            end(round.won.balance, round.won.stake, won_chance);
-            break;
-          case LiveKind::kInner:
-            if (in_order) {
-              append_in_order(won_, {round.won.balance, round.won.bet_amount, won_chance});
-            } else {
-              level_states->push({round.won.balance, round.won.bet_amount, won_chance});
-            }
-            break;
-        }
-        const double lost_chance = mass * kLossChance;
-        if (round.lost.kind != LiveKind::kInner) {
-          end(round.lost.balance, round.lost.stake, lost_chance);
-        } else if (in_order) {
-          append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
-        } else {
-          next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance});
-        }
+        if (!play(balance, bet_amount, mass, level)) return false;
       }
     }
-    std::swap(level_states, next_states);
-    std::swap(level_list, next_list);
+    return true;
+  }
+
+  // By rising stake, so that the chances of one state are summed in a
+  // fixed order.
+  [[gnu::always_inline]] static void sort_by_stake(Weighed* group, std::size_t group_size) {
+    for (std::size_t i = 1; i < group_size; ++i) {
+      for (std::size_t j = i;
+           j > 0 && before(group[j], group[j - 1].balance, group[j - 1].bet_amount); --j) {
+        std::swap(group[j], group[j - 1]);
+      }
+    }
+  }
+};
+
+void LiveSeriesWalker::start_series(double mark, bool first, LiveSeries& result) {
+  result = LiveSeries{};
+  result.mark = mark;
+  result.first = first;
+  // As many as the series before had: one allocation where the next
+  // series is much like the last.
+  result.exits.reserve(exits_before_);
+  // Without the recovery a level's ends come in order, and few amounts
+  // come again: sorted once at the end instead of looked up in a table.
+  end_sums_.clear(rounds_.rule().conservative);
+  exit_sums_.clear(rounds_.rule().conservative);
+}
+
+void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
+                             std::vector<LiveState>* visited, const FoundSeries& found) {
+  start_series(mark, first, result);
+  Walk walk{*this, result, visited, mark, first, budget};
+  const double first_bet =
+      first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
+  if (!rounds_.plays(mark, first_bet)) {
+    walk.end(mark, round2(live_staked(first_bet, 0)), 1.0);
+    return;
+  }
+  walk.begin(first_bet);
+  std::size_t published = 0;  // exits passed to `found`
+  for (std::uint32_t level = 1; level <= levels_ && !walk.level_empty(); ++level) {
+    if (!walk.walk_level(level)) return;
+    walk.next_level();
     // Only the first levels' exits are passed on at once: they are most of
     // the series found early, and each call takes the lock that the other
     // threads take their work under. The task passes on the rest when the
