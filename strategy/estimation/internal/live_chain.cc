@@ -723,6 +723,164 @@ namespace {
 
 // The work of explore_live_chain and live_chain_odds: the series solved
 // in work.solved, or passed on to `sums` when given.
+// Takes the next series from `pending` under the lock: several at once
+// where many wait, so that the lock is taken once for all of them.
+void take_batch(Exploration& work, std::vector<std::pair<double, int>>& taken) {
+  const std::size_t batch =
+      work.may_take() ? std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kBatch) : 1;
+  taken.clear();
+  while (taken.size() < batch) {
+    taken.push_back(*work.pending.begin());
+    work.pending.erase(work.pending.begin());
+    if (work.sums != nullptr) work.taken.insert(taken.back());
+  }
+  work.busy += taken.size();
+}
+
+// Tells the work, under the lock, of the series of `taken` solved since
+// the last told (`told` of them) up to `k`; false where they pass the
+// limit, which refuses the chain.
+bool tell_solved(Exploration& work, std::uint64_t max_states, std::unique_lock<std::mutex>& lock,
+                 const std::vector<std::pair<double, int>>& taken, std::size_t told, std::size_t k,
+                 bool over, std::uint64_t states, std::vector<double>& fresh,
+                 std::vector<LiveSeries>& solved, std::vector<LiveSeries>& done) {
+  work.busy -= k + 1 - told;
+  work.wake.notify_all();
+  if (over || work.states + states > max_states) {
+    work.refused = work.stop = true;
+    return false;
+  }
+  work.states += states;
+  work.solved_count += k + 1 - told;
+  // Those that `found` was not given yet, and on the calling thread alone
+  // all of them.
+  for (const double later_mark : fresh) work.add(later_mark);
+  fresh.clear();
+  if (work.sums != nullptr) {
+    for (std::size_t i = told; i <= k; ++i) work.taken.erase(taken[i]);
+    for (LiveSeries& one : solved) work.keep(std::move(one));
+    solved.clear();
+    work.pass_on(lock);
+  } else {
+    done.insert(done.end(), std::make_move_iterator(solved.begin()),
+                std::make_move_iterator(solved.end()));
+    solved.clear();
+  }
+  return true;
+}
+
+// Tells `progress` how far the work has come, outside the lock.
+void report_progress(Exploration& work, std::unique_lock<std::mutex>& lock,
+                     const LiveOddsProgressFn& progress) {
+  work.reported = work.states;
+  const LiveOddsProgress report{work.states, work.solved_count,
+                                work.solved_count + work.busy + work.pending.size()};
+  lock.unlock();
+  StopOnUnwind stop_on_throw(work, 0);
+  progress(report);
+  stop_on_throw.disarm();
+  lock.lock();
+}
+
+// The marks of later series that one task has found: most exits of a
+// series were found by the series before it, and are told apart here
+// without the lock.
+struct FreshMarks {
+  LiveStateIndex passed;  // the marks this task has passed on
+  std::vector<double> fresh;
+
+  void keep(std::span<const std::pair<double, double>> exits) {
+    for (const auto& exit : exits) {
+      if (passed.insert({amount_bits(exit.first), 0, 1}, 0).second) fresh.push_back(exit.first);
+    }
+  }
+  // Passes the marks found by the levels solved so far on at once.
+  void pass_on_now(Exploration& work, std::span<const std::pair<double, double>> exits) {
+    const std::size_t earlier = fresh.size();
+    keep(exits);
+    if (fresh.size() == earlier) return;
+    std::lock_guard lock(work.mutex);
+    for (std::size_t i = earlier; i < fresh.size(); ++i) work.add(fresh[i]);
+    fresh.resize(earlier);
+    work.wake.notify_all();
+  }
+};
+
+// One task of the exploration: takes series from `pending` until none is
+// left or the work stops, solves them and tells the work; `progress` is
+// told on the calling thread (`caller`) alone.
+void explore_task(const LiveMoneyRule& rule, const LiveOddsOptions& options, bool shared,
+                  const LiveOddsProgressFn& progress, std::thread::id caller, Exploration& work) {
+  std::unique_ptr<LiveSeriesWalker> walker;
+  FreshMarks marks;
+  const LiveSeriesWalker::FoundSeries found =
+      [&](std::span<const std::pair<double, double>> exits) { marks.pass_on_now(work, exits); };
+  std::vector<std::pair<double, int>> taken;
+  std::vector<LiveSeries> solved;  // of the batch, not yet told
+  std::vector<LiveSeries> done;    // by this task, to keep
+  std::unique_lock lock(work.mutex);
+  for (;;) {
+    work.wake.wait(lock, [&] { return work.stop || work.may_take() || work.busy == 0; });
+    if (work.stop || work.pending.empty()) break;
+    take_batch(work, taken);
+    std::uint64_t budget = options.max_states - work.states;
+    if (!walker && !work.spare.empty()) {
+      walker = std::move(work.spare.back());
+      work.spare.pop_back();
+    }
+    lock.unlock();
+    if (!walker) {
+      StopOnUnwind stop_on_unwind(work, taken.size());
+      walker = std::make_unique<LiveSeriesWalker>(rule);
+      walker->keep_ends(options.final_balances);
+      stop_on_unwind.disarm();
+    }
+    marks.fresh.clear();
+    std::uint64_t states = 0;  // of the series solved and not yet told
+    std::size_t told = 0;      // series of `taken` told
+    bool refused = false;
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+      const auto [mark, later] = taken[k];
+      StopOnUnwind stop_on_unwind(work, taken.size() - told);
+      LiveSeries series;
+      // Alone, the task takes the later series up only once this one is
+      // done: their marks are passed once each, sorted.
+      walker->solve(mark, later == 0, budget, series, nullptr,
+                    shared ? found : LiveSeriesWalker::FoundSeries{});
+      marks.keep(series.exits);
+      states += series.states;
+      budget -= std::min(budget, series.states);
+      const bool over = series.over;
+      // Held until passed on, or for good: without the room it grew by.
+      series.exits.shrink_to_fit();
+      series.ends.shrink_to_fit();
+      solved.push_back(std::move(series));
+      stop_on_unwind.disarm();
+      // The series solved are told at the end of the batch, and where they
+      // are passed on also before it when the lock is free: the chances of
+      // the later series wait for the lowest ones.
+      const bool last = over || k + 1 == taken.size();
+      if (!last && !(work.sums != nullptr && lock.try_lock())) continue;
+      if (last) lock.lock();
+      if (!tell_solved(work, options.max_states, lock, taken, told, k, over, states, marks.fresh,
+                       solved, done)) {
+        refused = true;
+        break;
+      }
+      states = 0;
+      told = k + 1;
+      if (!last) lock.unlock();
+    }
+    if (refused) break;
+    if (progress && std::this_thread::get_id() == caller &&
+        work.states - work.reported >= kStatesPerReport) {
+      report_progress(work, lock, progress);
+    }
+  }
+  for (LiveSeries& series : done) work.keep(std::move(series));
+  if (walker) work.spare.push_back(std::move(walker));
+}
+
 void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
              const LiveOddsProgressFn& progress, Exploration& work, LiveChainSums* sums) {
   const double start = live_money_start(rule).balance;
@@ -739,126 +897,7 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
                                      : options.for_each;
   const std::thread::id caller = std::this_thread::get_id();
   const auto task = [&](std::size_t) {
-    std::unique_ptr<LiveSeriesWalker> walker;
-    // The marks this task has passed on: most exits of a series were found
-    // by the series before it, and are told apart here without the lock.
-    LiveStateIndex passed;
-    std::vector<double> fresh;
-    const auto keep_fresh = [&](std::span<const std::pair<double, double>> exits, bool anew) {
-      if (anew) fresh.clear();
-      for (const auto& exit : exits) {
-        if (passed.insert({amount_bits(exit.first), 0, 1}, 0).second) fresh.push_back(exit.first);
-      }
-    };
-    const LiveSeriesWalker::FoundSeries found =
-        [&](std::span<const std::pair<double, double>> exits) {
-          const std::size_t earlier = fresh.size();
-          keep_fresh(exits, false);
-          if (fresh.size() == earlier) return;
-          std::lock_guard lock(work.mutex);
-          for (std::size_t i = earlier; i < fresh.size(); ++i) work.add(fresh[i]);
-          fresh.resize(earlier);
-          work.wake.notify_all();
-        };
-    std::vector<std::pair<double, int>> taken;
-    std::vector<LiveSeries> solved;  // of the batch, not yet told
-    std::vector<LiveSeries> done;    // by this task, to keep
-    std::unique_lock lock(work.mutex);
-    for (;;) {
-      work.wake.wait(lock, [&] { return work.stop || work.may_take() || work.busy == 0; });
-      if (work.stop || work.pending.empty()) break;
-      // Several series at once where many wait, so that the lock is taken
-      // once for all of them.
-      const std::size_t batch =
-          work.may_take() ? std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kBatch) : 1;
-      taken.clear();
-      while (taken.size() < batch) {
-        taken.push_back(*work.pending.begin());
-        work.pending.erase(work.pending.begin());
-        if (work.sums != nullptr) work.taken.insert(taken.back());
-      }
-      work.busy += taken.size();
-      std::uint64_t budget = options.max_states - work.states;
-      if (!walker && !work.spare.empty()) {
-        walker = std::move(work.spare.back());
-        work.spare.pop_back();
-      }
-      lock.unlock();
-      if (!walker) {
-        StopOnUnwind stop_on_unwind(work, taken.size());
-        walker = std::make_unique<LiveSeriesWalker>(rule);
-        walker->keep_ends(options.final_balances);
-        stop_on_unwind.disarm();
-      }
-      fresh.clear();
-      std::uint64_t states = 0;  // of the series solved and not yet told
-      std::size_t told = 0;      // series of `taken` told
-      bool refused = false;
-      for (std::size_t k = 0; k < taken.size(); ++k) {
-        const auto [mark, later] = taken[k];
-        StopOnUnwind stop_on_unwind(work, taken.size() - told);
-        LiveSeries series;
-        // Alone, the task takes the later series up only once this one is
-        // done: their marks are passed once each, sorted.
-        walker->solve(mark, later == 0, budget, series, nullptr,
-                      for_each ? found : LiveSeriesWalker::FoundSeries{});
-        keep_fresh(series.exits, false);
-        states += series.states;
-        budget -= std::min(budget, series.states);
-        const bool over = series.over;
-        // Held until passed on, or for good: without the room it grew by.
-        series.exits.shrink_to_fit();
-        series.ends.shrink_to_fit();
-        solved.push_back(std::move(series));
-        stop_on_unwind.disarm();
-        // The series solved are told at the end of the batch, and where
-        // they are passed on also before it when the lock is free: the
-        // chances of the later series wait for the lowest ones.
-        const bool last = over || k + 1 == taken.size();
-        if (!last && !(work.sums != nullptr && lock.try_lock())) continue;
-        if (last) lock.lock();
-        work.busy -= k + 1 - told;
-        work.wake.notify_all();
-        if (over || work.states + states > options.max_states) {
-          work.refused = work.stop = true;
-          refused = true;
-          break;
-        }
-        work.states += states;
-        states = 0;
-        work.solved_count += k + 1 - told;
-        // Those that `found` was not given yet, and on the calling thread
-        // alone all of them.
-        for (const double later_mark : fresh) work.add(later_mark);
-        fresh.clear();
-        if (work.sums != nullptr) {
-          for (std::size_t i = told; i <= k; ++i) work.taken.erase(taken[i]);
-          for (LiveSeries& one : solved) work.keep(std::move(one));
-          solved.clear();
-          work.pass_on(lock);
-        } else {
-          done.insert(done.end(), std::make_move_iterator(solved.begin()),
-                      std::make_move_iterator(solved.end()));
-          solved.clear();
-        }
-        told = k + 1;
-        if (!last) lock.unlock();
-      }
-      if (refused) break;
-      if (progress && std::this_thread::get_id() == caller &&
-          work.states - work.reported >= kStatesPerReport) {
-        work.reported = work.states;
-        const LiveOddsProgress report{work.states, work.solved_count,
-                                      work.solved_count + work.busy + work.pending.size()};
-        lock.unlock();
-        StopOnUnwind stop_on_throw(work, 0);
-        progress(report);
-        stop_on_throw.disarm();
-        lock.lock();
-      }
-    }
-    for (LiveSeries& series : done) work.keep(std::move(series));
-    if (walker) work.spare.push_back(std::move(walker));
+    explore_task(rule, options, static_cast<bool>(for_each), progress, caller, work);
   };
   if (for_each) {
     for_each(kTasks, task);
