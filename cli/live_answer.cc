@@ -71,12 +71,12 @@ void add_odds(const LiveOptions& options, const std::optional<RunSettings>& numb
     page.odds_refusal = "the settings came from the settings file, which the run emptied";
     return;
   }
-  if (!chance.odds) {
+  if (!chance.odds()) {
     // The run itself is done; its report says why its odds are missing.
-    page.odds_refusal = chance.now->not_computed();
+    page.odds_refusal = chance.now().not_computed();
     return;
   }
-  const LiveOdds& odds = *chance.odds;
+  const LiveOdds& odds = *chance.odds();
   page.odds = {{"Won", format_percent(odds.won) + " %"},
                {"Lost", format_percent(odds.lost) + " %"},
                {"Tied", format_percent(odds.tied) + " %"},
@@ -242,7 +242,7 @@ void write_report(const LiveOptions& options, const std::optional<RunSettings>& 
   page.settings = report_settings(options, number, host.table());
   add_odds(options, number, chance, page);
   add_ceilings(options, page);
-  page.chance_now_refusal = chance.now->not_computed();
+  page.chance_now_refusal = chance.now().not_computed();
   const auto& windows = host.graphs().windows();
   if (!windows.empty()) page.chart_svg = windows.back()->svg;
   const std::filesystem::path out_dir(options.out);

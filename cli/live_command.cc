@@ -120,16 +120,16 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   // From here a signal stops the run at its next wait, and the run's files
   // are finished.
   const StopSignals stop_signals;
-  const RunChance chance = chance_of_run(options, number);
-  RunLog log(options, number, *chance.now);
+  RunChance chance(options, number);
+  RunLog log(options, number, chance.now());
   EndReason end(number.has_value());
   SettingsCheckingEnv env(system_env());
   StoppableClock lock_clock(system_clock(), true);
   std::optional<simhost::EmbeddedHost> made;
   try {
-    made.emplace(simhost::Catalogue::builtin(), wheel, env,
-                 host_options(options, number, seed, *chance.now, {chance.now.get(), &log, &end},
-                              lock_clock));
+    made.emplace(
+        simhost::Catalogue::builtin(), wheel, env,
+        host_options(options, number, seed, chance.now(), {&chance, &log, &end}, lock_clock));
   } catch (const RunStopped& stop) {
     // Stopped while the records folder's lock was waited for.
     std::cerr << "orvanta: " << stop.what() << " before the run started; nothing of it was written"
@@ -146,7 +146,7 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   const std::string end_reason = end.reason(answer.record.outcome, answer.record.balance,
                                             answer.rounds, options.choice.currency);
   if (options.output.json) {
-    print_json_answer(options, seed, host, answer, end_reason, *chance.now);
+    print_json_answer(options, seed, host, answer, end_reason, chance.now());
   } else {
     print_plain_answer(options, host, answer, end_reason);
     if (options.report) write_report(options, number, host, end_reason, chance);

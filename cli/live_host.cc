@@ -14,7 +14,6 @@
 
 #include "base/number_text.h"
 #include "cli/amount_format.h"
-#include "cli/live_rule_options.h"
 #include "cli/notices.h"
 #include "cli/run_stop.h"
 #include "platform/system_clock.h"
@@ -88,16 +87,6 @@ simhost::RecordedSettings recorded_settings(const LiveOptions& options,
   return settings;
 }
 
-// The live rule of a run with these settings on the chosen table: the one
-// rule that the chance of the goal now and the report's odds share.
-LiveMoneyRule rule_of_run(const LiveOptions& options, const RunSettings& number) {
-  LiveRuleOptions rule_options;
-  rule_options.prog = number.prog;
-  rule_options.mode = number.option;
-  rule_options.choice = options.choice;
-  return chosen_live_rule(rule_options, options.amounts, options.amounts.base_unit);
-}
-
 // The chance of the goal of the live rule's states, from a chain worked out
 // once at the start, whose odds at the start are kept for the report.
 class LiveGoalChance final : public simhost::GoalChance {
@@ -112,8 +101,8 @@ class LiveGoalChance final : public simhost::GoalChance {
   LiveChance chance_;
 };
 
-RunChance without_chance(std::string why, const simhost::ChanceNow::Tell& tell = {}) {
-  return {std::make_unique<simhost::ChanceNow>(std::move(why), tell), std::nullopt};
+void tell_not_computed(const std::string& why) {
+  std::cerr << "orvanta: the chance of the goal now is not computed: " << why << '\n';
 }
 
 }  // namespace
@@ -125,33 +114,41 @@ void check_before_start(const LiveOptions& options) {
   check_output_folder(options.out);
 }
 
-RunChance chance_of_run(const LiveOptions& options, const std::optional<RunSettings>& number) {
-  const auto tell = [](const std::string& why) {
-    std::cerr << "orvanta: the chance of the goal now is not computed: " << why << '\n';
-  };
-  if (!number) return without_chance("the settings come from the settings file", tell);
+RunChance::RunChance(const LiveOptions& options, const std::optional<RunSettings>& number)
+    : max_states_(options.chance_max_states) {
+  if (!number) {
+    now_ = std::make_unique<simhost::ChanceNow>("the settings come from the settings file",
+                                                tell_not_computed);
+    return;
+  }
   try {
     // Amounts that the run itself refuses are told by the run alone.
     check_live_amounts(options.amounts.base_unit, options.amounts.initial_balance,
                        options.amounts.goal, options.amounts.max_loss);
     check_live_prog(number->prog);
   } catch (const std::invalid_argument& refused) {
-    return without_chance(refused.what());
+    now_ = std::make_unique<simhost::ChanceNow>(refused.what());
+    return;
   }
+  now_ = std::make_unique<simhost::ChanceNow>(simhost::ChanceNow::Tell(tell_not_computed));
+}
+
+void RunChance::run_started(const RunStarted& start) {
+  if (!now_->waiting()) return;
   try {
-    auto chance =
-        std::make_unique<LiveGoalChance>(rule_of_run(options, *number), options.chance_max_states);
-    LiveOdds odds = chance->odds();
-    return {std::make_unique<simhost::ChanceNow>(std::move(chance), tell), std::move(odds)};
+    check_live_odds_base_unit(start.rule.base_unit);
+    auto chance = std::make_unique<LiveGoalChance>(start.rule, max_states_);
+    odds_ = chance->odds();
+    now_->start(std::move(chance));
   } catch (const TooManyStates& too_large) {
-    return without_chance(too_large.what(), tell);
+    now_->refuse(too_large.what());
   } catch (const std::invalid_argument& refused) {
-    return without_chance(refused.what(), tell);
+    now_->refuse(refused.what());
   } catch (const std::bad_alloc&) {
     // The chain's memory is given back as it unwinds: the run has it.
-    return without_chance(out_of_memory_text("its chain (--chance-max-states " +
-                                             std::to_string(options.chance_max_states) + ")"),
-                          tell);
+    odds_.reset();
+    now_->refuse(
+        out_of_memory_text("its chain (--chance-max-states " + std::to_string(max_states_) + ")"));
   }
 }
 

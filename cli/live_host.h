@@ -28,14 +28,27 @@ namespace orvanta::cli {
 // were opened), an output folder that cannot be written.
 void check_before_start(const LiveOptions& options);
 
-// The chance of the goal now of the run on the chosen table and the exact
-// odds at its start, from one chain of the run's money rule, bounded by
-// --chance-max-states; or why there are none, told once on stderr.
-struct RunChance {
-  std::unique_ptr<simhost::ChanceNow> now;
-  std::optional<LiveOdds> odds;  // at the start; none where `now` has no figure
+// The chance of the goal now of the run and the exact odds at its start,
+// from one chain of the money rule that the run tells at its start, bounded
+// by --chance-max-states; or why there are none, told once on stderr. What
+// rules the figure out before the run (the settings file, amounts that the
+// run refuses) is known at once; the chain is worked out as the run starts,
+// before its first round.
+class RunChance final : public LiveObserver {
+ public:
+  RunChance(const LiveOptions& options, const std::optional<RunSettings>& number);
+  void run_started(const RunStarted& start) override;
+  void round_settled(const SettledRound& round) override { now_->round_settled(round); }
+
+  const simhost::ChanceNow& now() const { return *now_; }
+  // At the start; none where `now` has no figure.
+  const std::optional<LiveOdds>& odds() const { return odds_; }
+
+ private:
+  std::uint64_t max_states_;
+  std::unique_ptr<simhost::ChanceNow> now_;
+  std::optional<LiveOdds> odds_;
 };
-RunChance chance_of_run(const LiveOptions& options, const std::optional<RunSettings>& number);
 
 // The run's log on stderr: each round as the run settles it, with the
 // chance of the goal now where known, and each pause as it begins, flushed

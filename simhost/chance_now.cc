@@ -19,15 +19,22 @@ bool same_amount(double table, double rule) { return std::fabs(table - rule) < 0
 
 }  // namespace
 
-ChanceNow::ChanceNow(std::unique_ptr<GoalChance> chance, Tell tell)
-    : chance_(std::move(chance)), tell_(std::move(tell)) {
-  if (!chance_) throw std::invalid_argument("ChanceNow: no chance of the goal to look up");
+ChanceNow::ChanceNow(std::unique_ptr<GoalChance> chance, Tell tell) : tell_(std::move(tell)) {
+  start(std::move(chance));
+}
+
+ChanceNow::ChanceNow(std::string why, Tell tell) : tell_(std::move(tell)) { drop(std::move(why)); }
+
+ChanceNow::ChanceNow(Tell tell) : tell_(std::move(tell)) {}
+
+void ChanceNow::start(std::unique_ptr<GoalChance> chance) {
+  if (!chance) throw std::invalid_argument("ChanceNow: no chance of the goal to look up");
+  if (!waiting()) throw std::logic_error("ChanceNow: started once already");
+  chance_ = std::move(chance);
   curve_->at_start = 100 * chance_->at_start();
   latest_ = curve_->at_start;
   add_point(curve_->points, 0, *latest_);
 }
-
-ChanceNow::ChanceNow(std::string why, Tell tell) : tell_(std::move(tell)) { drop(std::move(why)); }
 
 void ChanceNow::drop(std::string why) {
   chance_.reset();

@@ -46,6 +46,16 @@ class ChanceNow final : public LiveObserver {
   explicit ChanceNow(std::unique_ptr<GoalChance> chance, Tell tell = {});
   // Without the figure, for the reason `why`, told at once.
   explicit ChanceNow(std::string why, Tell tell = {});
+  // Waiting for the run's start, which gives the chance to look the states
+  // up in (start) or the reason there is none (refuse); no figure till then.
+  explicit ChanceNow(Tell tell);
+
+  // Once, while waiting: from here the run's states are looked up in
+  // `chance`, or the figure is missing for the reason `why`, told at once.
+  void start(std::unique_ptr<GoalChance> chance);
+  void refuse(std::string why) { drop(std::move(why)); }
+  // Neither started nor refused yet.
+  bool waiting() const { return !chance_ && curve_->not_computed.empty(); }
 
   // A round the run settled: the chance of the goal now, in percent, or
   // none once the figure is missing.

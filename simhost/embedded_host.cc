@@ -33,6 +33,10 @@ EmbeddedHost::EmbeddedHost(const Catalogue& catalogue, SpinSource& wheel, Env& e
   pointer_ = std::make_unique<RecordingPointer>(*run_clock_, *run_host_time_);
 }
 
+void EmbeddedHost::Events::run_started(const RunStarted& start) {
+  for (LiveObserver* observer : observers_) observer->run_started(start);
+}
+
 void EmbeddedHost::Events::round_settled(const SettledRound& round) {
   for (LiveObserver* observer : observers_) observer->round_settled(round);
   host_.table().record_round();

@@ -21,13 +21,17 @@ LiveMoneyRule live_rule(double base_unit, long long prog, std::string_view mode,
   if (std::isnan(max_street)) {
     throw std::invalid_argument("the table's limit per street must be a number, not NaN");
   }
+  check_live_odds_base_unit(base_unit);
+  return live_money_rule(base_unit, prog, mode == kConservative, initial_balance, goal, max_loss,
+                         max_street);
+}
+
+void check_live_odds_base_unit(double base_unit) {
   if (round2(base_unit) != base_unit) {
     throw std::invalid_argument(
         "the exact odds of the live rule need a base unit of whole cents: with other base "
         "units the table lays more than the stake in some rounds");
   }
-  return live_money_rule(base_unit, prog, mode == kConservative, initial_balance, goal, max_loss,
-                         max_street);
 }
 
 LiveOdds live_odds(const LiveMoneyRule& rule, const LiveOddsOptions& options,

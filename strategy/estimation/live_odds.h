@@ -95,6 +95,10 @@ using LiveOddsProgressFn = std::function<void(const LiveOddsProgress&)>;
 LiveMoneyRule live_rule(double base_unit, long long prog, std::string_view mode,
                         double initial_balance, double goal, double max_loss, double max_street);
 
+// Refuses, as live_rule does, a base unit that is not a whole number of
+// cents: the exact odds of a rule made otherwise (a run's own) check it here.
+void check_live_odds_base_unit(double base_unit);
+
 // The exact odds of a live run under `rule` (as live_rule makes it).
 // Throws TooManyStates (strategy/rules/errors.h), naming the limit, once more than `max_states`
 // states would be visited.

@@ -1,4 +1,5 @@
-// What a live run tells as it plays: a round settled with its money, a
+// What a live run tells as it plays: its start with the money rule it plays
+// by, a round settled with its money, a
 // pause with its length, the end with what stopped the loop. The run calls
 // its observer where the thing happens; nothing outside the run follows its
 // money again or guesses an event from the table's calls.
@@ -12,6 +13,14 @@
 #include "strategy/rules/live_money.h"
 
 namespace orvanta {
+
+// The start of a run, once, before its first round (and before the table
+// is waited for): the money rule it plays by, its amounts rounded, the floor
+// on the table and the stake of level 2 from the host's prog. Whoever needs
+// the run's rule takes this one rather than making its own.
+struct RunStarted {
+  LiveMoneyRule rule;
+};
 
 // A settled round, once the run has moved its money.
 struct SettledRound {
@@ -54,6 +63,7 @@ struct RunEnded {
 class LiveObserver {
  public:
   virtual ~LiveObserver() = default;
+  virtual void run_started(const RunStarted&) {}
   virtual void round_settled(const SettledRound&) {}
   virtual void pause_begun(const PauseBegun&) {}
   virtual void run_ended(const RunEnded&) {}

@@ -135,6 +135,7 @@ void Orvanta_Strategy(LiveServices& host, std::string_view casino, std::string_v
   RunState state(host, casino, table, base_unit, liveStats);
   if (number) state.number_extra = extra;
   const std::string from_addr = start_up(state, initial_balance, goal, max_loss, number);
+  state.tell(&LiveObserver::run_started, RunStarted{money_rule(state)});
   pre_play_hold(state);
   if (state.liveStats) open_window(state);
   while (round_allowed(state)) play_round(state);

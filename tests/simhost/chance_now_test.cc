@@ -169,6 +169,30 @@ TEST(ChanceNow, WithoutTheFigureItIsToldAtOnceAndEveryRoundHasNone) {
   EXPECT_EQ(told.size(), 1u);
 }
 
+TEST(ChanceNow, WaitingForTheStartItHasNoFigureThenTheChanceOrTheReasonItIsGiven) {
+  std::vector<std::string> told;
+  const ChanceNow::Tell tell = [&](const std::string& why) { told.push_back(why); };
+  ChanceNow started(tell);
+  EXPECT_TRUE(started.waiting());
+  EXPECT_EQ(started.at_start(), std::nullopt);
+  EXPECT_EQ(started.latest(), std::nullopt);
+  std::vector<LiveMoney> asked;
+  started.start(std::make_unique<FakeGoalChance>(asked));
+  EXPECT_FALSE(started.waiting());
+  EXPECT_EQ(started.at_start(), 25);
+  EXPECT_EQ(started.latest(), 25);
+  EXPECT_EQ(started.curve()->at_start, 25);
+  EXPECT_EQ(started.settle(settled(1, {1.0, 0, 99, {99, 100, 2, 3.0}}, 1.0)), 9.9);
+  EXPECT_THROW(started.start(std::make_unique<FakeGoalChance>(asked)), std::logic_error);
+
+  ChanceNow refused(tell);
+  refused.refuse("the chain is too large");
+  EXPECT_FALSE(refused.waiting());
+  EXPECT_EQ(refused.not_computed(), "the chain is too large");
+  EXPECT_EQ(refused.settle(settled(1, {1.0, 0, 99, {99, 100, 2, 3.0}}, 1.0)), std::nullopt);
+  EXPECT_EQ(told, std::vector<std::string>{"the chain is too large"});
+}
+
 // The exact chance of the goal of the live rule, with the states asked of it.
 class RecordingLiveChance final : public GoalChance {
  public:

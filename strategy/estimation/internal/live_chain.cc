@@ -134,21 +134,38 @@ bool same(const State& a, double balance, double bet_amount) {
 
 }  // namespace
 
-void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
-                             std::vector<LiveState>* visited, const FoundSeries& found) {
-  result = LiveSeries{};
-  result.mark = mark;
-  result.first = first;
-  // As many as the series before had: one allocation where the next
-  // series is much like the last.
-  result.exits.reserve(exits_before_);
-  // Without the recovery a level's ends come in order, and few amounts
-  // come again: sorted once at the end instead of looked up in a table.
-  end_sums_.clear(rounds_.rule().conservative);
-  exit_sums_.clear(rounds_.rule().conservative);
+// One call of solve: the series' sums, the states of the level walked and
+// of the next, each state's round passed on to where its chances lead.
+// Its functions are forced inline: they are the loop of the walk, split
+// for reading only.
+struct LiveSeriesWalker::Walk {
+  LiveSeriesWalker& walker;
+  LiveSeries& result;
+  std::vector<LiveState>* visited;
+  double mark;
+  bool first;
+  std::uint64_t budget;
+  // Without the "Conservative" recovery every state of a level has the
+  // level's stake, so both rounds lead to higher balances from higher
+  // balances: two lists in order, merged, take the place of the queue.
+  bool in_order = !walker.rounds_.rule().conservative;
+  Queue* level_states = &walker.queues_[0];
+  Queue* next_states = &walker.queues_[1];
+  std::vector<Weighed>* level_list = &walker.lists_[0];
+  std::vector<Weighed>* next_list = &walker.lists_[1];
+
+  // Where the merge of the level's list and the states that won rounds
+  // reached stands, in order.
+  struct Merge {
+    const Weighed* level_data;
+    std::size_t level_size;
+    std::size_t from_level = 0;
+    std::size_t from_won = 0;
+  };
+
   // `stake`: round2(live_staked(bet_amount, 0)) of the end's stake.
-  const auto end = [&](double balance, double stake, double chance) {
-    switch (rounds_.outcome_at_stake(balance, stake)) {
+  [[gnu::always_inline]] void end(double balance, double stake, double chance) {
+    switch (walker.rounds_.outcome_at_stake(balance, stake)) {
       case LiveOutcome::kWon:
         result.won += chance;
         break;
@@ -163,80 +180,123 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         break;
     }
     result.balance += chance * balance;
-    if (keep_ends_) end_sums_.add(result.ends, balance, chance);
-  };
-  const double first_bet =
-      first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
-  if (!rounds_.plays(mark, first_bet)) {
-    end(mark, round2(live_staked(first_bet, 0)), 1.0);
-    return;
+    if (walker.keep_ends_) walker.end_sums_.add(result.ends, balance, chance);
   }
-  // Without the "Conservative" recovery every state of a level has the
-  // level's stake, so both rounds lead to higher balances from higher
-  // balances: two lists in order, merged, take the place of the queue.
-  const bool in_order = !rounds_.rule().conservative;
-  Queue* level_states = &queues_[0];
-  Queue* next_states = &queues_[1];
-  level_states->clear();
-  next_states->clear();
-  std::vector<Weighed>* level_list = &lists_[0];
-  std::vector<Weighed>* next_list = &lists_[1];
-  level_list->clear();
-  next_list->clear();
-  if (in_order) {
-    level_list->push_back({mark, first_bet, 1.0});
-  } else {
-    level_states->push({mark, first_bet, 1.0});
+
+  void begin(double first_bet) {
+    level_states->clear();
+    next_states->clear();
+    level_list->clear();
+    next_list->clear();
+    if (in_order) {
+      level_list->push_back({mark, first_bet, 1.0});
+    } else {
+      level_states->push({mark, first_bet, 1.0});
+    }
   }
-  std::size_t published = 0;  // exits passed to `found`
-  for (std::uint32_t level = 1;
-       level <= levels_ && (in_order ? !level_list->empty() : !level_states->empty()); ++level) {
+
+  bool level_empty() const { return in_order ? level_list->empty() : level_states->empty(); }
+
+  void next_level() {
+    std::swap(level_states, next_states);
+    std::swap(level_list, next_list);
+  }
+
+  // The level's states of the next balance, in `group`; false when none is
+  // left.
+  [[gnu::always_inline]] bool take_group(Merge& merge, Weighed (&pair)[2], Weighed*& group,
+                                         std::size_t& group_size) {
+    if (in_order) {
+      const std::size_t won_size = walker.won_.size();
+      const bool in_level = merge.from_level < merge.level_size;
+      const bool in_won = merge.from_won < won_size;
+      if (!in_level && !in_won) return false;
+      const Weighed* const level_data = merge.level_data;
+      const Weighed* const won_data = walker.won_.data();
+      const double least = !in_won     ? level_data[merge.from_level].balance
+                           : !in_level ? won_data[merge.from_won].balance
+                                       : std::min(level_data[merge.from_level].balance,
+                                                  won_data[merge.from_won].balance);
+      // Each list rises strictly (append_in_order): a balance is in each
+      // at most once.
+      group_size = 0;
+      if (in_level && level_data[merge.from_level].balance == least) {
+        pair[group_size++] = level_data[merge.from_level++];
+      }
+      if (in_won && won_data[merge.from_won].balance == least) {
+        pair[group_size++] = won_data[merge.from_won++];
+      }
+      group = pair;
+    } else {
+      if (level_states->empty()) return false;
+      level_states->take_least(walker.balance_);
+      group = walker.balance_.data();
+      group_size = walker.balance_.size();
+    }
+    return true;
+  }
+
+  // The round played from one state at `level` with its chance `mass`;
+  // false once the budget is spent.
+  [[gnu::always_inline]] bool play(double balance, double bet_amount, double mass,
+                                   std::uint32_t level) {
+    if (++result.states > budget) {
+      result.over = true;
+      return false;
+    }
+    if (visited != nullptr) visited->push_back({balance, bet_amount, level});
+    const LiveRounds::Round round = walker.rounds_.round(balance, mark, level, bet_amount);
+    result.rounds += mass;
+    result.staked += mass * round.stake;
+    if (round.stake > result.largest_stake) {
+      result.largest_stake = round.stake;
+      result.largest_level = level;
+    }
+    const double won_chance = mass * kWinChance;
+    switch (round.won.kind) {
+      case LiveKind::kSeries:
+        if (!first && round.won.balance == mark) {
+          result.again += won_chance;
+        } else {
+          walker.exit_sums_.add(result.exits, round.won.balance, won_chance);
+        }
+        break;
+      case LiveKind::kEnd:
+        end(round.won.balance, round.won.stake, won_chance);
+        break;
+      case LiveKind::kInner:
+        if (in_order) {
+          append_in_order(walker.won_, {round.won.balance, round.won.bet_amount, won_chance});
+        } else {
+          level_states->push({round.won.balance, round.won.bet_amount, won_chance});
+        }
+        break;
+    }
+    const double lost_chance = mass * kLossChance;
+    if (round.lost.kind != LiveKind::kInner) {
+      end(round.lost.balance, round.lost.stake, lost_chance);
+    } else if (in_order) {
+      append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
+    } else {
+      next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance});
+    }
+    return true;
+  }
+
+  // Every state of `level`, by rising balance; false once the budget is
+  // spent.
+  [[gnu::always_inline]] bool walk_level(std::uint32_t level) {
     next_states->clear();
     next_list->clear();
-    won_.clear();
-    std::size_t from_level = 0;
-    std::size_t from_won = 0;
+    walker.won_.clear();
     // The level's list is not changed while the level is walked; the
     // sizes and data of the lists are read once where they cannot change.
-    const Weighed* const level_data = level_list->data();
-    const std::size_t level_size = level_list->size();
+    Merge merge{level_list->data(), level_list->size()};
     Weighed pair[2]{};  // the states of one balance in order
     Weighed* group = pair;
     std::size_t group_size = 0;
-    for (;;) {
-      if (in_order) {
-        const std::size_t won_size = won_.size();
-        const bool in_level = from_level < level_size;
-        const bool in_won = from_won < won_size;
-        if (!in_level && !in_won) break;
-        const Weighed* const won_data = won_.data();
-        const double least =
-            !in_won     ? level_data[from_level].balance
-            : !in_level ? won_data[from_won].balance
-                        : std::min(level_data[from_level].balance, won_data[from_won].balance);
-        // Each list rises strictly (append_in_order): a balance is in
-        // each at most once.
-        group_size = 0;
-        if (in_level && level_data[from_level].balance == least) {
-          pair[group_size++] = level_data[from_level++];
-        }
-        if (in_won && won_data[from_won].balance == least) {
-          pair[group_size++] = won_data[from_won++];
-        }
-        group = pair;
-      } else {
-        if (level_states->empty()) break;
-        level_states->take_least(balance_);
-        group = balance_.data();
-        group_size = balance_.size();
-      }
-      // By rising stake; the chances of one state summed in a fixed order.
-      for (std::size_t i = 1; i < group_size; ++i) {
-        for (std::size_t j = i;
-             j > 0 && before(group[j], group[j - 1].balance, group[j - 1].bet_amount); --j) {
-          std::swap(group[j], group[j - 1]);
-        }
-      }
+    while (take_group(merge, pair, group, group_size)) {
+      sort_by_stake(group, group_size);
       for (std::size_t i = 0; i < group_size;) {
         const double balance = group[i].balance;
         const double bet_amount = group[i].bet_amount;
@@ -244,50 +304,52 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
         for (; i < group_size && same(group[i], balance, bet_amount); ++i) {
           mass += group[i].mass;
         }
-        if (++result.states > budget) {
-          result.over = true;
-          return;
-        }
-        if (visited != nullptr) visited->push_back({balance, bet_amount, level});
-        const LiveRounds::Round round = rounds_.round(balance, mark, level, bet_amount);
-        result.rounds += mass;
-        result.staked += mass * round.stake;
-        if (round.stake > result.largest_stake) {
-          result.largest_stake = round.stake;
-          result.largest_level = level;
-        }
-        const double won_chance = mass * kWinChance;
-        switch (round.won.kind) {
-          case LiveKind::kSeries:
-            if (!first && round.won.balance == mark) {
-              result.again += won_chance;
-            } else {
-              exit_sums_.add(result.exits, round.won.balance, won_chance);
-            }
-            break;
-          case LiveKind::kEnd:
-            end(round.won.balance, round.won.stake, won_chance);
-            break;
-          case LiveKind::kInner:
-            if (in_order) {
-              append_in_order(won_, {round.won.balance, round.won.bet_amount, won_chance});
-            } else {
-              level_states->push({round.won.balance, round.won.bet_amount, won_chance});
-            }
-            break;
-        }
-        const double lost_chance = mass * kLossChance;
-        if (round.lost.kind != LiveKind::kInner) {
-          end(round.lost.balance, round.lost.stake, lost_chance);
-        } else if (in_order) {
-          append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
-        } else {
-          next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance});
-        }
+        if (!play(balance, bet_amount, mass, level)) return false;
       }
     }
-    std::swap(level_states, next_states);
-    std::swap(level_list, next_list);
+    return true;
+  }
+
+  // By rising stake, so that the chances of one state are summed in a
+  // fixed order.
+  [[gnu::always_inline]] static void sort_by_stake(Weighed* group, std::size_t group_size) {
+    for (std::size_t i = 1; i < group_size; ++i) {
+      for (std::size_t j = i;
+           j > 0 && before(group[j], group[j - 1].balance, group[j - 1].bet_amount); --j) {
+        std::swap(group[j], group[j - 1]);
+      }
+    }
+  }
+};
+
+void LiveSeriesWalker::start_series(double mark, bool first, LiveSeries& result) {
+  result = LiveSeries{};
+  result.mark = mark;
+  result.first = first;
+  // As many as the series before had: one allocation where the next
+  // series is much like the last.
+  result.exits.reserve(exits_before_);
+  // Without the recovery a level's ends come in order, and few amounts
+  // come again: sorted once at the end instead of looked up in a table.
+  end_sums_.clear(rounds_.rule().conservative);
+  exit_sums_.clear(rounds_.rule().conservative);
+}
+
+void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
+                             std::vector<LiveState>* visited, const FoundSeries& found) {
+  start_series(mark, first, result);
+  Walk walk{*this, result, visited, mark, first, budget};
+  const double first_bet =
+      first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
+  if (!rounds_.plays(mark, first_bet)) {
+    walk.end(mark, round2(live_staked(first_bet, 0)), 1.0);
+    return;
+  }
+  walk.begin(first_bet);
+  std::size_t published = 0;  // exits passed to `found`
+  for (std::uint32_t level = 1; level <= levels_ && !walk.level_empty(); ++level) {
+    if (!walk.walk_level(level)) return;
+    walk.next_level();
     // Only the first levels' exits are passed on at once: they are most of
     // the series found early, and each call takes the lock that the other
     // threads take their work under. The task passes on the rest when the
@@ -665,6 +727,164 @@ namespace {
 
 // The work of explore_live_chain and live_chain_odds: the series solved
 // in work.solved, or passed on to `sums` when given.
+// Takes the next series from `pending` under the lock: several at once
+// where many wait, so that the lock is taken once for all of them.
+void take_batch(Exploration& work, std::vector<std::pair<double, int>>& taken) {
+  const std::size_t batch =
+      work.may_take() ? std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kBatch) : 1;
+  taken.clear();
+  while (taken.size() < batch) {
+    taken.push_back(*work.pending.begin());
+    work.pending.erase(work.pending.begin());
+    if (work.sums != nullptr) work.taken.insert(taken.back());
+  }
+  work.busy += taken.size();
+}
+
+// Tells the work, under the lock, of the series of `taken` solved since
+// the last told (`told` of them) up to `k`; false where they pass the
+// limit, which refuses the chain.
+bool tell_solved(Exploration& work, std::uint64_t max_states, std::unique_lock<std::mutex>& lock,
+                 const std::vector<std::pair<double, int>>& taken, std::size_t told, std::size_t k,
+                 bool over, std::uint64_t states, std::vector<double>& fresh,
+                 std::vector<LiveSeries>& solved, std::vector<LiveSeries>& done) {
+  work.busy -= k + 1 - told;
+  work.wake.notify_all();
+  if (over || work.states + states > max_states) {
+    work.refused = work.stop = true;
+    return false;
+  }
+  work.states += states;
+  work.solved_count += k + 1 - told;
+  // Those that `found` was not given yet, and on the calling thread alone
+  // all of them.
+  for (const double later_mark : fresh) work.add(later_mark);
+  fresh.clear();
+  if (work.sums != nullptr) {
+    for (std::size_t i = told; i <= k; ++i) work.taken.erase(taken[i]);
+    for (LiveSeries& one : solved) work.keep(std::move(one));
+    solved.clear();
+    work.pass_on(lock);
+  } else {
+    done.insert(done.end(), std::make_move_iterator(solved.begin()),
+                std::make_move_iterator(solved.end()));
+    solved.clear();
+  }
+  return true;
+}
+
+// Tells `progress` how far the work has come, outside the lock.
+void report_progress(Exploration& work, std::unique_lock<std::mutex>& lock,
+                     const LiveOddsProgressFn& progress) {
+  work.reported = work.states;
+  const LiveOddsProgress report{work.states, work.solved_count,
+                                work.solved_count + work.busy + work.pending.size()};
+  lock.unlock();
+  StopOnUnwind stop_on_throw(work, 0);
+  progress(report);
+  stop_on_throw.disarm();
+  lock.lock();
+}
+
+// The marks of later series that one task has found: most exits of a
+// series were found by the series before it, and are told apart here
+// without the lock.
+struct FreshMarks {
+  LiveStateIndex passed;  // the marks this task has passed on
+  std::vector<double> fresh;
+
+  void keep(std::span<const std::pair<double, double>> exits) {
+    for (const auto& exit : exits) {
+      if (passed.insert({amount_bits(exit.first), 0, 1}, 0).second) fresh.push_back(exit.first);
+    }
+  }
+  // Passes the marks found by the levels solved so far on at once.
+  void pass_on_now(Exploration& work, std::span<const std::pair<double, double>> exits) {
+    const std::size_t earlier = fresh.size();
+    keep(exits);
+    if (fresh.size() == earlier) return;
+    std::lock_guard lock(work.mutex);
+    for (std::size_t i = earlier; i < fresh.size(); ++i) work.add(fresh[i]);
+    fresh.resize(earlier);
+    work.wake.notify_all();
+  }
+};
+
+// One task of the exploration: takes series from `pending` until none is
+// left or the work stops, solves them and tells the work; `progress` is
+// told on the calling thread (`caller`) alone.
+void explore_task(const LiveMoneyRule& rule, const LiveOddsOptions& options, bool shared,
+                  const LiveOddsProgressFn& progress, std::thread::id caller, Exploration& work) {
+  std::unique_ptr<LiveSeriesWalker> walker;
+  FreshMarks marks;
+  const LiveSeriesWalker::FoundSeries found =
+      [&](std::span<const std::pair<double, double>> exits) { marks.pass_on_now(work, exits); };
+  std::vector<std::pair<double, int>> taken;
+  std::vector<LiveSeries> solved;  // of the batch, not yet told
+  std::vector<LiveSeries> done;    // by this task, to keep
+  std::unique_lock lock(work.mutex);
+  for (;;) {
+    work.wake.wait(lock, [&] { return work.stop || work.may_take() || work.busy == 0; });
+    if (work.stop || work.pending.empty()) break;
+    take_batch(work, taken);
+    std::uint64_t budget = options.max_states - work.states;
+    if (!walker && !work.spare.empty()) {
+      walker = std::move(work.spare.back());
+      work.spare.pop_back();
+    }
+    lock.unlock();
+    if (!walker) {
+      StopOnUnwind stop_on_unwind(work, taken.size());
+      walker = std::make_unique<LiveSeriesWalker>(rule);
+      walker->keep_ends(options.final_balances);
+      stop_on_unwind.disarm();
+    }
+    marks.fresh.clear();
+    std::uint64_t states = 0;  // of the series solved and not yet told
+    std::size_t told = 0;      // series of `taken` told
+    bool refused = false;
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+      const auto [mark, later] = taken[k];
+      StopOnUnwind stop_on_unwind(work, taken.size() - told);
+      LiveSeries series;
+      // Alone, the task takes the later series up only once this one is
+      // done: their marks are passed once each, sorted.
+      walker->solve(mark, later == 0, budget, series, nullptr,
+                    shared ? found : LiveSeriesWalker::FoundSeries{});
+      marks.keep(series.exits);
+      states += series.states;
+      budget -= std::min(budget, series.states);
+      const bool over = series.over;
+      // Held until passed on, or for good: without the room it grew by.
+      series.exits.shrink_to_fit();
+      series.ends.shrink_to_fit();
+      solved.push_back(std::move(series));
+      stop_on_unwind.disarm();
+      // The series solved are told at the end of the batch, and where they
+      // are passed on also before it when the lock is free: the chances of
+      // the later series wait for the lowest ones.
+      const bool last = over || k + 1 == taken.size();
+      if (!last && !(work.sums != nullptr && lock.try_lock())) continue;
+      if (last) lock.lock();
+      if (!tell_solved(work, options.max_states, lock, taken, told, k, over, states, marks.fresh,
+                       solved, done)) {
+        refused = true;
+        break;
+      }
+      states = 0;
+      told = k + 1;
+      if (!last) lock.unlock();
+    }
+    if (refused) break;
+    if (progress && std::this_thread::get_id() == caller &&
+        work.states - work.reported >= kStatesPerReport) {
+      report_progress(work, lock, progress);
+    }
+  }
+  for (LiveSeries& series : done) work.keep(std::move(series));
+  if (walker) work.spare.push_back(std::move(walker));
+}
+
 void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
              const LiveOddsProgressFn& progress, Exploration& work, LiveChainSums* sums) {
   const double start = live_money_start(rule).balance;
@@ -681,126 +901,7 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
                                      : options.for_each;
   const std::thread::id caller = std::this_thread::get_id();
   const auto task = [&](std::size_t) {
-    std::unique_ptr<LiveSeriesWalker> walker;
-    // The marks this task has passed on: most exits of a series were found
-    // by the series before it, and are told apart here without the lock.
-    LiveStateIndex passed;
-    std::vector<double> fresh;
-    const auto keep_fresh = [&](std::span<const std::pair<double, double>> exits, bool anew) {
-      if (anew) fresh.clear();
-      for (const auto& exit : exits) {
-        if (passed.insert({amount_bits(exit.first), 0, 1}, 0).second) fresh.push_back(exit.first);
-      }
-    };
-    const LiveSeriesWalker::FoundSeries found =
-        [&](std::span<const std::pair<double, double>> exits) {
-          const std::size_t earlier = fresh.size();
-          keep_fresh(exits, false);
-          if (fresh.size() == earlier) return;
-          std::lock_guard lock(work.mutex);
-          for (std::size_t i = earlier; i < fresh.size(); ++i) work.add(fresh[i]);
-          fresh.resize(earlier);
-          work.wake.notify_all();
-        };
-    std::vector<std::pair<double, int>> taken;
-    std::vector<LiveSeries> solved;  // of the batch, not yet told
-    std::vector<LiveSeries> done;    // by this task, to keep
-    std::unique_lock lock(work.mutex);
-    for (;;) {
-      work.wake.wait(lock, [&] { return work.stop || work.may_take() || work.busy == 0; });
-      if (work.stop || work.pending.empty()) break;
-      // Several series at once where many wait, so that the lock is taken
-      // once for all of them.
-      const std::size_t batch =
-          work.may_take() ? std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kBatch) : 1;
-      taken.clear();
-      while (taken.size() < batch) {
-        taken.push_back(*work.pending.begin());
-        work.pending.erase(work.pending.begin());
-        if (work.sums != nullptr) work.taken.insert(taken.back());
-      }
-      work.busy += taken.size();
-      std::uint64_t budget = options.max_states - work.states;
-      if (!walker && !work.spare.empty()) {
-        walker = std::move(work.spare.back());
-        work.spare.pop_back();
-      }
-      lock.unlock();
-      if (!walker) {
-        StopOnUnwind stop_on_unwind(work, taken.size());
-        walker = std::make_unique<LiveSeriesWalker>(rule);
-        walker->keep_ends(options.final_balances);
-        stop_on_unwind.disarm();
-      }
-      fresh.clear();
-      std::uint64_t states = 0;  // of the series solved and not yet told
-      std::size_t told = 0;      // series of `taken` told
-      bool refused = false;
-      for (std::size_t k = 0; k < taken.size(); ++k) {
-        const auto [mark, later] = taken[k];
-        StopOnUnwind stop_on_unwind(work, taken.size() - told);
-        LiveSeries series;
-        // Alone, the task takes the later series up only once this one is
-        // done: their marks are passed once each, sorted.
-        walker->solve(mark, later == 0, budget, series, nullptr,
-                      for_each ? found : LiveSeriesWalker::FoundSeries{});
-        keep_fresh(series.exits, false);
-        states += series.states;
-        budget -= std::min(budget, series.states);
-        const bool over = series.over;
-        // Held until passed on, or for good: without the room it grew by.
-        series.exits.shrink_to_fit();
-        series.ends.shrink_to_fit();
-        solved.push_back(std::move(series));
-        stop_on_unwind.disarm();
-        // The series solved are told at the end of the batch, and where
-        // they are passed on also before it when the lock is free: the
-        // chances of the later series wait for the lowest ones.
-        const bool last = over || k + 1 == taken.size();
-        if (!last && !(work.sums != nullptr && lock.try_lock())) continue;
-        if (last) lock.lock();
-        work.busy -= k + 1 - told;
-        work.wake.notify_all();
-        if (over || work.states + states > options.max_states) {
-          work.refused = work.stop = true;
-          refused = true;
-          break;
-        }
-        work.states += states;
-        states = 0;
-        work.solved_count += k + 1 - told;
-        // Those that `found` was not given yet, and on the calling thread
-        // alone all of them.
-        for (const double later_mark : fresh) work.add(later_mark);
-        fresh.clear();
-        if (work.sums != nullptr) {
-          for (std::size_t i = told; i <= k; ++i) work.taken.erase(taken[i]);
-          for (LiveSeries& one : solved) work.keep(std::move(one));
-          solved.clear();
-          work.pass_on(lock);
-        } else {
-          done.insert(done.end(), std::make_move_iterator(solved.begin()),
-                      std::make_move_iterator(solved.end()));
-          solved.clear();
-        }
-        told = k + 1;
-        if (!last) lock.unlock();
-      }
-      if (refused) break;
-      if (progress && std::this_thread::get_id() == caller &&
-          work.states - work.reported >= kStatesPerReport) {
-        work.reported = work.states;
-        const LiveOddsProgress report{work.states, work.solved_count,
-                                      work.solved_count + work.busy + work.pending.size()};
-        lock.unlock();
-        StopOnUnwind stop_on_throw(work, 0);
-        progress(report);
-        stop_on_throw.disarm();
-        lock.lock();
-      }
-    }
-    for (LiveSeries& series : done) work.keep(std::move(series));
-    if (walker) work.spare.push_back(std::move(walker));
+    explore_task(rule, options, static_cast<bool>(for_each), progress, caller, work);
   };
   if (for_each) {
     for_each(kTasks, task);

@@ -248,6 +248,11 @@ class LiveSeriesWalker {
   // can be the same state.
   static void append_in_order(std::vector<Weighed>& states, const Weighed& state);
 
+  // One call of solve (live_chain.cc).
+  struct Walk;
+  // Empties `result` and the sums for the series starting at `mark`.
+  void start_series(double mark, bool first, LiveSeries& result);
+
   LiveRounds rounds_;
   bool keep_ends_ = true;
   std::uint32_t levels_ = std::numeric_limits<std::uint32_t>::max();  // walked at most

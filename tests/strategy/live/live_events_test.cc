@@ -1,4 +1,5 @@
-// What a live run tells its observer: every settled round with its money,
+// What a live run tells its observer: its start with the rule it plays by,
+// every settled round with its money,
 // every pause with its length as it begins, and the end with its outcome
 // and the test of the loop that stopped it.
 
@@ -22,6 +23,10 @@ using fakes::FakeHost;
 class Recorder final : public LiveObserver {
  public:
   explicit Recorder(const fakes::CallLog& log) : log_(log) {}
+  void run_started(const RunStarted& start) override {
+    starts.push_back(start);
+    started.push_back(std::to_string(rounds.size()) + " rounds, after " + last_call());
+  }
   void round_settled(const SettledRound& round) override {
     rounds.push_back(round);
     told.push_back("round " + std::to_string(round.round) + " after " + last_call());
@@ -36,6 +41,8 @@ class Recorder final : public LiveObserver {
     told.push_back("end after " + last_call());
   }
 
+  std::vector<RunStarted> starts;
+  std::vector<std::string> started;  // apart from `told`: what came before each start
   std::vector<SettledRound> rounds;
   std::vector<PauseBegun> pauses;
   std::vector<RunEnded> ends;
@@ -163,6 +170,69 @@ TEST(LiveEventsTest, TheEndIsToldWithItsOutcomeTheTestThatFailedAndItsFigures) {
     // Told before the records go to the host.
     EXPECT_EQ(host.log.texts().back(), "send_email(support@orvanta.example)");
     EXPECT_NE(recorder.told.back(), "end after send_email(support@orvanta.example)");
+  }
+}
+
+TEST(LiveEventsTest, TheStartIsToldOnceBeforeTheFirstRoundWithTheRuleTheRunPlaysBy) {
+  struct Case {
+    const char* name;
+    double initial_balance, goal, max_loss;
+    const char* mode;
+    std::optional<double> real_prog;
+    LiveMoneyRule want;
+  };
+  const Case kCases[] = {
+      {"amounts rounded to cents",
+       100.004,
+       0.196,
+       49.996,
+       "Agressive",
+       std::nullopt,
+       {0.1, 3, false, 100, 0.2, 50, 50, 3}},
+      {"a loss limit above the balance: the floor on the table",
+       100,
+       0.2,
+       1000,
+       "Conservative",
+       std::nullopt,
+       {0.1, 3, true, 100, 0.2, 100, 50, 3}},
+      {"the host's prog makes the stake of level 2",
+       100,
+       0.2,
+       50,
+       "Agressive",
+       2.5,
+       {0.1, 3, false, 100, 0.2, 50, 50, 2.5}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.table.max_street_value = 50;
+    host.table.results = {5, 20, 1};
+    Recorder recorder(host.log);
+    host.services.observer = &recorder;
+    HostSettings extra;
+    extra.real_prog = c.real_prog;
+    Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1,
+                     c.initial_balance, c.goal, c.max_loss, RunSettings{0, 0, 3, c.mode}, false,
+                     extra);
+    ASSERT_EQ(recorder.starts.size(), 1u);
+    // Once the table's limit is read, before the table is waited for.
+    EXPECT_EQ(recorder.started, std::vector<std::string>{"0 rounds, after max_bets()"});
+    EXPECT_EQ(recorder.rounds.size(), 1u);
+    const LiveMoneyRule& got = recorder.starts[0].rule;
+    EXPECT_EQ(got.base_unit, c.want.base_unit);
+    EXPECT_EQ(got.prog, c.want.prog);
+    EXPECT_EQ(got.conservative, c.want.conservative);
+    EXPECT_EQ(got.initial_balance, c.want.initial_balance);
+    EXPECT_EQ(got.goal, c.want.goal);
+    EXPECT_EQ(got.max_loss, c.want.max_loss);
+    EXPECT_EQ(got.max_street, c.want.max_street);
+    EXPECT_EQ(got.prog_factor, c.want.prog_factor);
+    // The rule told at the end is the one told at the start.
+    ASSERT_EQ(recorder.ends.size(), 1u);
+    EXPECT_EQ(recorder.ends[0].rule.max_loss, got.max_loss);
+    EXPECT_EQ(recorder.ends[0].rule.prog_factor, got.prog_factor);
   }
 }
 
