@@ -99,7 +99,11 @@ void BM_ChainPerState(benchmark::State& state) {
     const ExactOdds described = exact_odds(0.1, initial_balance, goal, max_loss);
     described_seconds += seconds_since(start);
     start = std::chrono::steady_clock::now();
-    const LiveOdds live = live_odds(rule);
+    // "Conservative" at a loss limit of 4000 has more states than the
+    // command's default bound.
+    LiveOddsOptions options;
+    options.max_states = 1'000'000'000;
+    const LiveOdds live = live_odds(rule, options);
     live_seconds += seconds_since(start);
     described_states = described.states;
     live_states = live.states;
