@@ -423,6 +423,12 @@ class Solver {
     }
   }
 
+  // The workspaces of the walks, kept between series and rounds.
+  struct Workspaces {
+    std::vector<std::unique_ptr<Workspace>> spare;
+    std::mutex mutex;
+  };
+
   // Every series, in rounds of the lowest marks not yet solved; a series
   // only leads to higher marks.
   void search(double start) {
@@ -430,96 +436,19 @@ class Solver {
     pending.insert(start);
     series_.insert(bits_of(start), 0, 0);
     marks_.push_back(start);
-    std::vector<std::unique_ptr<Workspace>> spare;
-    std::mutex spare_mutex;
+    Workspaces workspaces;
     while (!pending.empty()) {
       std::vector<double> round;
       while (!pending.empty() && round.size() < kSeriesPerRound) {
         round.push_back(*pending.begin());
         pending.erase(pending.begin());
       }
-      const std::uint64_t budget = options_.max_states - states_;
-      std::vector<SeriesResult> results(round.size());
-      const auto solve_one = [&](std::size_t i) {
-        std::unique_ptr<Workspace> work;
-        {
-          std::lock_guard lock(spare_mutex);
-          if (!spare.empty()) {
-            work = std::move(spare.back());
-            spare.pop_back();
-          }
-        }
-        if (!work) work = std::make_unique<Workspace>(ladder_);
-        // Solved into a result of this thread's own and stored once: the
-        // results of a round lie side by side, and a walk that wrote its
-        // sums into them state by state would share their cache lines
-        // with the other threads'.
-        SeriesResult result;
-        if (!solve_series_by_levels(*work, round[i], budget, result)) {
-          result = solve_series(*work, round[i], budget);
-        }
-        // The marks known before the round, told apart here on the
-        // threads: nothing is added to the index while a round is solved.
-        for (const auto& exit : result.exits) {
-          if (series_.find(bits_of(exit.first), 0) == StateIndex::kNone) {
-            result.unknown.push_back(exit.first);
-          }
-        }
-        results[i] = std::move(result);
-        std::lock_guard lock(spare_mutex);
-        spare.push_back(std::move(work));
-      };
-      // The series of the rounds before whose chance of starting is known
-      // are passed on meanwhile, as one more task, the first taken.
-      const std::size_t passing = folding_.empty() ? 0 : 1;
-      const auto task = [&](std::size_t i) {
-        if (i < passing) {
-          pass_on(folding_);
-        } else {
-          solve_one(i - passing);
-        }
-      };
-      const std::size_t tasks = round.size() + passing;
-      // A round too small to share, by the states of the series so far,
-      // stays on the calling thread.
-      const double states_per_series =
-          explored_ == 0 ? 0 : static_cast<double>(states_) / static_cast<double>(explored_);
-      if (options_.for_each &&
-          (options_.share_small_work ||
-           states_per_series * static_cast<double>(round.size()) >= kStatesToShare)) {
-        options_.for_each(tasks, task);
-      } else {
-        for (std::size_t i = 0; i < tasks; ++i) task(i);
-      }
-      for (const SeriesResult& done : folding_) {
-        exit_bytes_ -= done.exits.capacity() * sizeof(std::pair<double, double>);
-      }
-      folding_.clear();
+      std::vector<SeriesResult> results = solve_round(round, workspaces);
       // Every workspace is back among the spare ones: what they hold is
       // what the round's walks held at most.
       std::uint64_t working_bytes = 0;
-      for (const auto& work : spare) working_bytes += work->bytes();
-      for (SeriesResult& result : results) {
-        if (result.over || states_ + result.states > options_.max_states) {
-          estimation_internal::refuse_too_many_states(limits_, options_.max_states,
-                                                      states_ + result.states, covered(result.mark),
-                                                      explored_ == 0);
-        }
-        states_ += result.states;
-        largest_level_ = std::max(largest_level_, result.largest_level);
-        for (const double mark : result.unknown) {
-          const auto position = static_cast<std::uint32_t>(marks_.size());
-          if (series_.insert(bits_of(mark), 0, position).second) {
-            marks_.push_back(mark);
-            pending.insert(mark);
-          }
-        }
-        result.unknown = {};
-        exit_bytes_ += result.exits.capacity() * sizeof(std::pair<double, double>);
-        last_mark_ = result.mark;
-        waiting_.push_back(std::move(result));
-        ++explored_;
-      }
+      for (const auto& work : workspaces.spare) working_bytes += work->bytes();
+      keep_results(results, pending);
       note_memory(working_bytes + pending.size() * 48);
       chance_.resize(marks_.size(), 0.0);
       // Every series below the lowest mark waiting has its chance of
@@ -531,6 +460,97 @@ class Solver {
         progress_({ExactOddsProgress::Phase::kExploring, states_, explored_,
                    explored_ + pending.size(), covered(last_mark_)});
       }
+    }
+  }
+
+  // The series of one round, each solved on a spare workspace, while the
+  // series of the rounds before whose chance of starting is known are
+  // passed on.
+  std::vector<SeriesResult> solve_round(const std::vector<double>& round, Workspaces& workspaces) {
+    const std::uint64_t budget = options_.max_states - states_;
+    std::vector<SeriesResult> results(round.size());
+    const auto solve_one = [&](std::size_t i) {
+      std::unique_ptr<Workspace> work;
+      {
+        std::lock_guard lock(workspaces.mutex);
+        if (!workspaces.spare.empty()) {
+          work = std::move(workspaces.spare.back());
+          workspaces.spare.pop_back();
+        }
+      }
+      if (!work) work = std::make_unique<Workspace>(ladder_);
+      // Solved into a result of this thread's own and stored once: the
+      // results of a round lie side by side, and a walk that wrote its
+      // sums into them state by state would share their cache lines
+      // with the other threads'.
+      SeriesResult result;
+      if (!solve_series_by_levels(*work, round[i], budget, result)) {
+        result = solve_series(*work, round[i], budget);
+      }
+      // The marks known before the round, told apart here on the
+      // threads: nothing is added to the index while a round is solved.
+      for (const auto& exit : result.exits) {
+        if (series_.find(bits_of(exit.first), 0) == StateIndex::kNone) {
+          result.unknown.push_back(exit.first);
+        }
+      }
+      results[i] = std::move(result);
+      std::lock_guard lock(workspaces.mutex);
+      workspaces.spare.push_back(std::move(work));
+    };
+    // The series of the rounds before whose chance of starting is known
+    // are passed on meanwhile, as one more task, the first taken.
+    const std::size_t passing = folding_.empty() ? 0 : 1;
+    const auto task = [&](std::size_t i) {
+      if (i < passing) {
+        pass_on(folding_);
+      } else {
+        solve_one(i - passing);
+      }
+    };
+    const std::size_t tasks = round.size() + passing;
+    // A round too small to share, by the states of the series so far,
+    // stays on the calling thread.
+    const double states_per_series =
+        explored_ == 0 ? 0 : static_cast<double>(states_) / static_cast<double>(explored_);
+    if (options_.for_each &&
+        (options_.share_small_work ||
+         states_per_series * static_cast<double>(round.size()) >= kStatesToShare)) {
+      options_.for_each(tasks, task);
+    } else {
+      for (std::size_t i = 0; i < tasks; ++i) task(i);
+    }
+    for (const SeriesResult& done : folding_) {
+      exit_bytes_ -= done.exits.capacity() * sizeof(std::pair<double, double>);
+    }
+    folding_.clear();
+    return results;
+  }
+
+  // Counts a round's series against the limit, in the round's order, and
+  // keeps them waiting for their chance of starting; the marks they lead
+  // to that no series had yet join `pending`.
+  void keep_results(std::vector<SeriesResult>& results, std::set<double>& pending) {
+    for (SeriesResult& result : results) {
+      if (result.over || states_ + result.states > options_.max_states) {
+        estimation_internal::refuse_too_many_states(limits_, options_.max_states,
+                                                    states_ + result.states, covered(result.mark),
+                                                    explored_ == 0);
+      }
+      states_ += result.states;
+      largest_level_ = std::max(largest_level_, result.largest_level);
+      for (const double mark : result.unknown) {
+        const auto position = static_cast<std::uint32_t>(marks_.size());
+        if (series_.insert(bits_of(mark), 0, position).second) {
+          marks_.push_back(mark);
+          pending.insert(mark);
+        }
+      }
+      result.unknown = {};
+      exit_bytes_ += result.exits.capacity() * sizeof(std::pair<double, double>);
+      last_mark_ = result.mark;
+      waiting_.push_back(std::move(result));
+      ++explored_;
     }
   }
 

@@ -162,15 +162,13 @@ std::int64_t amount_in_cents(double amount, const char* what) {
   return static_cast<std::int64_t>(cents);
 }
 
-SessionTotals session_totals(const std::vector<BalanceChance>& one_run, double initial_balance,
-                             long long sessions, const SessionTotalsOptions& options) {
-  if (sessions < 1 || sessions > kMaxSessions) {
-    throw std::invalid_argument("sessions must be from 1 to " + std::to_string(kMaxSessions) +
-                                ", got " + std::to_string(sessions));
-  }
-  if (one_run.empty()) {
-    throw std::invalid_argument("the session totals need at least one final balance of a run");
-  }
+namespace {
+
+// One run's results in whole cents from the initial balance, checked: each
+// chance finite and from 0 up, each result near enough to add up over
+// sessions, rising.
+std::vector<std::int64_t> run_results(const std::vector<BalanceChance>& one_run,
+                                      double initial_balance) {
   const std::int64_t initial = amount_in_cents(initial_balance, "initial_balance");
   std::vector<std::int64_t> results;
   results.reserve(one_run.size());
@@ -192,6 +190,21 @@ SessionTotals session_totals(const std::vector<BalanceChance>& one_run, double i
     }
     results.push_back(result);
   }
+  return results;
+}
+
+}  // namespace
+
+SessionTotals session_totals(const std::vector<BalanceChance>& one_run, double initial_balance,
+                             long long sessions, const SessionTotalsOptions& options) {
+  if (sessions < 1 || sessions > kMaxSessions) {
+    throw std::invalid_argument("sessions must be from 1 to " + std::to_string(kMaxSessions) +
+                                ", got " + std::to_string(sessions));
+  }
+  if (one_run.empty()) {
+    throw std::invalid_argument("the session totals need at least one final balance of a run");
+  }
+  const std::vector<std::int64_t> results = run_results(one_run, initial_balance);
   const std::int64_t low = results.front();
   std::int64_t step = 0;
   for (const std::int64_t result : results) step = std::gcd(step, result - low);
