@@ -229,10 +229,10 @@ def test_an_older_folders_records_are_moved_aside(tmp_path):
 
 
 def test_the_report_and_the_chance_now_have_the_bound_the_option_sets(tmp_path):
-    # The chain of these settings has about 1.9 million states: within the
-    # default bound, beyond a bound of 100.
-    args = ["--base-unit", "0.1", "--initial-balance", "2000", "--goal", "275", "--max-loss",
-            "1000", "--prog", "3", "--seed", "1", "--report"]
+    # The chain of these settings has some thousands of states: within the
+    # default bound, beyond a bound of 100 (the report's own bound was
+    # two million).
+    args = [*BASE, "--seed", "1", "--report"]
     for bound, known in (("100", False), ("2000000", True)):
         out = tmp_path / bound
         result = live(*args, "--chance-max-states", bound, "--out", str(out))
