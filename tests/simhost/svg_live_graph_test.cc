@@ -149,7 +149,7 @@ TEST(SvgLiveGraph, KeepsEveryUpdateAndDrawsTheLatestCurveWithItsLines) {
   ASSERT_NE(with_class(elements, "title"), nullptr);
   EXPECT_EQ(with_class(elements, "title")->text, "Live Stats: Orvanta - final balance 110.00");
   EXPECT_THAT(with_class(elements, "label")->text, HasSubstr("Orvanta"));
-  EXPECT_EQ(with_class(elements, "x-label")->text, "spin");
+  EXPECT_EQ(with_class(elements, "x-label")->text, "round");
   EXPECT_EQ(with_class(elements, "y-label")->text, "balance");
   ASSERT_NE(with_class(elements, "x-axis"), nullptr);
   ASSERT_NE(with_class(elements, "y-axis"), nullptr);
@@ -323,7 +323,7 @@ TEST(SvgLiveGraph, MarksPausesTheStakeAndTheEndOfARun) {
       pause_titles.push_back(elements[i + 1].text);
     }
   }
-  EXPECT_EQ(pause_titles, (std::vector<std::string>{"a pause at spin 2", "a pause at spin 3"}));
+  EXPECT_EQ(pause_titles, (std::vector<std::string>{"a pause after round 2", "a pause after round 3"}));
 
   // The stake steps: the highest stake (3) from spin 2 to 3 reaches highest.
   const std::string steps = with_class(elements, "stake-steps")->attributes.at("d");
