@@ -50,6 +50,11 @@ double text_width(std::string_view text) { return 7.0 * static_cast<double>(text
 
 std::string coordinate(double value) { return base::fixed_text(value, 2); }
 
+// A count as a person reads it, its thousands grouped: "1,015,200".
+std::string count_text(long long count) {
+  return base::grouped_text(static_cast<double>(count), 0);
+}
+
 // Ticks at whole multiples of 1, 2 or 5 times a power of ten, about
 // `wanted` of them over [low, high].
 struct Ticks {
@@ -147,10 +152,8 @@ void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& 
   // under the chart numbers the rounds.
   const std::size_t rounds = window.curve_length > 0 ? window.curve_length - 1 : 0;
   std::string label = latest.label + " - ";
-  label +=
-      base::grouped_text(static_cast<double>(rounds), 0) + (rounds == 1 ? " round" : " rounds");
-  label += ", " + base::grouped_text(static_cast<double>(window.pauses), 0) +
-           (window.pauses == 1 ? " pause" : " pauses");
+  label += count_text(static_cast<long long>(rounds)) + (rounds == 1 ? " round" : " rounds");
+  label += ", " + count_text(window.pauses) + (window.pauses == 1 ? " pause" : " pauses");
 
   svg.declaration()
       .open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -480,9 +483,9 @@ void draw_pauses(SvgWriter& svg, const GraphWindow& window, const ChartScale& sc
     svg.open("g", {{"class", "pause-mark"}})
         .element("title", {},
                  column.pauses == 1
-                     ? "a pause after round " + std::to_string(column.pause_spin)
-                     : std::to_string(column.pauses) + " pauses, the first after round " +
-                           std::to_string(column.pause_spin))
+                     ? "a pause after round " + count_text(column.pause_spin)
+                     : count_text(column.pauses) + " pauses, the first after round " +
+                           count_text(column.pause_spin))
         .empty("line", {{"x1", coordinate(x)},
                         {"y1", coordinate(kTop)},
                         {"x2", coordinate(x)},
