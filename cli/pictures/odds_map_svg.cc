@@ -116,6 +116,12 @@ Layout layout_of(const OddsMap& map) {
   l.width = std::max(kLeastWidth, kLeft + l.grid_width + kLegendWidth);
   const auto room = static_cast<std::size_t>((l.width - 20) / (kCharWidth * kTitleSize));
   l.title_lines = wrap(map.title, std::max<std::size_t>(room, 10));
+  // As many lines, as even as they come: no word left alone on the last.
+  for (std::size_t narrower = std::max<std::size_t>(room, 10) - 1; narrower >= 10; --narrower) {
+    std::vector<std::string> lines = wrap(map.title, narrower);
+    if (lines.size() != l.title_lines.size()) break;
+    l.title_lines = std::move(lines);
+  }
   l.top = 14 + kTitleLine * static_cast<double>(l.title_lines.size()) + 14;
   // Room for every chance named on the bar, 10 % apart at least 20 px.
   l.bar_height = std::clamp(l.grid_height, 200.0, 320.0);

@@ -158,6 +158,26 @@ TEST(OddsMapSvg, ALongTitleIsWrappedWithinThePicture) {
   }
 }
 
+// A title of two lines breaks near its middle: no word is left alone on the
+// last line, as the README's 50 x 50 map had "street".
+TEST(OddsMapSvg, ATitleOfTwoLinesBreaksEvenly) {
+  OddsMap map = falling_map(50);
+  map.title =
+      "Goal reached, live rule: base unit 0.10, prog 3, Conservative, balance 100.00, at most "
+      "200.00 per street";
+  const std::string svg = odds_map_svg(map);
+  const std::size_t title_at = svg.find("class=\"title\"");
+  const std::string title_text = svg.substr(title_at, svg.find("</text>", title_at) - title_at);
+  std::vector<std::size_t> lengths;
+  for (std::size_t at = title_text.find("<tspan"); at != std::string::npos;
+       at = title_text.find("<tspan", at + 1)) {
+    const std::size_t start = title_text.find('>', at) + 1;
+    lengths.push_back(title_text.find("</tspan>", start) - start);
+  }
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_GE(2 * lengths[1], lengths[0]) << "a last line of " << lengths[1] << " characters";
+}
+
 // The number in `text` after `name="`, from `from` on.
 double attribute_after(const std::string& text, std::size_t from, const std::string& name) {
   const std::size_t at = text.find(name + "=\"", from);
