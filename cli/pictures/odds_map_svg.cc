@@ -61,6 +61,77 @@ std::string chance_text(double chance, int decimals) {
   return fixed_text(100 * chance, decimals) + " %";
 }
 
+// An expected loss as written in its cell: "1,234.56".
+std::string loss_text(double loss) { return base::grouped_text(loss, 2); }
+
+// A generous width of a character, in its font's size: as wide as the
+// widest common sans-serif face draws it in bold (a digit 0.70, "%" 1.01).
+double char_width(char c) {
+  switch (c) {
+    case '.':
+    case ',':
+      return 0.40;
+    case ' ':
+      return 0.36;
+    case '-':
+      return 0.43;
+    case '%':
+      return 1.01;
+    default:
+      return 0.72;
+  }
+}
+
+// A generous width of a text in pixels, at `size`.
+double text_width(const std::string& text, double size) {
+  double width = 0;
+  for (const char c : text) width += char_width(c) * size;
+  return width;
+}
+
+// Tick amounts of an axis and where they sit (in cells): every amount of a
+// small grid, round amounts (1, 2 or 5 times a power of ten) on a large one.
+struct Tick {
+  double at;  // in cells, from the first cell's centre
+  std::string text;
+};
+
+std::vector<Tick> ticks(const std::vector<double>& amounts, std::size_t most_ticks) {
+  std::vector<Tick> found;
+  if (amounts.size() <= kFiguresUpTo) {
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      found.push_back({static_cast<double>(i), base::grouped_text(amounts[i], 2)});
+    }
+    return found;
+  }
+  const double first = amounts.front();
+  const double last = amounts.back();
+  const double raw = (last - first) / static_cast<double>(most_ticks);
+  const double step = simhost::round_tick_step(raw);
+  const int decimals = simhost::tick_decimals(step);
+  const double span = static_cast<double>(amounts.size() - 1);
+  for (auto k = static_cast<long long>(std::ceil(first / step - 1e-9));
+       static_cast<double>(k) * step <= last + 1e-9 * step; ++k) {
+    const double value = static_cast<double>(k) * step;
+    found.push_back({(value - first) / (last - first) * span, base::grouped_text(value, decimals)});
+  }
+  return found;
+}
+
+// The side of a cell that holds its figures: 52 px, or wider where the
+// widest figure or goal's amount needs it, so that neither reaches past
+// its cell.
+double figure_cell(const OddsMap& map) {
+  double widest = text_width("100.0 %", kFigureSize);
+  for (const auto& row : map.cells) {
+    for (const OddsMapCell& cell : row) {
+      widest = std::max(widest, text_width(loss_text(cell.expected_loss), kFigureSize));
+    }
+  }
+  for (const Tick& t : ticks(map.goals, 8)) widest = std::max(widest, text_width(t.text, 11));
+  return std::max(52.0, std::ceil(widest + 8));
+}
+
 // Where everything goes, from the size of the grid and the title.
 struct Layout {
   double cell;
@@ -108,7 +179,7 @@ Layout layout_of(const OddsMap& map) {
   Layout l{};
   const std::size_t most = std::max(map.goals.size(), map.max_losses.size());
   l.cell = odds_map_shows_figures(map)
-               ? 52
+               ? figure_cell(map)
                : std::clamp(std::floor(600 / static_cast<double>(most)), 6.0, 24.0);
   l.grid_width = static_cast<double>(map.goals.size()) * l.cell;
   l.grid_height = static_cast<double>(map.max_losses.size()) * l.cell;
@@ -162,7 +233,7 @@ std::vector<CellText> cell_texts(const OddsMap& map, const Layout& l) {
       }
       const char* ink = ink_on(cell.chance);
       texts.push_back({x, y - 2, kFigureSize, true, ink, chance_text(cell.chance, 1)});
-      texts.push_back({x, y + 12, kFigureSize, false, ink, fixed_text(cell.expected_loss, 2)});
+      texts.push_back({x, y + 12, kFigureSize, false, ink, loss_text(cell.expected_loss)});
     }
   }
   return texts;
@@ -173,30 +244,11 @@ struct Box {
   double left, top, right, bottom;
 };
 
-// A generous width of a character, in its font's size: as wide as the
-// widest common sans-serif face draws it in bold (a digit 0.70, "%" 1.01).
-double char_width(char c) {
-  switch (c) {
-    case '.':
-    case ',':
-      return 0.40;
-    case ' ':
-      return 0.36;
-    case '-':
-      return 0.43;
-    case '%':
-      return 1.01;
-    default:
-      return 0.72;
-  }
-}
-
 // The room a cell's text takes, with a margin that keeps the contour lines
 // visibly clear of it.
 Box box_of(const CellText& t) {
   constexpr double kMargin = 2;
-  double width = 0;
-  for (const char c : t.text) width += char_width(c) * t.size;
+  const double width = text_width(t.text, t.size);
   return {t.x - width / 2 - kMargin, t.baseline - 0.78 * t.size - kMargin,
           t.x + width / 2 + kMargin, t.baseline + 0.24 * t.size + kMargin};
 }
@@ -462,35 +514,6 @@ void draw_contours(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l)
   }
 }
 
-// Tick amounts of an axis and where they sit (in cells): every amount of a
-// small grid, round amounts (1, 2 or 5 times a power of ten) on a large one.
-struct Tick {
-  double at;  // in cells, from the first cell's centre
-  std::string text;
-};
-
-std::vector<Tick> ticks(const std::vector<double>& amounts, std::size_t most_ticks) {
-  std::vector<Tick> found;
-  if (amounts.size() <= kFiguresUpTo) {
-    for (std::size_t i = 0; i < amounts.size(); ++i) {
-      found.push_back({static_cast<double>(i), base::grouped_text(amounts[i], 2)});
-    }
-    return found;
-  }
-  const double first = amounts.front();
-  const double last = amounts.back();
-  const double raw = (last - first) / static_cast<double>(most_ticks);
-  const double step = simhost::round_tick_step(raw);
-  const int decimals = simhost::tick_decimals(step);
-  const double span = static_cast<double>(amounts.size() - 1);
-  for (auto k = static_cast<long long>(std::ceil(first / step - 1e-9));
-       static_cast<double>(k) * step <= last + 1e-9 * step; ++k) {
-    const double value = static_cast<double>(k) * step;
-    found.push_back({(value - first) / (last - first) * span, base::grouped_text(value, decimals)});
-  }
-  return found;
-}
-
 void draw_axes(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
   const double bottom = l.top + l.grid_height;
   const double right = kLeft + l.grid_width;
@@ -505,10 +528,21 @@ void draw_axes(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
   }
   svg.line_end().close("g").line_end();
   svg.open("g", {{"class", "tick-labels"}}).line_end();
-  for (const Tick& t : ticks(map.goals, 8)) {
-    svg.element("text",
-                {{"x", px(l.x_of(t.at))}, {"y", px(bottom + 18)}, {"text-anchor", "middle"}},
-                t.text);
+  // Every goal named where the names fit side by side, else every other
+  // (or every third ...): names never touch.
+  const std::vector<Tick> goal_ticks = ticks(map.goals, 8);
+  double widest = 0;
+  double closest = HUGE_VAL;
+  for (std::size_t i = 0; i < goal_ticks.size(); ++i) {
+    widest = std::max(widest, text_width(goal_ticks[i].text, 11));
+    if (i > 0) closest = std::min(closest, (goal_ticks[i].at - goal_ticks[i - 1].at) * l.cell);
+  }
+  const auto every = static_cast<std::size_t>(std::ceil((widest + 6) / closest));
+  for (std::size_t i = 0; i < goal_ticks.size(); i += std::max<std::size_t>(every, 1)) {
+    svg.element(
+        "text",
+        {{"x", px(l.x_of(goal_ticks[i].at))}, {"y", px(bottom + 18)}, {"text-anchor", "middle"}},
+        goal_ticks[i].text);
   }
   for (const Tick& t : ticks(map.max_losses, 10)) {
     svg.element("text", {{"x", px(kLeft - 8)}, {"y", px(l.y_of(t.at) + 4)}, {"text-anchor", "end"}},
@@ -523,14 +557,21 @@ void draw_axes(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
                {"font-weight", "bold"}},
               with_unit("goal", map.currency))
       .line_end();
+  // The loss limits' name beside their amounts, which end 8 px left of the
+  // grid: as far from the widest as the goals' name is under theirs.
+  double widest_limit = 0;
+  for (const Tick& t : ticks(map.max_losses, 10)) {
+    widest_limit = std::max(widest_limit, text_width(t.text, 11));
+  }
+  const std::string name_x = px(std::max(18.0, kLeft - 8 - widest_limit - 12));
   const double name_y = l.top + l.grid_height / 2;
   svg.element("text",
               {{"class", "axis-name"},
-               {"x", "18"},
+               {"x", name_x},
                {"y", px(name_y)},
                {"text-anchor", "middle"},
                {"font-weight", "bold"},
-               {"transform", "rotate(-90 18 " + px(name_y) + ")"}},
+               {"transform", "rotate(-90 " + name_x + " " + px(name_y) + ")"}},
               with_unit("loss limit", map.currency))
       .line_end();
   const std::string note =

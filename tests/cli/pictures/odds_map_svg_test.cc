@@ -385,6 +385,46 @@ TEST(OddsMapSvg, ContourLinesNeverCrossACellsFigures) {
   }
 }
 
+// The goals' amounts under the grid never touch, however wide they are
+// beside the cells: every other one is named when they would.
+TEST(OddsMapSvg, TheGoalsAmountsNeverTouch) {
+  struct Case {
+    const char* name;
+    std::size_t side;
+    double first;  // the goals run from it to `side` times it
+  };
+  constexpr Case kCases[] = {{"small amounts", 5, 4},
+                             {"thousands in four cells", 4, 500},
+                             {"thousands with cents", 12, 1666.67},
+                             {"two cells of millions", 2, 1.5e6},
+                             {"a large grid of millions", 50, 1e5}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OddsMap map = falling_map(c.side);
+    for (std::size_t i = 0; i < c.side; ++i) {
+      map.goals[i] = c.first * static_cast<double>(i + 1);
+    }
+    const std::string svg = odds_map_svg(map);
+    const std::size_t group = svg.find("class=\"tick-labels\"");
+    const std::size_t end = svg.find("</g>", group);
+    std::vector<std::pair<double, double>> spans;  // left, right
+    for (std::size_t at = svg.find("text-anchor=\"middle\"", group); at < end;
+         at = svg.find("text-anchor=\"middle\"", at + 1)) {
+      const std::size_t open = svg.rfind("<text", at);
+      const double x = attribute_after(svg, open, "x");
+      const std::size_t start = svg.find('>', at) + 1;
+      const std::string text = svg.substr(start, svg.find("</text>", start) - start);
+      double width = 0;
+      for (const char ch : text) width += bold_advance(ch) * 11;
+      spans.emplace_back(x - width / 2, x + width / 2);
+    }
+    ASSERT_GE(spans.size(), 2u);
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+      EXPECT_GE(spans[i].first - spans[i - 1].second, 2) << "the amounts " << i - 1 << " and " << i;
+    }
+  }
+}
+
 TEST(OddsMapSvg, RefusesAGridThatIsNotWhole) {
   OddsMap map;
   map.goals = {5, 10};
