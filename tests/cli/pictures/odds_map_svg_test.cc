@@ -1,8 +1,9 @@
 // The odds map's picture: one cell per goal and loss limit with its chance
 // and expected loss on hover (and written in it on a small grid), contour
-// lines only at chances the grid crosses, each with its label, refused
-// cells hatched and left out of the contours, axes with their unit, a title
-// wrapped to the picture, and refusal of a grid that is not whole.
+// lines only at chances the grid crosses, each with its label, never
+// through a cell's figures, refused cells hatched and left out of the
+// contours, axes with their unit and amounts that never touch, a title
+// wrapped evenly to the picture, and refusal of a grid that is not whole.
 
 #include "cli/pictures/odds_map_svg.h"
 
