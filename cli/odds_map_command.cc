@@ -140,10 +140,13 @@ LiveOdds ceiling_cell(const LiveMoneyRule& rule, std::uint64_t max_states) {
   return odds;
 }
 
+// An amount of a map's title, as a person reads it: "10,000.00".
+std::string title_amount(double value) { return base::grouped_text(value, 2); }
+
 std::string ceiling_map_title(const OddsMapOptions& options, double max_street) {
   return "Goal reached, the best any staking of the ten streets can do: base unit " +
-         format_amount(options.base_unit) + ", balance " + format_amount(options.initial_balance) +
-         ", at most " + format_amount(max_street) + " per street";
+         title_amount(options.base_unit) + ", balance " + title_amount(options.initial_balance) +
+         ", at most " + title_amount(max_street) + " per street";
 }
 
 // The cells' odds, worked out one cell a task, each into its own slot: the
@@ -251,9 +254,9 @@ void draw(const OddsMapOptions& options) {
   const bool listed = !odds_map_shows_figures(map);
   const std::string listing = listed ? listing_file(options.out) : "";
   if (listed) check_map_file(listing, "listing");
-  map.title = "Goal reached, live rule: base unit " + format_amount(options.base_unit) + ", prog " +
+  map.title = "Goal reached, live rule: base unit " + title_amount(options.base_unit) + ", prog " +
               std::to_string(options.prog) + ", " + options.mode + ", balance " +
-              format_amount(options.initial_balance) + ", at most " + format_amount(max_street) +
+              title_amount(options.initial_balance) + ", at most " + title_amount(max_street) +
               " per street";
   if (options.ceiling) map.title = ceiling_map_title(options, max_street);
   if (listed) map.listing = std::filesystem::path(listing).filename().string();

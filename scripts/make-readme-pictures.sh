@@ -119,7 +119,7 @@ png_size() {
 # The size of the window each PNG is rendered in.
 render_size() {
   case $1 in
-    live-report.png) echo "1000 1500" ;;
+    live-report.png) echo "1000 1640" ;;
     *) svg_size "$docs/${1%.png}.svg" ;;
   esac
 }

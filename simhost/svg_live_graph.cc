@@ -27,7 +27,7 @@ constexpr double kBottom = 400;    // of the balance panel
 constexpr double kStakeTop = 440;  // the stake panel
 constexpr double kStakeBottom = 540;
 // The panel of the chance of the goal now, when there is one: under the
-// stake panel, the spins' numbers under it and the chart that much taller.
+// stake panel, the rounds' numbers under it and the chart that much taller.
 constexpr double kChanceTop = 585;
 constexpr double kChanceBottom = 685;
 constexpr double kChanceHeight = kHeight + (kChanceBottom - kStakeBottom);
@@ -49,6 +49,11 @@ std::string level_text(double value, const std::string& currency) {
 double text_width(std::string_view text) { return 7.0 * static_cast<double>(text.size()); }
 
 std::string coordinate(double value) { return base::fixed_text(value, 2); }
+
+// A count as a person reads it, its thousands grouped: "1,015,200".
+std::string count_text(long long count) {
+  return base::grouped_text(static_cast<double>(count), 0);
+}
 
 // Ticks at whole multiples of 1, 2 or 5 times a power of ten, about
 // `wanted` of them over [low, high].
@@ -78,7 +83,7 @@ std::string tick_text(double value, int decimals) {
   return text == "-0" ? "0" : text;
 }
 
-// Where the chart puts spins and balances: the ranges of both axes, the
+// Where the chart puts rounds and balances: the ranges of both axes, the
 // balance range grown to the levels near the curve and padded.
 struct ChartScale {
   double x_low = 0;
@@ -144,13 +149,11 @@ void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& 
              level_text(window.balances.back(), currency);
   }
   // Each point after the first is the balance after a round; the axis
-  // under the chart numbers the spins.
+  // under the chart numbers the rounds.
   const std::size_t rounds = window.curve_length > 0 ? window.curve_length - 1 : 0;
   std::string label = latest.label + " - ";
-  label +=
-      base::grouped_text(static_cast<double>(rounds), 0) + (rounds == 1 ? " round" : " rounds");
-  label += ", " + base::grouped_text(static_cast<double>(window.pauses), 0) +
-           (window.pauses == 1 ? " pause" : " pauses");
+  label += count_text(static_cast<long long>(rounds)) + (rounds == 1 ? " round" : " rounds");
+  label += ", " + count_text(window.pauses) + (window.pauses == 1 ? " pause" : " pauses");
 
   svg.declaration()
       .open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -179,7 +182,7 @@ void draw_heading(SvgWriter& svg, const GraphWindow& window, const std::string& 
       .line_end();
 }
 
-// The axes of the panels, the ticks of the spins under each and their
+// The axes of the panels, the ticks of the rounds under each and their
 // numbers under the lowest, at `bottom`.
 void draw_axes(SvgWriter& svg, const ChartScale& scale, double bottom) {
   const auto axis = [&](const char* name, double x1, double y1, double x2, double y2) {
@@ -258,7 +261,7 @@ struct TickWidths {
 };
 
 // The names of the axes: each vertical one beside its own numbers, the
-// spins' under `bottom`.
+// rounds' under `bottom`.
 void draw_axis_names(SvgWriter& svg, const std::string& currency, double bottom,
                      const TickWidths& widths) {
   const auto vertical_text = [&](const char* name, double y, const std::string& text,
@@ -279,7 +282,7 @@ void draw_axis_names(SvgWriter& svg, const std::string& currency, double bottom,
                {"x", coordinate((kLeft + kRight) / 2)},
                {"y", coordinate(bottom + 45)},
                {"text-anchor", "middle"}},
-              "spin")
+              "round")
       .line_end();
   vertical_text("y-label", (kTop + kBottom) / 2,
                 currency.empty() ? "balance" : "balance (" + currency + ")", widths.balance);
@@ -479,9 +482,10 @@ void draw_pauses(SvgWriter& svg, const GraphWindow& window, const ChartScale& sc
     const double x = scale.to_x(static_cast<double>(column.pause_spin));
     svg.open("g", {{"class", "pause-mark"}})
         .element("title", {},
-                 column.pauses == 1 ? "a pause at spin " + std::to_string(column.pause_spin)
-                                    : std::to_string(column.pauses) + " pauses from spin " +
-                                          std::to_string(column.pause_spin))
+                 column.pauses == 1
+                     ? "a pause after round " + count_text(column.pause_spin)
+                     : count_text(column.pauses) + " pauses, the first after round " +
+                           count_text(column.pause_spin))
         .empty("line", {{"x1", coordinate(x)},
                         {"y1", coordinate(kTop)},
                         {"x2", coordinate(x)},

@@ -1,11 +1,13 @@
 // The embedded host's live statistics window: it keeps what it is given and,
-// when the run hands it over (run()), draws the balance curve over the spins
-// as an SVG chart and returns at once.
+// when the run hands it over (run()), draws the balance curve over the rounds
+// as an SVG chart and returns at once. The x values the run hands over are
+// its settled rounds so far (the host's "spin numbers"), so the axis under
+// the chart counts rounds.
 //
 // The chart has a balance panel and, under it, a stake panel. Its title
 // names the run's outcome (when the factory can learn it) and the final
-// balance; the line under it the latest label, the spins drawn, the rounds
-// they hold (each point after the first) and the pauses; its axes name the
+// balance; the line under it the latest label, the rounds the curve holds
+// (each point after the first) and the pauses; its axes name the
 // currency. The balance range follows the curve:
 // the start balance is always drawn, the goal balance and the loss floor as
 // lines while they lie near the curve (within half its height), else as a

@@ -25,6 +25,7 @@ constexpr double kBottom = 76;        // the goals, their name and the note
 constexpr double kLeastWidth = 560;
 constexpr double kTitleSize = 14;
 constexpr double kTitleLine = 18;
+constexpr double kFigureSize = 11;  // of the figures written in the cells
 // A generous width of a character of the title's font, in its size: a
 // wrapped title never runs past the picture.
 constexpr double kCharWidth = 0.6;
@@ -54,6 +55,82 @@ std::string colour(double chance) {
 const char* ink_on(double chance) { return chance < 0.55 ? "white" : "black"; }
 
 std::string px(double value) { return fixed_text(value, 1); }
+
+// The chance in a short form: "61.2 %".
+std::string chance_text(double chance, int decimals) {
+  return fixed_text(100 * chance, decimals) + " %";
+}
+
+// An expected loss as written in its cell: "1,234.56".
+std::string loss_text(double loss) { return base::grouped_text(loss, 2); }
+
+// A generous width of a character, in its font's size: as wide as the
+// widest common sans-serif face draws it in bold (a digit 0.70, "%" 1.01).
+double char_width(char c) {
+  switch (c) {
+    case '.':
+    case ',':
+      return 0.40;
+    case ' ':
+      return 0.36;
+    case '-':
+      return 0.43;
+    case '%':
+      return 1.01;
+    default:
+      return 0.72;
+  }
+}
+
+// A generous width of a text in pixels, at `size`.
+double text_width(const std::string& text, double size) {
+  double width = 0;
+  for (const char c : text) width += char_width(c) * size;
+  return width;
+}
+
+// Tick amounts of an axis and where they sit (in cells): every amount of a
+// small grid, round amounts (1, 2 or 5 times a power of ten) on a large one.
+struct Tick {
+  double at;  // in cells, from the first cell's centre
+  std::string text;
+};
+
+std::vector<Tick> ticks(const std::vector<double>& amounts, std::size_t most_ticks) {
+  std::vector<Tick> found;
+  if (amounts.size() <= kFiguresUpTo) {
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      found.push_back({static_cast<double>(i), base::grouped_text(amounts[i], 2)});
+    }
+    return found;
+  }
+  const double first = amounts.front();
+  const double last = amounts.back();
+  const double raw = (last - first) / static_cast<double>(most_ticks);
+  const double step = simhost::round_tick_step(raw);
+  const int decimals = simhost::tick_decimals(step);
+  const double span = static_cast<double>(amounts.size() - 1);
+  for (auto k = static_cast<long long>(std::ceil(first / step - 1e-9));
+       static_cast<double>(k) * step <= last + 1e-9 * step; ++k) {
+    const double value = static_cast<double>(k) * step;
+    found.push_back({(value - first) / (last - first) * span, base::grouped_text(value, decimals)});
+  }
+  return found;
+}
+
+// The side of a cell that holds its figures: 52 px, or wider where the
+// widest figure or goal's amount needs it, so that neither reaches past
+// its cell.
+double figure_cell(const OddsMap& map) {
+  double widest = text_width("100.0 %", kFigureSize);
+  for (const auto& row : map.cells) {
+    for (const OddsMapCell& cell : row) {
+      widest = std::max(widest, text_width(loss_text(cell.expected_loss), kFigureSize));
+    }
+  }
+  for (const Tick& t : ticks(map.goals, 8)) widest = std::max(widest, text_width(t.text, 11));
+  return std::max(52.0, std::ceil(widest + 8));
+}
 
 // Where everything goes, from the size of the grid and the title.
 struct Layout {
@@ -91,11 +168,18 @@ std::vector<std::string> wrap(const std::string& title, std::size_t room) {
   return lines;
 }
 
+// Whether a cell of the map was refused.
+bool any_refused(const OddsMap& map) {
+  return std::any_of(map.cells.begin(), map.cells.end(), [](const auto& row) {
+    return std::any_of(row.begin(), row.end(), [](const OddsMapCell& c) { return c.refused; });
+  });
+}
+
 Layout layout_of(const OddsMap& map) {
   Layout l{};
   const std::size_t most = std::max(map.goals.size(), map.max_losses.size());
   l.cell = odds_map_shows_figures(map)
-               ? 52
+               ? figure_cell(map)
                : std::clamp(std::floor(600 / static_cast<double>(most)), 6.0, 24.0);
   l.grid_width = static_cast<double>(map.goals.size()) * l.cell;
   l.grid_height = static_cast<double>(map.max_losses.size()) * l.cell;
@@ -103,13 +187,70 @@ Layout layout_of(const OddsMap& map) {
   l.width = std::max(kLeastWidth, kLeft + l.grid_width + kLegendWidth);
   const auto room = static_cast<std::size_t>((l.width - 20) / (kCharWidth * kTitleSize));
   l.title_lines = wrap(map.title, std::max<std::size_t>(room, 10));
+  // As many lines, as even as they come: no word left alone on the last.
+  for (std::size_t narrower = std::max<std::size_t>(room, 10) - 1; narrower >= 10; --narrower) {
+    std::vector<std::string> lines = wrap(map.title, narrower);
+    if (lines.size() != l.title_lines.size()) break;
+    l.title_lines = std::move(lines);
+  }
   l.top = 14 + kTitleLine * static_cast<double>(l.title_lines.size()) + 14;
   // Room for every chance named on the bar, 10 % apart at least 20 px.
   l.bar_height = std::clamp(l.grid_height, 200.0, 320.0);
-  const double legend_height = l.bar_height + 100;
+  // Under the bar, the three lines that say what the contours are and, when
+  // there are refused cells, their hatching and its two lines.
+  const double legend_height = l.bar_height + (any_refused(map) ? 100 : 64);
   l.note_y = std::max(l.top + l.grid_height + 58, l.top + legend_height + 16);
-  l.height = std::max(l.top + std::max(l.grid_height, legend_height) + kBottom, l.note_y + 24);
+  const double note_height = map.listing.empty() ? 14 : 28;
+  l.height = std::max(l.top + l.grid_height + kBottom, l.note_y + note_height);
   return l;
+}
+
+// A text written in a cell: where its middle and baseline are, its size
+// and weight.
+struct CellText {
+  double x;         // the middle
+  double baseline;  // y
+  double size;
+  bool bold;
+  const char* ink;  // its colour; none for the black of a refused cell
+  std::string text;
+};
+
+// The texts written in the cells of a grid that shows its figures: each
+// cell's chance (bold) over its expected loss, or that it was refused; none
+// on a larger grid.
+std::vector<CellText> cell_texts(const OddsMap& map, const Layout& l) {
+  std::vector<CellText> texts;
+  if (!odds_map_shows_figures(map)) return texts;
+  for (std::size_t r = 0; r < map.max_losses.size(); ++r) {
+    for (std::size_t c = 0; c < map.goals.size(); ++c) {
+      const OddsMapCell& cell = map.cells[r][c];
+      const double x = l.x_of(static_cast<double>(c));
+      const double y = l.y_of(static_cast<double>(r));
+      if (cell.refused) {
+        texts.push_back({x, y + 4, kFigureSize, false, nullptr, "refused"});
+        continue;
+      }
+      const char* ink = ink_on(cell.chance);
+      texts.push_back({x, y - 2, kFigureSize, true, ink, chance_text(cell.chance, 1)});
+      texts.push_back({x, y + 12, kFigureSize, false, ink, loss_text(cell.expected_loss)});
+    }
+  }
+  return texts;
+}
+
+// A rectangle of the picture, in pixels.
+struct Box {
+  double left, top, right, bottom;
+};
+
+// The room a cell's text takes, with a margin that keeps the contour lines
+// visibly clear of it.
+Box box_of(const CellText& t) {
+  constexpr double kMargin = 2;
+  const double width = text_width(t.text, t.size);
+  return {t.x - width / 2 - kMargin, t.baseline - 0.78 * t.size - kMargin,
+          t.x + width / 2 + kMargin, t.baseline + 0.24 * t.size + kMargin};
 }
 
 // One piece of a contour line, in cell centres.
@@ -152,18 +293,59 @@ std::vector<Segment> contour(const OddsMap& map, double level) {
   return segments;
 }
 
-std::string path_of(const Layout& l, const std::vector<Segment>& segments) {
-  std::string d;
-  for (const Segment& s : segments) {
-    d += 'M' + px(l.x_of(s.x0)) + ',' + px(l.y_of(s.y0)) + 'L' + px(l.x_of(s.x1)) + ',' +
-         px(l.y_of(s.y1));
+// The part of the segment from a to b (0 to 1 along it) inside `box`, by
+// Liang and Barsky's clipping; empty (from >= to) when it misses the box.
+std::pair<double, double> inside_part(double ax, double ay, double bx, double by, const Box& box) {
+  double from = 0;
+  double to = 1;
+  const double p[4] = {ax - bx, bx - ax, ay - by, by - ay};
+  const double q[4] = {ax - box.left, box.right - ax, ay - box.top, box.bottom - ay};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return {1, 0};  // along this edge, outside it
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      from = std::max(from, t);
+    } else {
+      to = std::min(to, t);
+    }
   }
-  return d;
+  return {from, to};
 }
 
-// The chance in a short form: "61.2 %".
-std::string chance_text(double chance, int decimals) {
-  return fixed_text(100 * chance, decimals) + " %";
+// The contour as a path, in pixels, broken where it would cross a text of
+// a cell: the figures stay whole, and the line resumes beyond them.
+std::string path_of(const Layout& l, const std::vector<Segment>& segments,
+                    const std::vector<Box>& keep_clear) {
+  std::string d;
+  for (const Segment& s : segments) {
+    const double ax = l.x_of(s.x0);
+    const double ay = l.y_of(s.y0);
+    const double bx = l.x_of(s.x1);
+    const double by = l.y_of(s.y1);
+    std::vector<std::pair<double, double>> hidden;
+    for (const Box& box : keep_clear) {
+      const auto part = inside_part(ax, ay, bx, by, box);
+      if (part.first < part.second) hidden.push_back(part);
+    }
+    std::sort(hidden.begin(), hidden.end());
+    const double length = std::hypot(bx - ax, by - ay);
+    double from = 0;
+    const auto piece = [&](double to) {
+      // A stub shorter than a pixel would read as a speck.
+      if ((to - from) * length < 1) return;
+      d += 'M' + px(ax + from * (bx - ax)) + ',' + px(ay + from * (by - ay)) + 'L' +
+           px(ax + to * (bx - ax)) + ',' + px(ay + to * (by - ay));
+    };
+    for (const auto& [start, end] : hidden) {
+      if (start > from) piece(start);
+      from = std::max(from, end);
+    }
+    if (from < 1) piece(1);
+  }
+  return d;
 }
 
 std::string with_unit(const std::string& name, const std::string& currency) {
@@ -238,23 +420,18 @@ void draw_cells(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
   // on hover.
   svg.open("g", {{"class", "cell-figures"},
                  {"text-anchor", "middle"},
-                 {"font-size", "11"},
+                 {"font-size", fixed_text(kFigureSize, 0)},
                  {"pointer-events", "none"}})
       .line_end();
-  for (std::size_t r = 0; r < map.max_losses.size(); ++r) {
-    for (std::size_t c = 0; c < map.goals.size(); ++c) {
-      const OddsMapCell& cell = map.cells[r][c];
-      const std::string x = px(l.x_of(static_cast<double>(c)));
-      const double y = l.y_of(static_cast<double>(r));
-      if (cell.refused) {
-        svg.element("text", {{"x", x}, {"y", px(y + 4)}}, "refused").line_end();
-        continue;
-      }
-      const std::string ink = ink_on(cell.chance);
-      svg.element("text", {{"x", x}, {"y", px(y - 2)}, {"fill", ink}, {"font-weight", "bold"}},
-                  chance_text(cell.chance, 1))
-          .element("text", {{"x", x}, {"y", px(y + 12)}, {"fill", ink}},
-                   fixed_text(cell.expected_loss, 2))
+  for (const CellText& t : cell_texts(map, l)) {
+    if (t.ink == nullptr) {
+      svg.element("text", {{"x", px(t.x)}, {"y", px(t.baseline)}}, t.text).line_end();
+    } else if (t.bold) {
+      svg.element("text",
+                  {{"x", px(t.x)}, {"y", px(t.baseline)}, {"fill", t.ink}, {"font-weight", "bold"}},
+                  t.text);
+    } else {
+      svg.element("text", {{"x", px(t.x)}, {"y", px(t.baseline)}, {"fill", t.ink}}, t.text)
           .line_end();
     }
   }
@@ -299,12 +476,14 @@ void draw_contours(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l)
   const double middle_x = (static_cast<double>(map.goals.size()) - 1) / 2;
   const double middle_y = (static_cast<double>(map.max_losses.size()) - 1) / 2;
   const bool figures = odds_map_shows_figures(map);
+  std::vector<Box> keep_clear;
+  for (const CellText& t : cell_texts(map, l)) keep_clear.push_back(box_of(t));
   for (const double level : kContourChances) {
     const std::vector<Segment> segments = contour(map, level);
     if (segments.empty()) continue;
     const std::string name = "goal reached " + fixed_text(100 * level, 0) + " %";
     // Black on a white halo: seen on the dark end of the scale as on the light.
-    const std::string d = path_of(l, segments);
+    const std::string d = path_of(l, segments, keep_clear);
     svg.empty("path", {{"class", "contour-halo"},
                        {"fill", "none"},
                        {"stroke", "white"},
@@ -335,35 +514,6 @@ void draw_contours(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l)
   }
 }
 
-// Tick amounts of an axis and where they sit (in cells): every amount of a
-// small grid, round amounts (1, 2 or 5 times a power of ten) on a large one.
-struct Tick {
-  double at;  // in cells, from the first cell's centre
-  std::string text;
-};
-
-std::vector<Tick> ticks(const std::vector<double>& amounts, std::size_t most_ticks) {
-  std::vector<Tick> found;
-  if (amounts.size() <= kFiguresUpTo) {
-    for (std::size_t i = 0; i < amounts.size(); ++i) {
-      found.push_back({static_cast<double>(i), base::grouped_text(amounts[i], 2)});
-    }
-    return found;
-  }
-  const double first = amounts.front();
-  const double last = amounts.back();
-  const double raw = (last - first) / static_cast<double>(most_ticks);
-  const double step = simhost::round_tick_step(raw);
-  const int decimals = simhost::tick_decimals(step);
-  const double span = static_cast<double>(amounts.size() - 1);
-  for (auto k = static_cast<long long>(std::ceil(first / step - 1e-9));
-       static_cast<double>(k) * step <= last + 1e-9 * step; ++k) {
-    const double value = static_cast<double>(k) * step;
-    found.push_back({(value - first) / (last - first) * span, base::grouped_text(value, decimals)});
-  }
-  return found;
-}
-
 void draw_axes(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
   const double bottom = l.top + l.grid_height;
   const double right = kLeft + l.grid_width;
@@ -378,10 +528,21 @@ void draw_axes(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
   }
   svg.line_end().close("g").line_end();
   svg.open("g", {{"class", "tick-labels"}}).line_end();
-  for (const Tick& t : ticks(map.goals, 8)) {
-    svg.element("text",
-                {{"x", px(l.x_of(t.at))}, {"y", px(bottom + 18)}, {"text-anchor", "middle"}},
-                t.text);
+  // Every goal named where the names fit side by side, else every other
+  // (or every third ...): names never touch.
+  const std::vector<Tick> goal_ticks = ticks(map.goals, 8);
+  double widest = 0;
+  double closest = HUGE_VAL;
+  for (std::size_t i = 0; i < goal_ticks.size(); ++i) {
+    widest = std::max(widest, text_width(goal_ticks[i].text, 11));
+    if (i > 0) closest = std::min(closest, (goal_ticks[i].at - goal_ticks[i - 1].at) * l.cell);
+  }
+  const auto every = static_cast<std::size_t>(std::ceil((widest + 6) / closest));
+  for (std::size_t i = 0; i < goal_ticks.size(); i += std::max<std::size_t>(every, 1)) {
+    svg.element(
+        "text",
+        {{"x", px(l.x_of(goal_ticks[i].at))}, {"y", px(bottom + 18)}, {"text-anchor", "middle"}},
+        goal_ticks[i].text);
   }
   for (const Tick& t : ticks(map.max_losses, 10)) {
     svg.element("text", {{"x", px(kLeft - 8)}, {"y", px(l.y_of(t.at) + 4)}, {"text-anchor", "end"}},
@@ -396,14 +557,21 @@ void draw_axes(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
                {"font-weight", "bold"}},
               with_unit("goal", map.currency))
       .line_end();
+  // The loss limits' name beside their amounts, which end 8 px left of the
+  // grid: as far from the widest as the goals' name is under theirs.
+  double widest_limit = 0;
+  for (const Tick& t : ticks(map.max_losses, 10)) {
+    widest_limit = std::max(widest_limit, text_width(t.text, 11));
+  }
+  const std::string name_x = px(std::max(18.0, kLeft - 8 - widest_limit - 12));
   const double name_y = l.top + l.grid_height / 2;
   svg.element("text",
               {{"class", "axis-name"},
-               {"x", "18"},
+               {"x", name_x},
                {"y", px(name_y)},
                {"text-anchor", "middle"},
                {"font-weight", "bold"},
-               {"transform", "rotate(-90 18 " + px(name_y) + ")"}},
+               {"transform", "rotate(-90 " + name_x + " " + px(name_y) + ")"}},
               with_unit("loss limit", map.currency))
       .line_end();
   const std::string note =
@@ -463,10 +631,7 @@ void draw_legend(simhost::SvgWriter& svg, const OddsMap& map, const Layout& l) {
                 kLinesSay[i]);
   }
   svg.close("text").line_end();
-  const bool refused = std::any_of(map.cells.begin(), map.cells.end(), [](const auto& row) {
-    return std::any_of(row.begin(), row.end(), [](const OddsMapCell& c) { return c.refused; });
-  });
-  if (refused) {
+  if (any_refused(map)) {
     const double y = top + bar + 52;
     svg.empty("rect", {{"class", "legend-refused"},
                        {"x", px(x)},

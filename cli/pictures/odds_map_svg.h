@@ -4,7 +4,8 @@
 // with the currency when it is known, a colour legend, contour lines at a
 // few chances with their chance written on them, and each cell's chance and
 // expected loss: written in the cell on a grid up to kFiguresUpTo cells
-// a side, on hover (a <title> per cell) always. Cells whose run was refused
+// a side, where the lines break off around them so that no line crosses a
+// figure, and on hover (a <title> per cell) always. Cells whose run was refused
 // are hatched grey, with a legend entry. A self-contained document, no
 // script.
 

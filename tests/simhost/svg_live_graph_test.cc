@@ -149,7 +149,7 @@ TEST(SvgLiveGraph, KeepsEveryUpdateAndDrawsTheLatestCurveWithItsLines) {
   ASSERT_NE(with_class(elements, "title"), nullptr);
   EXPECT_EQ(with_class(elements, "title")->text, "Live Stats: Orvanta - final balance 110.00");
   EXPECT_THAT(with_class(elements, "label")->text, HasSubstr("Orvanta"));
-  EXPECT_EQ(with_class(elements, "x-label")->text, "spin");
+  EXPECT_EQ(with_class(elements, "x-label")->text, "round");
   EXPECT_EQ(with_class(elements, "y-label")->text, "balance");
   ASSERT_NE(with_class(elements, "x-axis"), nullptr);
   ASSERT_NE(with_class(elements, "y-axis"), nullptr);
@@ -323,7 +323,8 @@ TEST(SvgLiveGraph, MarksPausesTheStakeAndTheEndOfARun) {
       pause_titles.push_back(elements[i + 1].text);
     }
   }
-  EXPECT_EQ(pause_titles, (std::vector<std::string>{"a pause at spin 2", "a pause at spin 3"}));
+  EXPECT_EQ(pause_titles,
+            (std::vector<std::string>{"a pause after round 2", "a pause after round 3"}));
 
   // The stake steps: the highest stake (3) from spin 2 to 3 reaches highest.
   const std::string steps = with_class(elements, "stake-steps")->attributes.at("d");
@@ -421,6 +422,22 @@ TEST(SvgLiveGraph, TheBalanceTicksGroupThousands) {
   }
   EXPECT_THAT(ticks, ::testing::Contains("1,000,000"));
   EXPECT_THAT(ticks, ::testing::Not(::testing::Contains("1000000")));
+}
+
+// A pause mark's rounds group their thousands too.
+TEST(SvgLiveGraph, APauseMarkGroupsTheThousandsOfItsRound) {
+  SvgLiveGraphFactory factory;
+  auto graph = factory.create("Live Stats", "Orvanta", "icon", 100);
+  graph->update_graph("Orvanta", {0, 1234567}, {100, 90}, 1);
+  graph->update_graph("Pause: 00:01", {0, 1234567}, {100, 90}, 1);
+  graph->run();
+  const auto elements = parse_xml(factory.windows()[0]->svg);
+  const auto mark = std::find_if(elements.begin(), elements.end(), [](const Element& e) {
+    return e.attributes.count("class") != 0 && e.attributes.at("class") == "pause-mark";
+  });
+  ASSERT_NE(mark, elements.end());
+  ASSERT_NE(mark + 1, elements.end());
+  EXPECT_EQ((mark + 1)->text, "a pause after round 1,234,567");
 }
 
 // Where a name of a line stands: its text (its lines joined by a blank),

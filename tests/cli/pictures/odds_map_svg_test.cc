@@ -1,14 +1,17 @@
 // The odds map's picture: one cell per goal and loss limit with its chance
 // and expected loss on hover (and written in it on a small grid), contour
-// lines only at chances the grid crosses, each with its label, refused
-// cells hatched and left out of the contours, axes with their unit, a title
-// wrapped to the picture, and refusal of a grid that is not whole.
+// lines only at chances the grid crosses, each with its label, never
+// through a cell's figures, refused cells hatched and left out of the
+// contours, axes with their unit and amounts that never touch, a title
+// wrapped evenly to the picture, and refusal of a grid that is not whole.
 
 #include "cli/pictures/odds_map_svg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -156,6 +159,26 @@ TEST(OddsMapSvg, ALongTitleIsWrappedWithinThePicture) {
   }
 }
 
+// A title of two lines breaks near its middle: no word is left alone on the
+// last line, as the README's 50 x 50 map had "street".
+TEST(OddsMapSvg, ATitleOfTwoLinesBreaksEvenly) {
+  OddsMap map = falling_map(50);
+  map.title =
+      "Goal reached, live rule: base unit 0.10, prog 3, Conservative, balance 100.00, at most "
+      "200.00 per street";
+  const std::string svg = odds_map_svg(map);
+  const std::size_t title_at = svg.find("class=\"title\"");
+  const std::string title_text = svg.substr(title_at, svg.find("</text>", title_at) - title_at);
+  std::vector<std::size_t> lengths;
+  for (std::size_t at = title_text.find("<tspan"); at != std::string::npos;
+       at = title_text.find("<tspan", at + 1)) {
+    const std::size_t start = title_text.find('>', at) + 1;
+    lengths.push_back(title_text.find("</tspan>", start) - start);
+  }
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_GE(2 * lengths[1], lengths[0]) << "a last line of " << lengths[1] << " characters";
+}
+
 // The number in `text` after `name="`, from `from` on.
 double attribute_after(const std::string& text, std::size_t from, const std::string& name) {
   const std::size_t at = text.find(name + "=\"", from);
@@ -218,6 +241,188 @@ TEST(OddsMapSvg, ContourNamesNeverCoverACellsFigures) {
       EXPECT_LT(off_border, 0.2) << "a contour name at y " << middle;
     }
     EXPECT_GT(labels, 0u);
+  }
+}
+
+// A rectangle of the picture, in pixels.
+struct Box {
+  double left, top, right, bottom;
+};
+
+// How far a character reaches as the widest common sans-serif face draws
+// it in bold (DejaVu Sans Bold's advances), in its font's size.
+double bold_advance(char c) {
+  switch (c) {
+    case '.':
+      return 0.380;
+    case ' ':
+      return 0.348;
+    case '%':
+      return 1.002;
+    case '-':
+      return 0.415;
+    case 'r':
+      return 0.493;
+    case 'f':
+      return 0.435;
+    default:  // the digits, and the other letters of "refused"
+      return 0.696;
+  }
+}
+
+// The box each text in the cells covers, read from the picture: its middle
+// `x`, its baseline `y`, from the top of a digit to a little under the
+// baseline, 11 px text.
+std::vector<Box> figure_boxes(const std::string& svg) {
+  std::vector<Box> boxes;
+  const std::size_t group = svg.find("class=\"cell-figures\"");
+  if (group == std::string::npos) return boxes;
+  const std::size_t end = svg.find("</g>", group);
+  for (std::size_t at = svg.find("<text", group); at < end; at = svg.find("<text", at + 1)) {
+    const double x = attribute_after(svg, at, "x");
+    const double y = attribute_after(svg, at, "y");
+    const std::size_t start = svg.find('>', at) + 1;
+    const std::string text = svg.substr(start, svg.find("</text>", start) - start);
+    double width = 0;
+    for (const char c : text) width += bold_advance(c) * 11;
+    boxes.push_back({x - width / 2, y - 0.76 * 11, x + width / 2, y + 0.1 * 11});
+  }
+  return boxes;
+}
+
+struct Line {
+  double x0, y0, x1, y1;
+};
+
+// The straight pieces of every contour line ("M x,y L x,y ..."), in pixels.
+std::vector<Line> contour_lines(const std::string& svg) {
+  std::vector<Line> lines;
+  for (std::size_t at = svg.find("class=\"contour\""); at != std::string::npos;
+       at = svg.find("class=\"contour\"", at + 1)) {
+    const std::size_t d = svg.find(" d=\"", at) + 4;
+    std::istringstream path(svg.substr(d, svg.find('"', d) - d));
+    char command = 0;
+    double x = 0;
+    double y = 0;
+    char comma = 0;
+    double last_x = 0;
+    double last_y = 0;
+    while (path >> command >> x >> comma >> y) {
+      if (command == 'L') lines.push_back({last_x, last_y, x, y});
+      last_x = x;
+      last_y = y;
+    }
+  }
+  return lines;
+}
+
+// Whether the piece passes through the box: some stretch of it lies inside
+// (Liang and Barsky's clipping).
+bool crosses(const Line& s, const Box& b) {
+  double from = 0;
+  double to = 1;
+  const double p[4] = {s.x0 - s.x1, s.x1 - s.x0, s.y0 - s.y1, s.y1 - s.y0};
+  const double q[4] = {s.x0 - b.left, b.right - s.x0, s.y0 - b.top, b.bottom - s.y0};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) from = std::max(from, t);
+    if (p[k] > 0) to = std::min(to, t);
+  }
+  return from < to;
+}
+
+// No contour line passes through a cell's figures, on a small grid as on
+// the largest that shows them, whichever way the lines run; and the lines
+// are still drawn between the figures.
+TEST(OddsMapSvg, ContourLinesNeverCrossACellsFigures) {
+  using Chance = double (*)(double across, double up);
+  const struct {
+    const char* name;
+    Chance chance;
+  } kShapes[] = {
+      {"falling across", [](double a, double) { return 0.95 - 0.9 * a; }},
+      {"slantwise", [](double a, double u) { return 0.95 - 0.9 * (2 * a + u) / 3; }},
+      {"steep", [](double a, double u) { return 0.05 + 0.9 * (a + 4 * u) / 5; }},
+      {"a hill",
+       [](double a, double u) {
+         return 0.97 * std::exp(-6 * ((a - 0.4) * (a - 0.4) + (u - 0.6) * (u - 0.6)));
+       }},
+      {"waves",
+       [](double a, double u) { return 0.5 + 0.45 * std::sin(7 * a + 1) * std::cos(5 * u + 0.5); }},
+  };
+  for (const std::size_t n : {2u, 3u, 5u, 8u, 12u}) {
+    for (const auto& shape : kShapes) {
+      SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n) + ", " + shape.name);
+      OddsMap map = falling_map(n);
+      for (std::size_t r = 0; r < n; ++r) {
+        for (std::size_t c = 0; c < n; ++c) {
+          map.cells[r][c].chance =
+              shape.chance(static_cast<double>(c) / static_cast<double>(n - 1),
+                           static_cast<double>(r) / static_cast<double>(n - 1));
+        }
+      }
+      if (n == 5) map.cells[2][3].refused = true;
+      const std::string svg = odds_map_svg(map);
+      const std::vector<Box> boxes = figure_boxes(svg);
+      ASSERT_EQ(boxes.size(), 2 * n * n - (n == 5 ? 1 : 0));
+      const std::vector<Line> lines = contour_lines(svg);
+      double drawn = 0;
+      for (const Line& line : lines) {
+        drawn += std::hypot(line.x1 - line.x0, line.y1 - line.y0);
+        for (const Box& box : boxes) {
+          EXPECT_FALSE(crosses(line, box))
+              << "the line from " << line.x0 << "," << line.y0 << " to " << line.x1 << ","
+              << line.y1 << " crosses the figures at " << box.left << "," << box.top;
+        }
+      }
+      if (n >= 3) {
+        EXPECT_GT(drawn, 52) << "the lines are broken off, not left out";
+      }
+    }
+  }
+}
+
+// The goals' amounts under the grid never touch, however wide they are
+// beside the cells: every other one is named when they would.
+TEST(OddsMapSvg, TheGoalsAmountsNeverTouch) {
+  struct Case {
+    const char* name;
+    std::size_t side;
+    double first;  // the goals run from it to `side` times it
+  };
+  constexpr Case kCases[] = {{"small amounts", 5, 4},
+                             {"thousands in four cells", 4, 500},
+                             {"thousands with cents", 12, 1666.67},
+                             {"two cells of millions", 2, 1.5e6},
+                             {"a large grid of millions", 50, 1e5}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OddsMap map = falling_map(c.side);
+    for (std::size_t i = 0; i < c.side; ++i) {
+      map.goals[i] = c.first * static_cast<double>(i + 1);
+    }
+    const std::string svg = odds_map_svg(map);
+    const std::size_t group = svg.find("class=\"tick-labels\"");
+    const std::size_t end = svg.find("</g>", group);
+    std::vector<std::pair<double, double>> spans;  // left, right
+    for (std::size_t at = svg.find("text-anchor=\"middle\"", group); at < end;
+         at = svg.find("text-anchor=\"middle\"", at + 1)) {
+      const std::size_t open = svg.rfind("<text", at);
+      const double x = attribute_after(svg, open, "x");
+      const std::size_t start = svg.find('>', at) + 1;
+      const std::string text = svg.substr(start, svg.find("</text>", start) - start);
+      double width = 0;
+      for (const char ch : text) width += bold_advance(ch) * 11;
+      spans.emplace_back(x - width / 2, x + width / 2);
+    }
+    ASSERT_GE(spans.size(), 2u);
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+      EXPECT_GE(spans[i].first - spans[i - 1].second, 2) << "the amounts " << i - 1 << " and " << i;
+    }
   }
 }
 
