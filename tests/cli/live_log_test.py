@@ -64,7 +64,7 @@ def test_a_repeated_run_plays_the_same_rounds(tmp_path, name, by_file):
     (first_run,) = [r for r in rows(first_out / "runs.csv") if r["run_id"] == "1"]
     (again_run,) = [r for r in rows(again_out / "runs.csv") if r["run_id"] == again_id]
     for row in (first_run, again_run):
-        for changing in ("run_id", "date", "duration"):
+        for changing in ("run_id", "date", "started", "duration"):
             del row[changing]
     assert again_run == first_run
 

@@ -176,7 +176,7 @@ TEST(ApplyRepeat, RefusesARunNamedAsNeitherFileAndIdNorId) {
 
 TEST(ApplyRepeat, RefusesARowOfTheLayoutWithoutTheLossLimit) {
   const test_support::TempDir dir;
-  const auto file = write_runs(dir.path(), kRecorded, simhost::kOldRunsHeader);
+  const auto file = write_runs(dir.path(), kRecorded, simhost::kRunsHeaderBeforeSettings);
   LiveOptions options;
   options.repeat = file.string() + ":3";
   EXPECT_THAT([&] { apply_repeat(options); },
