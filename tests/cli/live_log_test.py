@@ -83,18 +83,33 @@ def test_a_run_that_its_record_cannot_repeat_is_refused(tmp_path):
     edited = tmp_path / "edited.csv"
     header, row = (out / "runs.csv").read_text().splitlines()[:2]
     edited.write_text(header + "\n" + row.replace(",3,Agressive,", ",0,Agressive,") + "\n")
+    nan = tmp_path / "nan.csv"
+    nan.write_text(header + "\n" + row.replace(",100.0,10.0,50.0,", ",NaN,10.0,50.0,") + "\n")
+    casino = tmp_path / "casino.csv"
+    casino.write_text(header + "\n" + row.replace("Simulated Casino", "Simulated Casin") + "\n")
     cases = {
         "no such run": ("9", "holds no run 9"),
         "no such file": (f"{tmp_path / 'none.csv'}:1", "is not there"),
         "not an id": ("first", "name a run as FILE:ID"),
         "given pockets": ("2", "played given pockets"),
         "an older layout": (f"{old}:4", "recorded by an older build"),
-        "an edited prog": (f"{edited}:1", "its prog \"0\""),
+        "an edited prog": (f"{edited}:1",
+                           f"{edited}: run 1: the recorded prog is not a whole number from 1 to "
+                           "1000000: 0"),
+        "a NaN balance": (f"{nan}:1",
+                          f"{nan}: run 1: the recorded initial balance is not a number: NaN"),
+        "an unknown casino": (f"{casino}:1",
+                              f"{casino}: run 1: the recorded casino \"Simulated Casin\" is not "
+                              "in the embedded host's catalogue"),
     }
     for name, (target, message) in cases.items():
         result = live("--repeat", target, "--out", str(out))
         assert result.returncode == 2, name
         assert message in result.stderr, (name, result.stderr)
+        # A usage error in the program's voice, naming no option that was not typed.
+        assert result.stderr.startswith("orvanta: error: "), (name, result.stderr)
+        assert "--initial-balance" not in result.stderr and "--casino" not in result.stderr, name
+    assert 'did you mean "Simulated Casino"?' in live("--repeat", f"{casino}:1").stderr
     # A setting beside --repeat is refused: the record gives them all.
     result = live("--repeat", "1", "--goal", "5", "--out", str(out))
     assert result.returncode == 2 and "excludes" in result.stderr
