@@ -243,6 +243,51 @@ def test_an_older_folders_records_are_moved_aside(tmp_path):
     assert int(points[-1]["spin"]) == int(run["rounds"]) + 1
 
 
+# The layout of runs.csv before the run's start was recorded.
+RUNS_BEFORE_START = (
+    "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,pause,"
+    "pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,duration\n"
+    "3,1,Simulated Casino,Simulated Roulette,USD,0.1,100.0,10.0,50.0,3,Agressive,0,0,no,0,"
+    "virtual,5,05/03/2026,Orvanta,110.0,Won,00:01:00\n")
+
+
+@pytest.mark.parametrize("case,plant,args,status", [
+    ("the run goes ahead", None, [*BASE, "--seed", "1"], 0),
+    ("rounds.csv of another layout", ("rounds.csv", "x,y\n"), [*BASE, "--seed", "1"], 1),
+    ("a folder as balances.csv", ("balances.csv", None), [*BASE, "--seed", "1"], 1),
+    ("a balance below zero", None,
+     ["--base-unit", "0.1", "--initial-balance", "-5", "--goal", "10", "--max-loss", "1",
+      "--prog", "3", "--seed", "1"], 1),
+    ("too few pockets for the table's history", None, [*BASE, "--spins", "1,2,3"], 1),
+    ("a usage error", None, [*BASE, "--prog", "0"], 2),
+    ("a run that is not in the records", None, ["--repeat", "9"], 2),
+])
+def test_an_older_runs_csv_is_moved_aside_and_said_only_when_the_run_goes_ahead(
+        tmp_path, case, plant, args, status):
+    out = tmp_path / "records"
+    out.mkdir()
+    (out / "runs.csv").write_text(RUNS_BEFORE_START)
+    if plant:
+        name, text = plant
+        if text is None:
+            (out / name).mkdir()
+        else:
+            (out / name).write_text(text)
+    result = live(*args, "--out", str(out))
+    assert result.returncode == status, result.stderr
+    said = (f"orvanta: {out / 'runs.csv'} had the layout of an older build; it was moved, as it "
+            f"was, to {out / 'runs-old-layout.csv'} and a new runs.csv is started")
+    if status == 0:
+        assert result.stderr.splitlines().count(said) == 1, result.stderr
+        assert (out / "runs-old-layout.csv").read_text() == RUNS_BEFORE_START
+        (run,) = rows(out / "runs.csv")
+        assert run["run_id"] == "4" and run["started"]
+    else:
+        assert "older build" not in result.stderr, result.stderr
+        assert (out / "runs.csv").read_text() == RUNS_BEFORE_START
+        assert not (out / "runs-old-layout.csv").exists()
+
+
 def test_the_report_and_the_chance_now_have_the_bound_the_option_sets(tmp_path):
     # The chain of these settings has some thousands of states: within the
     # default bound, beyond a bound of 100 (the report's own bound was
