@@ -41,6 +41,11 @@ std::pair<std::filesystem::path, std::string> repeat_target(const std::string& r
   return {std::filesystem::path(repeat.substr(0, colon)), repeat.substr(colon + 1)};
 }
 
+// Where kLargestCentsAmount is told: "35184372088832 (2^45)".
+std::string largest_cents_text() {
+  return std::to_string(static_cast<long long>(kLargestCentsAmount)) + " (2^45)";
+}
+
 // The words of a column of runs.csv in a refusal: "initial balance".
 std::string words_of(std::string_view column) {
   static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
@@ -129,10 +134,6 @@ class RecordedRun {
   }
 
  private:
-  static std::string largest_cents_text() {
-    return std::to_string(static_cast<long long>(kLargestCentsAmount)) + " (2^45)";
-  }
-
   std::vector<std::pair<std::string, std::string>> fields_;
   std::string where_;
 };
@@ -209,12 +210,9 @@ void take_amounts(const RecordedRun& recorded, Amounts& amounts) {
        {std::pair{"initial balance + goal", amounts.initial_balance + amounts.goal},
         std::pair{"initial balance - loss limit", amounts.initial_balance - loss}}) {
     if (std::isfinite(balance) && std::fabs(balance) >= kLargestCentsAmount) {
-      throw recorded.refused(std::string("the recorded ") + sum +
-                             " is out of range: " + format_amount(balance) +
-                             ", and a double holds the cents of "
-                             "balances below " +
-                             std::to_string(static_cast<long long>(kLargestCentsAmount)) +
-                             " (2^45) either side of zero");
+      throw recorded.refused(std::string("the recorded ") + sum + " is out of range: " +
+                             format_amount(balance) + ", and a double holds the cents of " +
+                             "balances below " + largest_cents_text() + " either side of zero");
     }
   }
 }
