@@ -195,6 +195,11 @@ simhost::EmbeddedHostOptions host_options(const LiveOptions& options,
   table.light = simhost::light_for_first(options.light);
   table.keep_saved_series = false;  // written to balances.csv as they come
   table.mail_date = mail_date_now;
+  // The run's start as the machine's calendar has it, on either clock.
+  table.wall_time = [] {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
   table.settings = recorded_settings(options, number, seed);
   if (options.answers_at_once) table = simhost::answering_at_once(table, seed.value_or(0));
   table.chance_now = [&chance](const simhost::RoundRow&, double) { return chance.latest(); };

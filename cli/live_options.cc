@@ -133,7 +133,8 @@ void check_live_command_line(const CLI::App& command, LiveOptions& options) {
     try {
       apply_repeat(options);
     } catch (const std::exception& error) {
-      throw CLI::ValidationError("--repeat", error.what());
+      // Each names the file, or --repeat as given.
+      throw CLI::ValidationError(error.what());
     }
     Amounts& amounts = options.amounts;
     check_amounts(command, &amounts.base_unit, amounts.initial_balance, amounts.goal,

@@ -11,10 +11,6 @@
 
 namespace orvanta::cli {
 
-namespace {
-
-// "; did you mean "Stake_com"?" for a refusal `unknown casino "stake_com";
-// known: "BCGame", ..., "Stake_com", ...` whose name is near one it knows.
 std::string near_miss(const std::string& refusal) {
   std::vector<std::string> quoted;
   for (std::size_t open = refusal.find('"'); open != std::string::npos;) {
@@ -29,8 +25,6 @@ std::string near_miss(const std::string& refusal) {
   const auto near = nearest_name(typed, quoted);
   return near ? "; did you mean \"" + *near + "\"?" : "";
 }
-
-}  // namespace
 
 TableChoice::TableChoice()
     : casino(simhost::kDefaultCasino),

@@ -33,6 +33,11 @@ struct TableChoice {
   void add_json(Json& inputs) const;
 };
 
+// "; did you mean "Stake_com"?" for a refusal of the catalogue, `unknown
+// casino "stake_com"; known: "BCGame", ..., "Stake_com", ...`, whose name is
+// near one it knows; else empty.
+std::string near_miss(const std::string& refusal);
+
 }  // namespace orvanta::cli
 
 #endif  // ORVANTA_CLI_TABLE_CHOICE_H_

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -73,14 +75,21 @@ void check_header(const fs::path& file, const char* header) {
   }
 }
 
-// Cuts off a last line without its line break, left by a process that was
-// stopped while it wrote: the rows before it stay, and the next row starts
-// on a line of its own. Nothing is cut from a file whose first line is not
-// `header` (or the start of it): check_header refuses that one. Returns
-// what was done, or nothing.
-std::optional<std::string> repair_torn_tail(const fs::path& file, const char* header) {
+// A last line without its line break, left by a process that was stopped
+// while it wrote: cut off, the rows before it stay, and the next row starts
+// on a line of its own.
+struct TornTail {
+  std::uintmax_t cut;   // the bytes kept
+  std::uintmax_t size;  // the file's size before
+};
+
+// The torn tail of `file`, found without a change; the file is opened to
+// write, as the run will append to it. Nothing is cut from a file whose
+// first line is not `header` (or the start of it): check_header refuses
+// that one. Returns nothing when there is nothing to cut.
+std::optional<TornTail> torn_tail(const fs::path& file, const char* header) {
   if (!exists_here(file)) return std::nullopt;
-  RegularFile io = RegularFile::open(file, FileAccess::kReadWrite);
+  const RegularFile io = RegularFile::open(file, FileAccess::kReadWrite);
   const std::uintmax_t size = io.size();
   if (size == 0) return std::nullopt;
   char last = '\n';
@@ -114,11 +123,16 @@ std::optional<std::string> repair_torn_tail(const fs::path& file, const char* he
       return std::nullopt;
     }
   }
-  io.truncate(cut);
-  return file.string() + " ended in a line cut short (" + std::to_string(size - cut) +
+  return TornTail{cut, size};
+}
+
+// Cuts `tail` off `file`; returns what was done.
+std::string cut_torn_tail(const fs::path& file, const TornTail& tail) {
+  RegularFile::open(file, FileAccess::kReadWrite).truncate(tail.cut);
+  return file.string() + " ended in a line cut short (" + std::to_string(tail.size - tail.cut) +
          " bytes without a line break, left by a run that was stopped while writing); it was "
          "cut off, the " +
-         std::to_string(cut) + " bytes before it are kept";
+         std::to_string(tail.cut) + " bytes before it are kept";
 }
 
 // The largest whole run id in the first column of `file` (its header
@@ -165,21 +179,26 @@ std::string claim_text(long long id) {
   return text + "\n";
 }
 
-// Moves `file`, when its first line is `old_header`, to the first free
-// STEM-old-layout.csv (then -2, -3 ...) beside it, untouched. Returns what
-// was done, or nothing. The folder must be locked.
-std::optional<std::string> move_old_layout(const fs::path& file, const char* old_header,
-                                           std::optional<fs::path>& moved_to) {
-  if (first_line(file) != old_header) return std::nullopt;
+// Whether `line` is one of `headers`.
+bool one_of(const std::string& line, std::span<const char* const> headers) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&line](const char* header) { return line == header; });
+}
+
+// Moves `file` to the first free STEM-old-layout.csv (then -2, -3 ...)
+// beside it, untouched. Returns where, and what was done. The folder must
+// be locked.
+std::pair<fs::path, std::string> move_old_layout(const fs::path& file) {
   const std::string stem = file.stem().string() + "-old-layout";
   fs::path target = file.parent_path() / (stem + ".csv");
   for (int n = 2; exists_here(target); ++n) {
     target = file.parent_path() / (stem + "-" + std::to_string(n) + ".csv");
   }
   fs::rename(file, target);
-  moved_to = target;
-  return file.string() + " had the layout of an older build; it was moved, as it was, to " +
-         target.string() + " and a new " + file.filename().string() + " is started";
+  return {target, file.string() +
+                      " had the layout of an older build; it was moved, as it was, "
+                      "to " +
+                      target.string() + " and a new " + file.filename().string() + " is started"};
 }
 
 // The rows of a CSV text (RFC 4180: fields in double quotes may hold
@@ -274,7 +293,7 @@ std::vector<std::pair<std::string, std::string>> read_run_row(const fs::path& fi
     if (!header) {
       header = fields;
       const std::string names = base::join(*header, ",");
-      if (names != kRunsHeader && names != kOldRunsHeader) {
+      if (names != kRunsHeader && !one_of(names, kOldRunsHeaders)) {
         throw std::runtime_error(file.string() + " is no runs.csv of these records (its first " +
                                  "line is \"" + names.substr(0, 80) + "\")");
       }
@@ -331,6 +350,65 @@ std::string mail_date(const LocalDate& date, long long seconds_of_day) {
   return text;
 }
 
+namespace {
+
+// The days from 1970-01-01 to the date, in the proleptic Gregorian calendar.
+long long days_from_civil(long long year, long long month, long long day) {
+  year -= month <= 2 ? 1 : 0;
+  const long long era = (year >= 0 ? year : year - 399) / 400;
+  const long long year_of_era = year - era * 400;
+  const long long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long long day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+}  // namespace
+
+std::string local_timestamp(double unix_seconds) {
+  if (!std::isfinite(unix_seconds)) {
+    throw std::invalid_argument("local_timestamp: the time is not a number of seconds");
+  }
+  const auto moment = static_cast<std::time_t>(std::floor(unix_seconds));
+  std::tm local{};
+#ifdef _WIN32
+  const bool converted = localtime_s(&local, &moment) == 0;
+#else
+  const bool converted = localtime_r(&moment, &local) != nullptr;
+#endif
+  if (!converted) {
+    throw std::invalid_argument("local_timestamp: the system cannot put " +
+                                base::fixed_text(unix_seconds, 0) + " s in local time");
+  }
+  // The offset from UTC: the local time read as if it were UTC, less the
+  // moment itself.
+  const long long as_utc =
+      days_from_civil(local.tm_year + 1900LL, local.tm_mon + 1LL, local.tm_mday) * 86400 +
+      local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+  const long long offset_minutes = (as_utc - static_cast<long long>(moment)) / 60;
+  const long long east = offset_minutes < 0 ? -offset_minutes : offset_minutes;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, offset_minutes < 0 ? '-' : '+', east / 60, east % 60);
+  return text;
+}
+
+double local_midnight(const LocalDate& date) {
+  std::tm midnight{};
+  midnight.tm_year = date.year - 1900;
+  midnight.tm_mon = date.month - 1;
+  midnight.tm_mday = date.day;
+  midnight.tm_isdst = -1;  // as the zone has it that day
+  const std::time_t moment = std::mktime(&midnight);
+  if (moment == static_cast<std::time_t>(-1)) {
+    throw std::invalid_argument("local_midnight: " + std::to_string(date.year) + "-" +
+                                std::to_string(date.month) + "-" + std::to_string(date.day) +
+                                " is no date the system knows");
+  }
+  return static_cast<double>(moment);
+}
+
 FileLock RunRecords::lock_folder() {
   const FolderLockWait& wait = options_.lock_wait;
   if (wait.clock == nullptr) return FileLock(*lock_);
@@ -363,30 +441,45 @@ FileLock RunRecords::lock_folder() {
 
 RunRecords::RunRecords(RecordsOptions options)
     : options_(std::move(options)), mark_(options_.initial_balance) {
-  if (options_.out_dir.empty()) return;
+  if (!options_.out_dir.empty()) open_folder();
+  if (options_.wall_time) started_ = local_timestamp(options_.wall_time());
+}
+
+void RunRecords::open_folder() {
   fs::create_directories(options_.out_dir);
   const auto lock_file = options_.out_dir / kLockFile;
   RegularFile::open(lock_file, FileAccess::kAppend).close();  // made when missing
   lock_.emplace(RegularFile::open(lock_file, FileAccess::kReadWrite));
   const FileLock held = lock_folder();
-  std::optional<fs::path> old_runs;
-  std::optional<fs::path> old_balances;
-  std::optional<fs::path> old_rounds;
-  for (const auto& [name, header, moved] :
-       {std::tuple{kRunsFile, kOldRunsHeader, &old_runs},
-        std::tuple{kRoundsFile, kOldRoundsHeader, &old_rounds},
-        std::tuple{kBalancesFile, kOldBalancesHeader, &old_balances}}) {
-    if (auto notice = move_old_layout(options_.out_dir / name, header, *moved)) {
-      repairs_.push_back(std::move(*notice));
-    }
+  struct Table {
+    const char* name;
+    const char* header;
+    std::span<const char* const> old_headers;
+    fs::path file;
+    bool old_layout = false;
+    std::optional<TornTail> tail;
+    std::optional<fs::path> moved_to;
+  };
+  Table tables[] = {{kRunsFile, kRunsHeader, kOldRunsHeaders, {}, false, {}, {}},
+                    {kRoundsFile, kRoundsHeader, kOldRoundsHeaders, {}, false, {}, {}},
+                    {kBalancesFile, kBalancesHeader, kOldBalancesHeaders, {}, false, {}, {}}};
+  // Every file is looked at before any is changed: a folder refused for
+  // one of its files is left as it was.
+  for (Table& table : tables) {
+    table.file = options_.out_dir / table.name;
+    table.old_layout = one_of(first_line(table.file), table.old_headers);
+    if (table.old_layout) continue;
+    table.tail = torn_tail(table.file, table.header);
+    if (!table.tail) check_header(table.file, table.header);
   }
-  for (const auto& [name, header] :
-       {std::pair{kRunsFile, kRunsHeader}, std::pair{kRoundsFile, kRoundsHeader},
-        std::pair{kBalancesFile, kBalancesHeader}}) {
-    if (auto repair = repair_torn_tail(options_.out_dir / name, header)) {
-      repairs_.push_back(std::move(*repair));
+  for (Table& table : tables) {
+    if (table.old_layout) {
+      auto [moved_to, said] = move_old_layout(table.file);
+      table.moved_to = std::move(moved_to);
+      repairs_.push_back(std::move(said));
+    } else if (table.tail) {
+      repairs_.push_back(cut_torn_tail(table.file, *table.tail));
     }
-    check_header(options_.out_dir / name, header);
   }
   if (!options_.run_id.empty()) return;
   // Claimed while the folder is locked: one more than any run id claimed
@@ -395,12 +488,16 @@ RunRecords::RunRecords(RecordsOptions options)
   claimed.resize(lock_->read_at(0, claimed.data(), claimed.size()));
   const auto digits = claimed.find_first_not_of("0123456789");
   claimed = claimed.substr(0, digits);
-  long long largest = largest_run_id(options_.out_dir / kRunsFile);
-  if (old_runs) largest = std::max(largest, largest_run_id(*old_runs));
+  const auto largest_in = [](const Table& table) {
+    long long largest = largest_run_id(table.file);
+    if (table.moved_to) largest = std::max(largest, largest_run_id(*table.moved_to));
+    return largest;
+  };
+  long long largest = largest_in(tables[0]);
   if (claimed.empty() || claimed.size() > 15) {
     // A folder written before ids were claimed: its rounds may name runs
     // that left no record.
-    largest = std::max(largest, largest_run_id(options_.out_dir / kRoundsFile));
+    largest = std::max(largest, largest_in(tables[1]));
   } else {
     largest = std::max(largest, std::stoll(claimed));
   }
@@ -471,6 +568,7 @@ std::vector<std::string> RunRecords::row_fields(const RunRecord& record) const {
           options_.settings.clock,
           count_text(round_count_),
           record.formatted_date,
+          started_,
           std::string(kDisplayName),
           base::amount_text(record.balance),
           record.outcome,
@@ -533,7 +631,7 @@ void RunRecords::note_round_figures(double staked, double returned, double balan
 
 void RunRecords::add_round(int result, double staked, double returned, double balance) {
   if (staked == 0) return;  // a spin the run watched without a bet
-  RoundRow row{++round_count_, result, staked, balance, level_, std::nullopt};
+  RoundRow row{++round_count_, result, returned > 0, staked, balance, level_, std::nullopt};
   note_round_figures(staked, returned, balance);
   if (options_.chance_now) row.chance_now = options_.chance_now(row, returned);
   if (returned > 0 && balance >= mark_) {
@@ -556,7 +654,7 @@ void RunRecords::add_round(int result, double staked, double returned, double ba
       .append(std::to_string(row.round))
       .append(",")
       .append(std::to_string(row.result))
-      .append(",")
+      .append(row.won ? ",won," : ",lost,")
       .append(base::amount_text(row.stake))
       .append(",")
       .append(base::amount_text(row.balance))

@@ -2,12 +2,15 @@
 // an output folder is given, written there as tidy CSV (a header line first
 // in a new file), one row per observation:
 //   rounds.csv    a row per round the table settled with a stake on it: run
-//                 id, round, result, stake, balance, level and the chance of
-//                 the goal now in percent (empty where not known);
+//                 id, round, result, whether it was won or lost, stake,
+//                 balance, level and the chance of the goal now in percent
+//                 (empty where not known);
 //   runs.csv      a row per run record (save_data): the run's id, seed,
 //                 table and every setting that repeats it, its rounds, then
 //                 the rest of the record's nine values (its casino, base
-//                 unit, initial balance and goal are among the settings);
+//                 unit, initial balance and goal are among the settings),
+//                 with the run's start in ISO 8601 beside the record's date
+//                 text;
 //   balances.csv  a row per point of the saved series (save_balance, the
 //                 spins and then the balances): run id, position, spin and
 //                 the balance at that spin;
@@ -31,11 +34,12 @@
 // Level.
 //
 // A folder whose files have another header (another layout) is refused at
-// construction, so that rows of two layouts never share a file. A runs.csv
-// or balances.csv of the layout before this one is moved aside, untouched,
-// to runs-old-layout.csv (balances-old-layout.csv; -2, -3 ... when taken),
-// said in repairs(), and a new file is started; read_run_row still reads
-// its rows. The run id,
+// construction, so that rows of two layouts never share a file. A file of
+// an older layout (kOldRunsHeaders ...) is moved aside, untouched, to
+// runs-old-layout.csv (rounds-, balances-old-layout.csv; -2, -3 ... when
+// taken), said in repairs(), and a new file is started; read_run_row still
+// reads its rows. Every file is looked at before any is moved or cut: a
+// folder refused for one file is left as it was. The run id,
 // unless given, is claimed at construction with the folder locked: one more
 // than the largest claimed in the folder or found in its runs.csv (and, in a
 // folder of an older build that claimed none, its rounds.csv), so that runs
@@ -86,24 +90,47 @@ const DurationText& duration_of(const HostValuePtr& value, std::string_view oper
 // in seconds (0 to 86399) in UTC.
 std::string mail_date(const LocalDate& date, long long seconds_of_day);
 
+// The moment `unix_seconds` (since 1970-01-01 UTC, whole seconds taken) in
+// ISO 8601 as local time with its offset from UTC, the zone as TZ (or the
+// system) says: "2027-01-04T10:05:34+01:00". std::invalid_argument when the
+// system cannot put it in local time.
+std::string local_timestamp(double unix_seconds);
+
+// The moment, in seconds since 1970-01-01 UTC, of the local midnight that
+// starts `date`. std::invalid_argument when it is no date the system knows.
+double local_midnight(const LocalDate& date);
+
 inline constexpr char kRunsFile[] = "runs.csv";
 inline constexpr char kRoundsFile[] = "rounds.csv";
 inline constexpr char kBalancesFile[] = "balances.csv";
 inline constexpr char kRunsHeader[] =
     "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,pause,"
-    "pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,duration";
-inline constexpr char kRoundsHeader[] = "run_id,round,result,stake,balance,level,chance_now";
+    "pause_time,live_stats,light,clock,rounds,date,started,strategy,balance,outcome,duration";
+inline constexpr char kRoundsHeader[] =
+    "run_id,round,result,outcome,stake,balance,level,chance_now";
 inline constexpr char kBalancesHeader[] = "run_id,position,spin,balance";
-// The layouts before these, which still read.
-inline constexpr char kOldRunsHeader[] =
+// The layouts before these, each named by what it lacks.
+inline constexpr char kRunsHeaderBeforeStart[] =
+    "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,pause,"
+    "pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,duration";
+inline constexpr char kRunsHeaderBeforeSettings[] =
     "run_id,seed,casino,table,currency,base_unit,prog,mode,rounds,outcome,"
     "date,record_casino,strategy,record_base_unit,initial_balance,goal,balance,record_outcome,"
     "duration";
-inline constexpr char kOldBalancesHeader[] = "run_id,series,position,value";
-inline constexpr char kOldRoundsHeader[] = "run_id,round,result,stake,balance,level";
+inline constexpr char kRoundsHeaderBeforeOutcome[] =
+    "run_id,round,result,stake,balance,level,chance_now";
+inline constexpr char kRoundsHeaderBeforeChance[] = "run_id,round,result,stake,balance,level";
+inline constexpr char kBalancesHeaderBeforePoints[] = "run_id,series,position,value";
+// Every older layout of each file, the latest first: a file of one is
+// moved aside, and read_run_row reads the runs of each.
+inline constexpr const char* kOldRunsHeaders[] = {kRunsHeaderBeforeStart,
+                                                  kRunsHeaderBeforeSettings};
+inline constexpr const char* kOldRoundsHeaders[] = {kRoundsHeaderBeforeOutcome,
+                                                    kRoundsHeaderBeforeChance};
+inline constexpr const char* kOldBalancesHeaders[] = {kBalancesHeaderBeforePoints};
 
 // The fields of the row of run `run_id` in the runs.csv `file` (of this
-// layout or the one before), by column name; the last such row when there
+// layout or an older one), by column name; the last such row when there
 // are more. std::runtime_error when the file cannot be read, has another
 // header or holds no row of that run.
 std::vector<std::pair<std::string, std::string>> read_run_row(const std::filesystem::path& file,
@@ -116,6 +143,7 @@ inline constexpr std::size_t kKeptRounds = 100;
 struct RoundRow {
   long long round;  // 1 for the run's first
   int result;
+  bool won;  // the table paid something back
   double stake;
   double balance;  // afterwards
   long long level;
@@ -186,6 +214,10 @@ struct RecordsOptions {
   RecordedSettings settings;
   // The Date of an e-mail; without it, the day of `today` at midnight.
   std::function<std::string()> mail_date;
+  // The time now, in seconds since 1970-01-01 UTC: asked once, as the
+  // records open, for the run's start (runs.csv's `started`); without it
+  // the start is not known and that field is empty.
+  std::function<double()> wall_time;
   // The chance of the goal now of each round; empty: none known.
   RoundChance chance_now;
   FolderLockWait lock_wait;
@@ -233,6 +265,9 @@ class RunRecords {
   const std::vector<std::vector<long long>>& saved_spins() const { return saved_spins_; }
   const std::vector<std::vector<double>>& saved_balances() const { return saved_balances_; }
   const std::string& run_id() const { return options_.run_id; }
+  // The run's start, local_timestamp of wall_time as the records opened;
+  // empty: not known.
+  const std::string& started() const { return started_; }
   const RecordsOptions& options() const { return options_; }
   // Rounds: how many, the first kKeptRounds and the latest kKeptRounds.
   long long round_count() const { return round_count_; }
@@ -262,6 +297,9 @@ class RunRecords {
   platform::RegularFile open_table(const char* file_name, const char* header,
                                    RecordFile::Kind kind);
   void note_file(const std::filesystem::path& file, RecordFile::Kind kind);
+  // Locks the folder, moves aside its files of older layouts and cuts off
+  // a row cut short, once every file was found fit; claims the run id.
+  void open_folder();
   // The folder's lock, held while the result lives, taken as lock_wait says.
   platform::FileLock lock_folder();
 
@@ -271,6 +309,7 @@ class RunRecords {
   // Open while the run plays, so a round costs one write.
   std::optional<platform::RegularFile> rounds_out_;
   std::vector<std::string> repairs_;
+  std::string started_;
   long long round_count_ = 0;
   RoundFigures round_figures_;
   long long losing_run_ = 0;  // the lost rounds in a row up to the latest

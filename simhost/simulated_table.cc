@@ -31,7 +31,11 @@ RecordsOptions records_options(const SimulatedTableOptions& options, Clock& cloc
   records.mail_date = options.mail_date;
   records.chance_now = options.chance_now;
   records.lock_wait = options.records_lock_wait;
+  records.wall_time = options.wall_time;
   if (!records.mail_date) records.mail_date = [&clock] { return mail_date(clock.today(), 0); };
+  if (!records.wall_time) {
+    records.wall_time = [&clock] { return local_midnight(clock.today()) + clock.now(); };
+  }
   return records;
 }
 
@@ -69,9 +73,14 @@ SimulatedTable::SimulatedTable(const Catalogue& catalogue, SpinSource& wheel, Cl
                if (options_.on_spin) options_.on_spin(spin);
              }),
       log_(options_.kept_entries),
-      records_(records_options(options_, clock)) {
+      records_(open_for_records(clock)) {}
+
+RecordsOptions SimulatedTable::open_for_records(Clock& clock) {
+  // What can refuse the table is done before the records open their
+  // folder, where they move aside files of an older layout.
   layout_.set_balance(options_.balance);
   cycle_.open(options_.history);
+  return records_options(options_, clock);
 }
 
 void SimulatedTable::record_round() {

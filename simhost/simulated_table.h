@@ -93,6 +93,10 @@ struct SimulatedTableOptions {
   std::string run_id;
   RecordedSettings settings;
   std::function<std::string()> mail_date;
+  // The time now in seconds since 1970-01-01 UTC, for the run's start in
+  // the records; empty: the clock's, as a virtual clock counts it, now()
+  // seconds after the local midnight that starts its today().
+  std::function<double()> wall_time;
   // The chance of the goal now of each round, for the records; empty: none.
   RoundChance chance_now;
   // How the records wait for their folder's lock (run_records.h).
@@ -212,6 +216,9 @@ class SimulatedTable final : public TableServices {
 
   // Whether this answer of can_I_bet or bet_time_closed is a miss.
   bool misses();
+  // Sets the balance and opens the first betting phase; returns the
+  // records' options.
+  RecordsOptions open_for_records(Clock& clock);
 
   Clock& clock_;
   SimulatedTableOptions options_;

@@ -64,7 +64,7 @@ def test_a_repeated_run_plays_the_same_rounds(tmp_path, name, by_file):
     (first_run,) = [r for r in rows(first_out / "runs.csv") if r["run_id"] == "1"]
     (again_run,) = [r for r in rows(again_out / "runs.csv") if r["run_id"] == again_id]
     for row in (first_run, again_run):
-        for changing in ("run_id", "date", "duration"):
+        for changing in ("run_id", "date", "started", "duration"):
             del row[changing]
     assert again_run == first_run
 
@@ -83,18 +83,33 @@ def test_a_run_that_its_record_cannot_repeat_is_refused(tmp_path):
     edited = tmp_path / "edited.csv"
     header, row = (out / "runs.csv").read_text().splitlines()[:2]
     edited.write_text(header + "\n" + row.replace(",3,Agressive,", ",0,Agressive,") + "\n")
+    nan = tmp_path / "nan.csv"
+    nan.write_text(header + "\n" + row.replace(",100.0,10.0,50.0,", ",NaN,10.0,50.0,") + "\n")
+    casino = tmp_path / "casino.csv"
+    casino.write_text(header + "\n" + row.replace("Simulated Casino", "Simulated Casin") + "\n")
     cases = {
         "no such run": ("9", "holds no run 9"),
         "no such file": (f"{tmp_path / 'none.csv'}:1", "is not there"),
         "not an id": ("first", "name a run as FILE:ID"),
         "given pockets": ("2", "played given pockets"),
         "an older layout": (f"{old}:4", "recorded by an older build"),
-        "an edited prog": (f"{edited}:1", "its prog \"0\""),
+        "an edited prog": (f"{edited}:1",
+                           f"{edited}: run 1: the recorded prog is not a whole number from 1 to "
+                           "1000000: 0"),
+        "a NaN balance": (f"{nan}:1",
+                          f"{nan}: run 1: the recorded initial balance is not a number: NaN"),
+        "an unknown casino": (f"{casino}:1",
+                              f"{casino}: run 1: the recorded casino \"Simulated Casin\" is not "
+                              "in the embedded host's catalogue"),
     }
     for name, (target, message) in cases.items():
         result = live("--repeat", target, "--out", str(out))
         assert result.returncode == 2, name
         assert message in result.stderr, (name, result.stderr)
+        # A usage error in the program's voice, naming no option that was not typed.
+        assert result.stderr.startswith("orvanta: error: "), (name, result.stderr)
+        assert "--initial-balance" not in result.stderr and "--casino" not in result.stderr, name
+    assert 'did you mean "Simulated Casino"?' in live("--repeat", f"{casino}:1").stderr
     # A setting beside --repeat is refused: the record gives them all.
     result = live("--repeat", "1", "--goal", "5", "--out", str(out))
     assert result.returncode == 2 and "excludes" in result.stderr
@@ -226,6 +241,51 @@ def test_an_older_folders_records_are_moved_aside(tmp_path):
     assert [p["position"] for p in points] == [str(n) for n in range(len(points))]
     assert points[-1]["balance"] == run["balance"]
     assert int(points[-1]["spin"]) == int(run["rounds"]) + 1
+
+
+# The layout of runs.csv before the run's start was recorded.
+RUNS_BEFORE_START = (
+    "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,pause,"
+    "pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,duration\n"
+    "3,1,Simulated Casino,Simulated Roulette,USD,0.1,100.0,10.0,50.0,3,Agressive,0,0,no,0,"
+    "virtual,5,05/03/2026,Orvanta,110.0,Won,00:01:00\n")
+
+
+@pytest.mark.parametrize("case,plant,args,status", [
+    ("the run goes ahead", None, [*BASE, "--seed", "1"], 0),
+    ("rounds.csv of another layout", ("rounds.csv", "x,y\n"), [*BASE, "--seed", "1"], 1),
+    ("a folder as balances.csv", ("balances.csv", None), [*BASE, "--seed", "1"], 1),
+    ("a balance below zero", None,
+     ["--base-unit", "0.1", "--initial-balance", "-5", "--goal", "10", "--max-loss", "1",
+      "--prog", "3", "--seed", "1"], 1),
+    ("too few pockets for the table's history", None, [*BASE, "--spins", "1,2,3"], 1),
+    ("a usage error", None, [*BASE, "--prog", "0"], 2),
+    ("a run that is not in the records", None, ["--repeat", "9"], 2),
+])
+def test_an_older_runs_csv_is_moved_aside_and_said_only_when_the_run_goes_ahead(
+        tmp_path, case, plant, args, status):
+    out = tmp_path / "records"
+    out.mkdir()
+    (out / "runs.csv").write_text(RUNS_BEFORE_START)
+    if plant:
+        name, text = plant
+        if text is None:
+            (out / name).mkdir()
+        else:
+            (out / name).write_text(text)
+    result = live(*args, "--out", str(out))
+    assert result.returncode == status, result.stderr
+    said = (f"orvanta: {out / 'runs.csv'} had the layout of an older build; it was moved, as it "
+            f"was, to {out / 'runs-old-layout.csv'} and a new runs.csv is started")
+    if status == 0:
+        assert result.stderr.splitlines().count(said) == 1, result.stderr
+        assert (out / "runs-old-layout.csv").read_text() == RUNS_BEFORE_START
+        (run,) = rows(out / "runs.csv")
+        assert run["run_id"] == "4" and run["started"]
+    else:
+        assert "older build" not in result.stderr, result.stderr
+        assert (out / "runs.csv").read_text() == RUNS_BEFORE_START
+        assert not (out / "runs-old-layout.csv").exists()
 
 
 def test_the_report_and_the_chance_now_have_the_bound_the_option_sets(tmp_path):

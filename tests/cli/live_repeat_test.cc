@@ -22,6 +22,7 @@ namespace orvanta::cli {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // A recorded run with every setting away from the options' defaults.
@@ -43,6 +44,7 @@ const std::map<std::string, std::string> kRecorded = {{"run_id", "3"},
                                                       {"clock", "real"},
                                                       {"rounds", "12"},
                                                       {"date", "05/03/2026"},
+                                                      {"started", "2026-03-05T10:05:34+01:00"},
                                                       {"strategy", "Orvanta"},
                                                       {"balance", "135.5"},
                                                       {"outcome", "Won"},
@@ -122,30 +124,69 @@ TEST(ApplyRepeat, GivenPocketsPlayAgainARunThatPlayedGivenPockets) {
   EXPECT_EQ(options.prog, 4);
 }
 
+// Every field read from the record, each with a bad recorded value: a
+// refusal that names the file, the run and the field as recorded, never an
+// option that was not typed.
 TEST(ApplyRepeat, RefusesARowThatCannotRepeatItsRun) {
+  const std::string largest = "35184372088832 (2^45)";
   struct Case {
     const char* name;   // the field changed
     const char* value;  // its text in the row
     bool spins;         // --spins given
-    const char* says;   // what the refusal says after "run 3 of FILE"
+    std::string says;   // what the refusal says after "FILE: run 3: "
   };
   const Case kCases[] = {
       {"prog", "", false,
-       " took its settings from the settings file, which it emptied; they are not in its "
+       "it took its settings from the settings file, which it emptied; they are not in its "
        "record, so it cannot be repeated"},
       {"seed", "", false,
-       " played given pockets, which its record does not hold; give them "
-       "again with --spins"},
-      {"seed", "7", true, " drew its pockets from the seed 7; --spins would play others"},
-      {"seed", "-1", false, ": its seed \"-1\" "},
-      {"base_unit", "0.1x", false, ": its base_unit \"0.1x\" is no amount"},
-      {"goal", "", false, ": its goal \"\" is no amount"},
-      {"initial_balance", "1e16", false, ": its initial_balance \"1e16\" is no amount"},
-      {"prog", "0", false, ": its prog \"0\" "},
-      {"pause", "two", false, ": its pause \"two\" "},
-      {"mode", "Bold", false, ": its mode \"Bold\" is not a mode of the strategy"},
-      {"live_stats", "maybe", false, ": its live_stats \"maybe\" is not yes or no"},
-      {"clock", "sundial", false, ": its clock \"sundial\" is not virtual or real"},
+       "it played given pockets, which its record does not hold; give them again with --spins"},
+      {"seed", "7", true, "it drew its pockets from the seed 7; --spins would play others"},
+      {"seed", "-1", false,
+       "the recorded seed is not a whole number from 0 to 18446744073709551615: -1"},
+      {"casino", "stake_com", false,
+       "the recorded casino \"stake_com\" is not in the embedded host's catalogue (known: "
+       "\"BCGame\", \"Shuffle\", \"Simulated Casino\", \"Stake_com\", \"Stake_us\"); did you mean "
+       "\"Stake_com\"?"},
+      {"table", "Instant", false,
+       "the recorded table of Stake_com \"Instant\" is not in the embedded host's catalogue "
+       "(known: \"Immersive Roulette\", \"Instant Roulette\")"},
+      {"currency", "usd", false,
+       "the recorded currency of Stake_com / Instant Roulette \"usd\" is not in the embedded "
+       "host's catalogue"},
+      {"base_unit", "0.1x", false, "the recorded base unit is not an amount: 0.1x"},
+      {"base_unit", "0", false, "the recorded base unit is not a finite amount above zero: 0"},
+      {"base_unit", "inf", false, "the recorded base unit is not a finite amount above zero: inf"},
+      {"base_unit", "0.001", false,
+       "the recorded base unit rounds to 0.00 per street, so the run would stake nothing: 0.001"},
+      {"base_unit", "NaN", false, "the recorded base unit is not a number: NaN"},
+      {"initial_balance", "NaN", false, "the recorded initial balance is not a number: NaN"},
+      {"initial_balance", "1e16", false,
+       "the recorded initial balance is out of range: a double holds the cents of amounts below " +
+           largest + " either side of zero: 1e16"},
+      {"initial_balance", "inf", false, "the recorded initial balance is not finite: inf"},
+      {"initial_balance", "-5", false, "the recorded initial balance is below zero: -5"},
+      {"goal", "", false, "the recorded goal is empty"},
+      {"goal", "nan", false, "the recorded goal is not a number: nan"},
+      {"goal", "35184372088800", false,
+       "the recorded initial balance + goal is out of range: 35184372088920.00, and a double "
+       "holds the cents of balances below " +
+           largest + " either side of zero"},
+      {"max_loss", "NaN", false, "the recorded loss limit is not a number: NaN"},
+      {"max_loss", "ten", false, "the recorded loss limit is not an amount: ten"},
+      {"prog", "0", false, "the recorded prog is not a whole number from 1 to 1000000: 0"},
+      {"mode", "Bold", false, "the recorded mode is not a mode of the strategy: Bold"},
+      {"mode", "Aggressive", false,
+       "the recorded mode is not a mode of the strategy: Aggressive; did you mean Agressive?"},
+      {"pause", "two", false,
+       "the recorded pause is not a whole number from 0 to 9223372036854775807: two"},
+      {"pause_time", "-5", false,
+       "the recorded pause time is not a whole number from 0 to 9223372036854775807: -5"},
+      {"live_stats", "maybe", false, "the recorded live stats is not yes or no: maybe"},
+      {"light", "1.5", false,
+       "the recorded light is not a whole number from 0 to 9223372036854775807: 1.5"},
+      {"clock", "sundial", false, "the recorded clock is not virtual or real: sundial"},
+      {"clock", "\x1b[31mreal", false, "the recorded clock is not virtual or real: \\x1b[31mreal"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -158,8 +199,52 @@ TEST(ApplyRepeat, RefusesARowThatCannotRepeatItsRun) {
       apply_repeat(options);
       ADD_FAILURE() << "repeated";
     } catch (const std::invalid_argument& refusal) {
-      EXPECT_THAT(refusal.what(), StartsWith("run 3 of " + file.string() + c.says));
+      EXPECT_THAT(refusal.what(), StartsWith(file.string() + ": run 3: " + c.says));
+      for (const char* option : {"--base-unit", "--initial-balance", "--goal", "--max-loss",
+                                 "--prog", "--mode", "--casino"}) {
+        EXPECT_THAT(refusal.what(), Not(HasSubstr(option)));
+      }
     }
+  }
+}
+
+// --repeat reads the runs of this layout and of the one before it, alike;
+// of the first layout, which has no loss limit, it says why it cannot.
+TEST(ApplyRepeat, ReadsTheRunsOfEveryLayoutThatHoldsTheSettings) {
+  struct Case {
+    const char* name;
+    const char* header;
+    bool repeats;
+  };
+  const Case kCases[] = {
+      {"this layout", simhost::kRunsHeader, true},
+      {"the layout before the start time", simhost::kRunsHeaderBeforeStart, true},
+      {"the layout before the settings", simhost::kRunsHeaderBeforeSettings, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const test_support::TempDir dir;
+    const auto file = write_runs(dir.path(), kRecorded, c.header);
+    LiveOptions options;
+    options.repeat = file.string() + ":3";
+    if (!c.repeats) {
+      EXPECT_THAT(
+          [&] { apply_repeat(options); },
+          ::testing::ThrowsMessage<std::invalid_argument>(StartsWith(
+              file.string() + ": run 3: it was recorded by an older build, without its loss "
+                              "limit, pause and pause time")));
+      continue;
+    }
+    apply_repeat(options);
+    EXPECT_EQ(options.wheel.seed, 7u);
+    EXPECT_EQ(options.choice.table, "Instant Roulette");
+    EXPECT_EQ(options.amounts.goal, 15.5);
+    EXPECT_EQ(options.amounts.max_loss, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(options.prog, 4);
+    EXPECT_EQ(options.mode, "Conservative");
+    EXPECT_EQ(options.pause_time, 5);
+    EXPECT_EQ(options.light, 6);
+    EXPECT_TRUE(options.real_time);
   }
 }
 
@@ -176,7 +261,7 @@ TEST(ApplyRepeat, RefusesARunNamedAsNeitherFileAndIdNorId) {
 
 TEST(ApplyRepeat, RefusesARowOfTheLayoutWithoutTheLossLimit) {
   const test_support::TempDir dir;
-  const auto file = write_runs(dir.path(), kRecorded, simhost::kOldRunsHeader);
+  const auto file = write_runs(dir.path(), kRecorded, simhost::kRunsHeaderBeforeSettings);
   LiveOptions options;
   options.repeat = file.string() + ":3";
   EXPECT_THAT([&] { apply_repeat(options); },

@@ -24,10 +24,11 @@ TIMEOUT = 20  # seconds for one run; the runs here take milliseconds
 
 RUNS_HEADER = (
     "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,pause,"
-    "pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,duration"
+    "pause_time,live_stats,light,clock,rounds,date,started,strategy,balance,outcome,duration"
 ).split(",")
 RUN = {name: at for at, name in enumerate(RUNS_HEADER)}  # a column's place in a runs.csv row
-ROUNDS_HEADER = "run_id,round,result,stake,balance,level,chance_now".split(",")
+ROUNDS_HEADER = "run_id,round,result,outcome,stake,balance,level,chance_now".split(",")
+ROUND = {name: at for at, name in enumerate(ROUNDS_HEADER)}  # a column's place in a rounds.csv row
 BALANCES_HEADER = "run_id,position,spin,balance".split(",")
 OUTCOMES = {"Won", "Lost", "Tied", "Table Limit"}
 
@@ -78,12 +79,18 @@ def check_folder(out, killed=False):
                 if (out / "rounds.csv").exists() else []):
         played = rounds.setdefault(row[0], [])
         assert int(row[1]) == len(played) + 1, f"run {row[0]}: round {row[1]} after {len(played)}"
-        float(row[3]), float(row[4]), int(row[2]), int(row[5])
-        assert row[6] == "" or 0 <= float(row[6]) <= 100, f"run {row[0]}: chance {row[6]}"
+        float(row[ROUND["stake"]]), float(row[ROUND["balance"]]), int(row[ROUND["result"]])
+        int(row[ROUND["level"]])
+        assert row[ROUND["outcome"]] in ("won", "lost"), f"run {row[0]}: {row}"
+        chance = row[ROUND["chance_now"]]
+        assert chance == "" or 0 <= float(chance) <= 100, f"run {row[0]}: chance {chance}"
         played.append(row)
     for run_id, row in runs.items():
         assert int(row[RUN["rounds"]]) == len(rounds.get(run_id, [])), \
             f"run {run_id}: {row[RUN['rounds']]} rounds"
+        # The start: local time with its offset from UTC.
+        assert re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d",
+                            row[RUN["started"]]), f"run {run_id}: {row[RUN['started']]}"
     if (out / "balances.csv").exists():
         for row in table(out / "balances.csv", BALANCES_HEADER, killed):
             int(row[1]), int(row[2]), float(row[3])
@@ -206,12 +213,12 @@ def test_a_row_cut_short_by_a_killed_process_is_cut_off_and_said(tmp_path):
     out = tmp_path / "records"
     out.mkdir()
     header = ",".join(ROUNDS_HEADER)
-    (out / "rounds.csv").write_text(f"{header}\n1,1,5,1.0,19.0,1,\n1,2,7,1.0", newline="")
+    (out / "rounds.csv").write_text(f"{header}\n1,1,5,lost,1.0,19.0,1,\n1,2,7,won,1.0", newline="")
     result = live(out)
     assert result.returncode == 0, result.stderr
-    assert re.search(r"rounds\.csv ended in a line cut short \(9 bytes", result.stderr)
+    assert re.search(r"rounds\.csv ended in a line cut short \(13 bytes", result.stderr)
     runs, rounds = check_folder(out)
-    assert rounds["1"] == [["1", "1", "5", "1.0", "19.0", "1", ""]]
+    assert rounds["1"] == [["1", "1", "5", "lost", "1.0", "19.0", "1", ""]]
     assert set(runs) == {"2"}  # the killed run's id is not taken again
 
 
@@ -410,17 +417,21 @@ def test_a_run_with_the_settings_file_has_no_chance_of_the_goal_now_and_says_so_
     assert result.stderr.splitlines().count(notice) == 1, result.stderr
     assert "chance now" not in result.stderr
     _, rounds = check_folder(tmp_path / "records")
-    assert rounds["1"] and all(row[6] == "" for row in rounds["1"])
+    assert rounds["1"] and all(row[ROUND["chance_now"]] == "" for row in rounds["1"])
 
 
 def test_each_round_line_has_the_chance_now_of_its_row_in_rounds_csv(tmp_path):
     result = live(tmp_path / "records")
     assert result.returncode == 0, result.stderr
-    shown = re.findall(r"^round (\d+): .*, chance now (\d+\.\d\d) %$", result.stderr, re.M)
+    shown = re.findall(r"^round (\d+): result \d+, (won|lost), .*, chance now (\d+\.\d\d) %$",
+                       result.stderr, re.M)
     _, rounds = check_folder(tmp_path / "records")
     assert shown and len(shown) == len(rounds["1"])
-    assert shown == [(row[1], "%.2f" % float(row[6])) for row in rounds["1"]]
-    assert float(rounds["1"][-1][6]) in (0, 100)  # the run has ended
+    # Each round's row says won or lost as its line of the log does.
+    assert shown == [(row[ROUND["round"]], row[ROUND["outcome"]],
+                      "%.2f" % float(row[ROUND["chance_now"]])) for row in rounds["1"]]
+    assert {won_or_lost for _, won_or_lost, _ in shown} == {"won", "lost"}
+    assert float(rounds["1"][-1][ROUND["chance_now"]]) in (0, 100)  # the run has ended
 
 
 WAITING = ("is locked by another process (its file .orvanta-records.lock); waiting for it, "

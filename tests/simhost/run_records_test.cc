@@ -19,8 +19,12 @@
 #include <vector>
 
 #include "platform/regular_file.h"
+#include "simhost/catalogue.h"
+#include "simhost/simulated_table.h"
 #include "simhost/virtual_clock.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fakes/time_zone.h"
+#include "wheel/wheel.h"
 
 namespace orvanta::simhost {
 namespace {
@@ -105,7 +109,7 @@ TEST(RunRecordsTest, ALastLineCutShortIsCutOff) {
     }
     records.add_round(9, 1.0, 0, 99.0);
     const std::string text = read(file);
-    EXPECT_THAT(text, ::testing::EndsWith("\n" + records.run_id() + ",1,9,1.0,99.0,1,\n"));
+    EXPECT_THAT(text, ::testing::EndsWith("\n" + records.run_id() + ",1,9,lost,1.0,99.0,1,\n"));
     EXPECT_EQ(text.find(kRoundsHeader), 0u);
   }
 }
@@ -167,8 +171,8 @@ TEST(RunRecordsTest, EachRoundHasTheChanceOfTheGoalNowOrAnEmptyField) {
   }
   const std::string id = records.run_id();
   EXPECT_EQ(read(dir.path() / kRoundsFile),
-            std::string(kRoundsHeader) + "\n" + id + ",1,9,1.0,99.0,1,61.5\n" + id +
-                ",2,14,3.0,99.6,2,\n" + id + ",3,20,3.0,100.2,2,100.0\n");
+            std::string(kRoundsHeader) + "\n" + id + ",1,9,lost,1.0,99.0,1,61.5\n" + id +
+                ",2,14,won,3.0,99.6,2,\n" + id + ",3,20,won,3.0,100.2,2,100.0\n");
 }
 
 TEST(RunRecordsTest, RunsAtOnceKeepTheirRowsWholeAndApart) {
@@ -193,19 +197,20 @@ TEST(RunRecordsTest, RunsAtOnceKeepTheirRowsWholeAndApart) {
     const auto id = line.substr(0, line.find(','));
     const int round = std::stoi(line.substr(id.size() + 1));
     EXPECT_EQ(round, ++last_round[id]) << line;
-    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 6) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 7) << line;
   }
   EXPECT_EQ(last_round.size(), static_cast<std::size_t>(kRuns));
   for (const auto& [id, count] : last_round) EXPECT_EQ(count, kRounds) << id;
 }
 
-// A runs.csv or balances.csv of the layout before this one is moved aside
-// as it was, and a new file started; the run ids go on after its runs.
+// A file of any older layout is moved aside as it was, and a new file
+// started; the run ids go on after its runs.
 TEST(RunRecordsTest, AFileOfTheLayoutBeforeIsMovedAsideAndANewOneStarted) {
   struct Case {
     const char* file;
-    const char* old_text;
+    std::string old_text;
     const char* moved_to;
+    const char* header;  // of the new file
   };
   const Case cases[] = {
       {kRunsFile,
@@ -213,12 +218,21 @@ TEST(RunRecordsTest, AFileOfTheLayoutBeforeIsMovedAsideAndANewOneStarted) {
        "record_casino,strategy,record_base_unit,initial_balance,goal,balance,"
        "record_outcome,duration\n"
        "4,1,a,b,c,0.1,2,x,0,Won,05/03/2026,a,Orvanta,0.1,100.0,10.0,110.0,Won,00:00:01\n",
-       "runs-old-layout.csv"},
+       "runs-old-layout.csv", kRunsHeader},
+      {kRunsFile,
+       std::string(kRunsHeaderBeforeStart) +
+           "\n4,1,a,b,c,0.1,100.0,10.0,50.0,2,Agressive,0,0,no,0,virtual,3,05/03/2026,Orvanta,"
+           "110.0,Won,00:00:01\n",
+       "runs-old-layout.csv", kRunsHeader},
       {kBalancesFile, "run_id,series,position,value\n4,spins,0,0\n4,balances,0,100.0\n",
-       "balances-old-layout.csv"},
+       "balances-old-layout.csv", kBalancesHeader},
+      {kRoundsFile, std::string(kRoundsHeaderBeforeChance) + "\n4,1,5,1.0,99.0,1\n",
+       "rounds-old-layout.csv", kRoundsHeader},
+      {kRoundsFile, std::string(kRoundsHeaderBeforeOutcome) + "\n4,1,5,1.0,99.0,1,61.5\n",
+       "rounds-old-layout.csv", kRoundsHeader},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(c.old_text.substr(0, c.old_text.find('\n')));
     const test_support::TempDir dir;
     for (const char* taken : {"", "-2"}) {
       SCOPED_TRACE(taken);
@@ -230,23 +244,142 @@ TEST(RunRecordsTest, AFileOfTheLayoutBeforeIsMovedAsideAndANewOneStarted) {
       EXPECT_FALSE(fs::exists(dir.path() / c.file));
       ASSERT_EQ(records.repairs().size(), 1u);
       EXPECT_THAT(records.repairs()[0], HasSubstr(moved));
-      if (std::string(c.file) == kRunsFile && *taken == '\0') {
+      if (std::string(c.file) != kBalancesFile && *taken == '\0') {
         EXPECT_EQ(records.run_id(), "5");
       }
+      records.add_round(9, 1.0, 0, 99.0);
       records.save_spins({0, 2});
       records.save_balances({100, 101.2});
       const RunRecord record{
           "05/03/2026", 0.1, 100, 10, 101.2, "Won", std::make_shared<DurationText>("00:00:02")};
       records.save_data(record, records.row_of(record));
       EXPECT_EQ(read(dir.path() / c.file).substr(0, read(dir.path() / c.file).find('\n')),
-                std::string(c.file) == kRunsFile ? kRunsHeader : kBalancesHeader);
-      fs::remove(dir.path() / c.file);
+                c.header);
+      for (const char* file : {kRunsFile, kRoundsFile, kBalancesFile})
+        fs::remove(dir.path() / file);
     }
   }
 }
 
-// The saved series go to balances.csv a point a row, the spin beside the
-// balance at it; a series without the other leaves its fields empty.
+// A folder refused for one of its files is left as it was: a file of an
+// older layout is not moved aside, nor a row cut short cut off, before
+// every file was found fit.
+TEST(RunRecordsTest, AFolderRefusedForOneFileHasNoneMovedOrCut) {
+  const std::string old_runs = std::string(kRunsHeaderBeforeStart) + "\n";
+  const std::string torn_rounds = std::string(kRoundsHeader) + "\n1,1,5,lost,1.0,99.0,1,\n1,2";
+  struct Case {
+    const char* name;
+    const char* file;  // the file that refuses the folder
+    std::string text;  // empty: a folder in its place
+    const char* says;
+  };
+  const Case kCases[] = {
+      {"balances of another layout", kBalancesFile, "date,casino\n", "has another layout"},
+      {"balances ending in a long unbroken tail", kBalancesFile,
+       std::string(kBalancesHeader) + "\n" + std::string(100000, '9'), "without a line break"},
+      {"a folder in the place of balances", kBalancesFile, "", "balances.csv"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const test_support::TempDir dir;
+    write(dir.path() / kRunsFile, old_runs);
+    write(dir.path() / kRoundsFile, torn_rounds);
+    if (c.text.empty()) {
+      fs::create_directory(dir.path() / c.file);
+    } else {
+      write(dir.path() / c.file, c.text);
+    }
+    EXPECT_THAT([&] { RunRecords records(in(dir.path())); },
+                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr(c.says)));
+    EXPECT_EQ(read(dir.path() / kRunsFile), old_runs);
+    EXPECT_FALSE(fs::exists(dir.path() / "runs-old-layout.csv"));
+    EXPECT_EQ(read(dir.path() / kRoundsFile), torn_rounds);
+  }
+}
+
+// The table refuses what it cannot play before its records open the
+// folder: the older runs.csv there stays where it is.
+TEST(RunRecordsTest, ATableRefusedLeavesTheOlderRecordsInPlace) {
+  struct Case {
+    const char* name;
+    double balance;
+    std::vector<double> spins;  // the wheel's; the history is drawn from it
+  };
+  const Case kCases[] = {
+      {"a balance below zero", -5, std::vector<double>(20, 1)},
+      {"a wheel that runs out before the history is drawn", 100, {1, 2, 3}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const test_support::TempDir dir;
+    const std::string old_runs = std::string(kRunsHeaderBeforeStart) + "\n";
+    write(dir.path() / kRunsFile, old_runs);
+    wheel::ScriptedSpins wheel(c.spins);
+    VirtualClock clock;
+    SimulatedTableOptions options;
+    options.out_dir = dir.path();
+    options.balance = c.balance;
+    EXPECT_ANY_THROW({ SimulatedTable table(Catalogue::builtin(), wheel, clock, options); });
+    EXPECT_EQ(read(dir.path() / kRunsFile), old_runs);
+    EXPECT_FALSE(fs::exists(dir.path() / "runs-old-layout.csv"));
+  }
+}
+
+// runs.csv gives the run's start on the run's clock, local time with its
+// offset from UTC beside the record's date text; on the virtual clock
+// the start is its day's local midnight and then its seconds. rounds.csv
+// says whether each round was won or lost.
+TEST(RunRecordsTest, TheStartIsLocalTimeWithItsOffsetAndEachRoundWonOrLost) {
+  struct Case {
+    const char* zone;  // TZ
+    LocalDate today;
+    double now;  // the virtual clock's seconds as the table opens
+    const char* started;
+  };
+  const Case kCases[] = {
+      {"UTC0", {2027, 1, 4}, 36334, "2027-01-04T10:05:34+00:00"},
+      {"CET-1", {2027, 1, 4}, 36334, "2027-01-04T10:05:34+01:00"},
+      {"NST+3:30", {2027, 1, 4}, 36334.9, "2027-01-04T10:05:34-03:30"},
+      {"NPT-5:45", {2026, 12, 31}, 0, "2026-12-31T00:00:00+05:45"},
+      {"UTC0", {2027, 1, 4}, 86400 + 5, "2027-01-05T00:00:05+00:00"},
+#ifndef _WIN32  // a zone's own rules of summer time are POSIX's
+      {"CET-1CEST,M3.5.0,M10.5.0/3", {2027, 7, 1}, 3600, "2027-07-01T01:00:00+02:00"},
+      // Four hours after the midnight of the change to summer time.
+      {"EST5EDT,M3.2.0,M11.1.0", {2027, 3, 14}, 4 * 3600, "2027-03-14T05:00:00-04:00"},
+#endif
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.started);
+    const test_support::ScopedTimeZone zone(c.zone);
+    const test_support::TempDir dir;
+    wheel::ScriptedSpins wheel(std::vector<double>(20, 1));
+    VirtualClock clock(c.now, c.today);
+    SimulatedTableOptions options;
+    options.out_dir = dir.path();
+    options.balance = 100;
+    options.history = std::vector<int>{7, 8, 9};
+    SimulatedTable table(Catalogue::builtin(), wheel, clock, options);
+    EXPECT_EQ(table.run_records().started(), c.started);
+    table.save_data({"04/01/2027", 0.1, 100, 10, 100, "Tied", table.format_time(2)});
+    const auto fields = read_run_row(dir.path() / kRunsFile, "1");
+    ASSERT_EQ(fields.size(), 23u);
+    EXPECT_EQ(fields[17], (std::pair<std::string, std::string>{"date", "04/01/2027"}));
+    EXPECT_EQ(fields[18], (std::pair<std::string, std::string>{"started", c.started}));
+  }
+  // Won: the table paid something back, as the level has it.
+  const test_support::TempDir dir;
+  RunRecords records(in(dir.path()));
+  records.add_round(9, 1.0, 0, 99.0);
+  records.add_round(14, 3.0, 3.6, 99.6);
+  records.add_round(0, 0, 0, 99.6);      // nothing staked: no round
+  records.add_round(3, 0.5, 0.3, 99.4);  // less back than staked, but its street won
+  EXPECT_EQ(read(dir.path() / kRoundsFile),
+            std::string(kRoundsHeader) +
+                "\n1,1,9,lost,1.0,99.0,1,\n1,2,14,won,3.0,99.6,2,\n1,3,3,won,0.5,99.4,2,\n");
+  EXPECT_TRUE(records.first_rounds()[1].won);
+  EXPECT_FALSE(records.first_rounds()[0].won);
+}
+
 TEST(RunRecordsTest, TheSavedSeriesArePointsOfOneKind) {
   struct Case {
     const char* name;
@@ -275,7 +408,7 @@ TEST(RunRecordsTest, TheSavedSeriesArePointsOfOneKind) {
 TEST(RunRecordsTest, AnyLayoutsRowOfARunReadsBack) {
   const test_support::TempDir dir;
   const auto file = dir.path() / kRunsFile;
-  write(file, std::string(kOldRunsHeader) +
+  write(file, std::string(kRunsHeaderBeforeSettings) +
                   "\n1,7,\"a, \"\"b\"\"\",t,USD,0.1,3,Conservative,2,Won,05/03/2026,x,Orvanta,"
                   "0.1,100.0,10.0,110.0,Won,00:00:01\r\n"
                   "2,8,c,t,USD,0.1,3,Agressive,2,Lost,05/03/2026,c,Orvanta,0.1,100.0,10.0,50.0,"
@@ -292,7 +425,7 @@ TEST(RunRecordsTest, AnyLayoutsRowOfARunReadsBack) {
   EXPECT_EQ(value(read_run_row(file, "1"), "seed"), "9");
   EXPECT_EQ(value(read_run_row(file, "2"), "mode"), "Agressive");
   EXPECT_EQ(value(read_run_row(file, "2"), "max_loss"), "missing");
-  write(file, std::string(kOldRunsHeader) +
+  write(file, std::string(kRunsHeaderBeforeSettings) +
                   "\n1,7,\"a, \"\"b\"\"\",t,USD,0.1,3,Conservative,2,Won,05/03/2026,x,Orvanta,"
                   "0.1,100.0,10.0,110.0,Won,00:00:01\r\n");
   EXPECT_EQ(value(read_run_row(file, "1"), "casino"), "a, \"b\"");
@@ -311,7 +444,7 @@ TEST(RunRecordsTest, AnyLayoutsRowOfARunReadsBack) {
   EXPECT_EQ(value(fields, "max_loss"), "inf");
   EXPECT_EQ(value(fields, "pause"), "2");
   EXPECT_EQ(value(fields, "outcome"), "Lost");
-  EXPECT_EQ(fields.size(), 22u);
+  EXPECT_EQ(fields.size(), 23u);
 
   struct Refusal {
     const char* name;

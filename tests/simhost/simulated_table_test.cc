@@ -22,6 +22,7 @@
 
 #include "simhost/catalogue.h"
 #include "simhost/virtual_clock.h"
+#include "tests/fakes/time_zone.h"
 #include "wheel/wheel.h"
 
 namespace orvanta::simhost {
@@ -565,6 +566,8 @@ TEST_F(TableRecords, FormatTimeGivesHoursMinutesAndSeconds) {
 }
 
 TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
+  // The run's start is the virtual clock's: its day at local midnight.
+  const test_support::ScopedTimeZone utc("UTC0");
   SimulatedTableOptions options;
   options.casino = "Stake_com";
   options.table = "Instant Roulette";
@@ -581,12 +584,12 @@ TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
 
   EXPECT_EQ(read(dir_ / "runs.csv"),
             "run_id,seed,casino,table,currency,base_unit,initial_balance,goal,max_loss,prog,mode,"
-            "pause,pause_time,live_stats,light,clock,rounds,date,strategy,balance,outcome,"
+            "pause,pause_time,live_stats,light,clock,rounds,date,started,strategy,balance,outcome,"
             "duration\n"
-            "1,,Stake_com,Instant Roulette,USD,0.1,100.0,10.0,,,,,,,,,0,05/03/2026,Orvanta,100.2,"
-            "Table Limit,00:02:05\n"
-            "1,,Stake_com,Instant Roulette,USD,0.1,100.0,10.0,,,,,,,,,0,06/03/2026,Orvanta,110.4,"
-            "Won,00:02:05\n");
+            "1,,Stake_com,Instant Roulette,USD,0.1,100.0,10.0,,,,,,,,,0,05/03/2026,"
+            "2026-01-01T00:00:00+00:00,Orvanta,100.2,Table Limit,00:02:05\n"
+            "1,,Stake_com,Instant Roulette,USD,0.1,100.0,10.0,,,,,,,,,0,06/03/2026,"
+            "2026-01-01T00:00:00+00:00,Orvanta,110.4,Won,00:02:05\n");
   // A point a row: the spin and the balance at it.
   EXPECT_EQ(read(dir_ / "balances.csv"),
             "run_id,position,spin,balance\n1,0,0,100.0\n1,1,1,99.0\n1,2,3,100.2\n");
@@ -626,11 +629,12 @@ TEST_F(TableRecords, WritesTheRunRecordTheBalancesAndTheEmail) {
 }
 
 TEST_F(TableRecords, KeepsRecordsInMemoryWithoutAFolder) {
+  const test_support::ScopedTimeZone utc("UTC0");
   Fixture f({});
   f.table->save_data({"05/03/2026", 0.1, 100, 10, 100, "Tied", f.table->format_time(1)});
   EXPECT_THAT(f.table->record_rows(),
               ElementsAre(",,Simulated Casino,Simulated Roulette,USD,0.1,100.0,10.0,,,,,,,,,0,"
-                          "05/03/2026,Orvanta,100.0,Tied,00:00:01"));
+                          "05/03/2026,2026-01-01T00:00:00+00:00,Orvanta,100.0,Tied,00:00:01"));
   EXPECT_TRUE(f.table->files().empty());
   EXPECT_EQ(f.table->run_records().rounds_saved(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_));

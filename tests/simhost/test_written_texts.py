@@ -417,5 +417,5 @@ def test_a_record_field_reads_back_as_one_field(tmp_path, name):
     assert field["run_id"] == run_id
     with open(out / "rounds.csv", encoding="utf-8", newline="") as file:
         rounds = list(csv.reader(file))
-    assert [len(r) for r in rounds] == [7, 7, 7]
+    assert [len(r) for r in rounds] == [8, 8, 8]
     assert rounds[1][0] == run_id
