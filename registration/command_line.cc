@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/common_options.h"
 #include "base/nearest_name.h"
 #include "orvanta/version.h"
 #include "registration/check_run.h"
@@ -38,10 +39,10 @@ void print_usage(std::ostream& out) {
   }
   out << "\n"
       << "Options:\n"
-      << "  --check        tell what a run would insert or remove, and where;\n"
+      << "  --check        Tell what a run would insert or remove, and where;\n"
       << "                 change nothing\n"
-      << "  -h, --help     print this help and exit\n"
-      << "  -V, --version  print the version and exit\n";
+      << "  -h, --help     " << kHelpOptionText << "\n"
+      << "  -V, --version  " << kVersionOptionText << "\n";
 }
 
 int usage_error(std::string_view what, std::string_view argument, std::ostream& err) {
