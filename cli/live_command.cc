@@ -107,12 +107,23 @@ int play_run(const LiveOptions& options, const std::optional<RunSettings>& numbe
     // As the run left it, before the record is written.
     end.stopped(stop.signal(), on_table(table));
     finish_unfinished_run(options, table, clock, start, kInterrupted);
-    std::cerr << "orvanta: " << stop.what() << "; the " << table.run_records().round_count()
-              << " rounds played and the record of run " << table.run_records().run_id() << " ("
-              << kInterrupted << ") are in " << options.out << '\n';
+    const simhost::RunRecords& records = table.run_records();
+    const long long rounds = records.round_count();
+    std::cerr << "orvanta: " << stop.what() << "; the " << rounds
+              << (rounds == 1 ? " round played" : " rounds played");
+    if (table.records().empty()) {
+      // No answer follows: what the run left is told here.
+      std::cerr << (rounds == 1 ? " is in " : " are in ") << options.out
+                << ", without the run's record\n"
+                << "orvanta: "
+                << end.reason(kInterrupted, table.balance(), rounds, options.choice.currency)
+                << '\n';
+      throw CommandExit{128 + stop.signal()};
+    }
     // With its record written, the stopped run answers as a finished one
-    // does, its outcome kInterrupted.
-    if (table.records().empty()) throw CommandExit{128 + stop.signal()};
+    // does, its outcome kInterrupted (or the one it had recorded already).
+    std::cerr << " and the record of run " << records.run_id() << " ("
+              << table.records().back().outcome << ") are in " << options.out << '\n';
     return stop.signal();
   } catch (const std::exception& error) {
     finish_unfinished_run(options, table, clock, start, kFailed);

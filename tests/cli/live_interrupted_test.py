@@ -30,7 +30,8 @@ START = 10000.0
 
 def stopped_run(out, stop_at, sig, seed, json_answer):
     """A long run, sent `sig` once it tells round `stop_at`. Returns its exit
-    status and standard output."""
+    status, standard output and what it said on standard error after the
+    signal."""
     command = [PROGRAM, "live", *LONG, "--seed", str(seed), "--out", str(out)]
     process = subprocess.Popen(command + (["--json"] if json_answer else []),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -39,8 +40,8 @@ def stopped_run(out, stop_at, sig, seed, json_answer):
             if line.startswith(f"round {stop_at}:"):
                 process.send_signal(sig)
                 break
-        answer, _ = process.communicate(timeout=TIMEOUT)
-        return process.returncode, answer
+        answer, told = process.communicate(timeout=TIMEOUT)
+        return process.returncode, answer, told
     finally:
         process.kill()
         process.wait()
@@ -64,8 +65,8 @@ def test_a_stopped_run_says_its_rounds_the_stake_left_and_the_balance(tmp_path, 
     for trial in range(16):
         sig = (signal.SIGINT, signal.SIGTERM)[trial % 2]
         out = tmp_path / f"run-{trial}"
-        status, answer = stopped_run(out, rng.randint(1, 200), sig, rng.randint(1, 10**6),
-                                     json_answer)
+        status, answer, told = stopped_run(out, rng.randint(1, 200), sig,
+                                           rng.randint(1, 10**6), json_answer)
         if status != 128 + sig:
             continue  # the run ended before the signal was seen
         outcome = json.loads(answer)["answer"] if json_answer else answer.splitlines()[-1]
@@ -89,6 +90,9 @@ def test_a_stopped_run_says_its_rounds_the_stake_left_and_the_balance(tmp_path, 
             final = float(match.group(1))
             left = None if match.group(2) is None else {"amount": float(match.group(2))}
             assert f"rounds {rounds}, virtual duration " in lines[2]
+        played = f"the {rounds} round{'' if rounds == 1 else 's'} played"
+        assert f"orvanta: stopped by {sig.name}; {played} and the record of run 1 (Interrupted) " \
+               f"are in {out}\n" in told, told
         amount = left["amount"] if left else 0
         # Nothing vanished: what lies on the table is what the balance lacks.
         assert final + amount == pytest.approx(balance_after, abs=0.005), reason
@@ -113,7 +117,7 @@ def test_a_stopped_run_says_its_rounds_the_stake_left_and_the_balance(tmp_path, 
 
 
 def test_the_schema_asks_an_interrupted_answer_for_its_stop_and_no_other(tmp_path):
-    status, answer = stopped_run(tmp_path / "run", 5, signal.SIGINT, 7, True)
+    status, answer, _ = stopped_run(tmp_path / "run", 5, signal.SIGINT, 7, True)
     assert status == 128 + signal.SIGINT
     interrupted = json.loads(answer)
     jsonschema.validate(interrupted, SCHEMA)
