@@ -98,6 +98,19 @@ int tool_main(std::span<const std::string_view> arguments, std::ostream& out, st
     out << kProgram << ' ' << tool_version() << '\n';
     return 0;
   }
+  // An option of the tool given a value: none of them takes one.
+  const std::size_t equals = option.find('=');
+  if (equals != std::string_view::npos) {
+    const std::string_view name = option.substr(0, equals);
+    for (const std::string_view known : {"--check", "--help", "--version", "-h", "-V"}) {
+      if (name != known) continue;
+      const std::string_view value = option.substr(equals + 1);
+      err << kProgram << ": error: " << name << " takes no value, not "
+          << (value.empty() ? std::string("an empty one") : "'" + std::string(value) + "'")
+          << "; see '" << kProgram << " --help'\n";
+      return kUsageError;
+    }
+  }
   return usage_error("unknown argument", option, err);
 }
 
