@@ -135,10 +135,11 @@ void EndReason::round_settled(const SettledRound& round) {
 
 void EndReason::stopped(int signal, double on_table) {
   RunStop stop{signal, settled_, std::nullopt};
-  if (staked_) {
-    stop.left = StakeLeft{staked_->round, round2(staked_->staked), true};
-  } else if (round2(on_table) > 0) {
-    stop.left = StakeLeft{settled_ + 1, round2(on_table), false};
+  const double laid = round2(on_table);
+  if (laid > 0) {
+    stop.left = StakeLeft{settled_ + 1, laid, staked_.has_value()};
+  } else if (staked_) {
+    stop.settled_by_table = staked_->round;
   }
   stop_ = stop;
 }
@@ -150,6 +151,12 @@ std::string EndReason::stopped_reason(double balance, const std::string& currenc
                      (stop.rounds == 0 ? " before any round was settled"
                                        : " after " + std::to_string(stop.rounds) +
                                              (stop.rounds == 1 ? " round" : " rounds"));
+  if (stop.settled_by_table != 0) {
+    return text + ", with round " + std::to_string(stop.settled_by_table) +
+           " staked and its spin settled by the table, not by the run: nothing is left on the "
+           "table; the balance then " +
+           money(balance);
+  }
   if (!stop.left) return text + ", with nothing on the table; the balance then " + money(balance);
   const StakeLeft& left = *stop.left;
   const std::string round = "round " + std::to_string(left.round);

@@ -38,6 +38,9 @@ struct RunStop {
   int signal;
   long long rounds;
   std::optional<StakeLeft> left;
+  // The round staked whose spin the table settled after the run stopped
+  // waiting for it, which the run did not settle; 0: none.
+  long long settled_by_table = 0;
 };
 
 // Why the run ended, from the end the run tells (its outcome, its money

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -130,6 +131,13 @@ TEST(EndReason, ARunStoppedBySignalSaysItsRoundsTheStakeLeftOnTheTableAndTheBala
        StakeLeft{2, 0.3, false},
        "Interrupted: stopped by SIGINT after 1 round, while round 2 was being laid: 0.30 USD "
        "of its stake is left on the table; the balance then 99.90 USD beside it"},
+      {"round 2 staked, its spin settled by the table alone",
+       {{1, true, 99}, {3, false, 0}},
+       0,
+       99.6,
+       std::nullopt,
+       "Interrupted: stopped by SIGINT after 1 round, with round 2 staked and its spin settled "
+       "by the table, not by the run: nothing is left on the table; the balance then 99.60 USD"},
       {"round 3 staked after two settled",
        {{1, true, 99}, {3, true, 96}, {6, false, 0}},
        6,
@@ -157,7 +165,9 @@ TEST(EndReason, ARunStoppedBySignalSaysItsRoundsTheStakeLeftOnTheTableAndTheBala
     ASSERT_TRUE(reason.stop().has_value());
     const RunStop& stop = *reason.stop();
     EXPECT_EQ(stop.signal, SIGINT);
-    EXPECT_EQ(stop.rounds, c.left ? c.left->round - 1 : round);
+    const auto settled =
+        std::count_if(c.told.begin(), c.told.end(), [](const Told& told) { return told.settled; });
+    EXPECT_EQ(stop.rounds, settled);
     ASSERT_EQ(stop.left.has_value(), c.left.has_value());
     if (c.left) {
       EXPECT_EQ(stop.left->round, c.left->round);

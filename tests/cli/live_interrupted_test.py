@@ -28,11 +28,13 @@ LONG = ["--base-unit", "0.1", "--initial-balance", "10000", "--goal", "5000", "-
 START = 10000.0
 
 
-def stopped_run(out, stop_at, sig, seed, json_answer):
-    """A long run, sent `sig` once it tells round `stop_at`. Returns its exit
-    status, standard output and what it said on standard error after the
-    signal."""
+def stopped_run(out, stop_at, sig, seed, json_answer, at_once=False):
+    """A long run, sent `sig` once it tells round `stop_at`; `at_once`: on a
+    table that answers at once, whose waits (sleeps of the run) leave a
+    staked round on the table more often. Returns its exit status, standard
+    output and what it said on standard error after the signal."""
     command = [PROGRAM, "live", *LONG, "--seed", str(seed), "--out", str(out)]
+    command += ["--answers-at-once"] if at_once else []
     process = subprocess.Popen(command + (["--json"] if json_answer else []),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
@@ -66,7 +68,7 @@ def test_a_stopped_run_says_its_rounds_the_stake_left_and_the_balance(tmp_path, 
         sig = (signal.SIGINT, signal.SIGTERM)[trial % 2]
         out = tmp_path / f"run-{trial}"
         status, answer, told = stopped_run(out, rng.randint(1, 200), sig,
-                                           rng.randint(1, 10**6), json_answer)
+                                           rng.randint(1, 10**6), json_answer, trial % 4 >= 2)
         if status != 128 + sig:
             continue  # the run ended before the signal was seen
         outcome = json.loads(answer)["answer"] if json_answer else answer.splitlines()[-1]
@@ -94,15 +96,19 @@ def test_a_stopped_run_says_its_rounds_the_stake_left_and_the_balance(tmp_path, 
         assert f"orvanta: stopped by {sig.name}; {played} and the record of run 1 (Interrupted) " \
                f"are in {out}\n" in told, told
         amount = left["amount"] if left else 0
-        # Nothing vanished: what lies on the table is what the balance lacks.
-        assert final + amount == pytest.approx(balance_after, abs=0.005), reason
+        # Nothing vanished: what lies on the table is what the balance lacks
+        # (but where the table spun a staked round that the run never read).
+        if "settled by the table, not by the run" not in reason:
+            assert final + amount == pytest.approx(balance_after, abs=0.005), reason
         after = f"after {rounds} round{'' if rounds == 1 else 's'}" if rounds else \
             "before any round was settled"
         assert reason.startswith(f"Interrupted: stopped by {sig.name} {after}, "), reason
         assert reason.endswith(f"the balance then {money(final)}" + (" beside it" if left else "")), \
             reason
         if left is None:
-            assert ", with nothing on the table;" in reason
+            assert re.search(r", with (nothing on the table|round \d+ staked and its spin settled "
+                             r"by the table, not by the run: nothing is left on the table);",
+                             reason), reason
             seen.add("nothing")
         else:
             assert f" {money(amount)} " in reason, reason
