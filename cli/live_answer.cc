@@ -12,6 +12,7 @@
 #include "cli/json_answer.h"
 #include "cli/live_rule_options.h"
 #include "cli/pictures/run_report.h"
+#include "cli/run_stop.h"
 #include "cli/wheel_options.h"
 #include "parallel/thread_pool.h"
 #include "platform/regular_file.h"
@@ -127,10 +128,52 @@ std::vector<ReportEntry> report_settings(const LiveOptions& options,
 
 }  // namespace
 
+void EndReason::round_settled(const SettledRound& round) {
+  settled_ = round.round;
+  if (staked_ && staked_->round == round.round) staked_.reset();
+}
+
+void EndReason::stopped(int signal, double on_table) {
+  RunStop stop{signal, settled_, std::nullopt};
+  const double laid = round2(on_table);
+  if (laid > 0) {
+    stop.left = StakeLeft{settled_ + 1, laid, staked_.has_value()};
+  } else if (staked_) {
+    stop.settled_by_table = staked_->round;
+  }
+  stop_ = stop;
+}
+
+std::string EndReason::stopped_reason(double balance, const std::string& currency) const {
+  const auto money = [&](double value) { return report_amount(value, currency); };
+  const RunStop& stop = *stop_;
+  std::string text = std::string(kInterrupted) + ": stopped by " + signal_name(stop.signal) +
+                     (stop.rounds == 0 ? " before any round was settled"
+                                       : " after " + std::to_string(stop.rounds) +
+                                             (stop.rounds == 1 ? " round" : " rounds"));
+  if (stop.settled_by_table != 0) {
+    return text + ", with round " + std::to_string(stop.settled_by_table) +
+           " staked and its spin settled by the table, not by the run: nothing is left on the "
+           "table; the balance then " +
+           money(balance);
+  }
+  if (!stop.left) return text + ", with nothing on the table; the balance then " + money(balance);
+  const StakeLeft& left = *stop.left;
+  const std::string round = "round " + std::to_string(left.round);
+  text += left.staked ? ", with " + round + " staked and not settled: its stake of " +
+                            money(left.amount) + " is left on the table"
+                      : ", while " + round + " was being laid: " + money(left.amount) +
+                            " of its stake is left on the table";
+  return text + "; the balance then " + money(balance) + " beside it";
+}
+
 std::string EndReason::reason(const std::string& outcome, double balance, long long rounds,
                               const std::string& currency) const {
   const auto money = [&](double value) { return report_amount(value, currency); };
-  if (outcome == kInterrupted) return outcome + ": the run was stopped by a signal";
+  if (outcome == kInterrupted) {
+    if (stop_) return stopped_reason(balance, currency);
+    return outcome + ": the run was stopped by a signal";
+  }
   if (outcome == kFailed) return outcome + ": the run was stopped by an error";
   if (!in_full_ || !end_) return outcome + ": the run ended";
   const LiveMoneyRule& rule = end_->rule;
@@ -183,7 +226,8 @@ void tell_refusals(const simhost::SimulatedTable& table, bool full) {
 
 void print_json_answer(const LiveOptions& options, std::optional<std::uint64_t> seed,
                        simhost::EmbeddedHost& host, const RunAnswer& answer,
-                       const std::string& end_reason, const simhost::ChanceNow& chance) {
+                       const std::string& end_reason, const simhost::ChanceNow& chance,
+                       const std::optional<RunStop>& stop) {
   Json files = Json::array();
   for (const auto& file : answer.records.record_files()) {
     files.push_back({{"kind", file_word(file.kind)}, {"path", file.path.string()}});
@@ -212,15 +256,29 @@ void print_json_answer(const LiveOptions& options, std::optional<std::uint64_t> 
                {"chance_at_start", percent(chance.at_start())},
                {"chance_at_end", percent(chance.latest())}};
   if (!chance.not_computed().empty()) json["chance_not_computed"] = chance.not_computed();
+  if (stop && answer.record.outcome == kInterrupted) {
+    json["stopped_by"] = signal_name(stop->signal);
+    json["stake_left"] = nullptr;
+    if (stop->left) {
+      json["stake_left"] = {{"round", stop->left->round},
+                            {"amount", json_number(stop->left->amount)},
+                            {"staked", stop->left->staked}};
+    }
+  }
   print_json(json);
 }
 
 void print_plain_answer(const LiveOptions& options, simhost::EmbeddedHost& host,
-                        const RunAnswer& answer, const std::string& end_reason) {
+                        const RunAnswer& answer, const std::string& end_reason,
+                        const std::optional<RunStop>& stop) {
   const bool full = options.output.full_precision;
   std::cout << end_reason << '\n';
   std::cout << "final balance " << format_amount(answer.record.balance, full) << " (the table's "
-            << format_amount(host.table().balance(), full) << ")\n";
+            << format_amount(host.table().balance(), full) << ")";
+  if (stop && stop->left && answer.record.outcome == kInterrupted) {
+    std::cout << ", and " << format_amount(stop->left->amount, full) << " left on the table";
+  }
+  std::cout << '\n';
   std::cout << "rounds " << answer.rounds << ", " << (options.real_time ? "" : "virtual ")
             << "duration " << answer.duration << '\n';
   for (const auto& file : answer.records.record_files()) {

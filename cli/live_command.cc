@@ -81,12 +81,19 @@ std::optional<RunSettings> run_settings(const LiveOptions& options) {
   return RunSettings{options.pause, options.pause_time, *options.prog, options.mode};
 }
 
+// What lies on the table's streets and on black.
+double on_table(simhost::SimulatedTable& table) {
+  double laid = table.on_black();
+  for (int street = 1; street <= 12; ++street) laid += table.on_street(street);
+  return laid;
+}
+
 // Plays the run to its end. Returns the signal that stopped it once its
-// record is written, else 0; a run stopped before its record could be
-// written ends the command, and an error is thrown on once the run's
-// files are finished.
+// record is written, else 0, and tells `end` how the stopped run stood; a
+// run stopped before its record could be written ends the command, and an
+// error is thrown on once the run's files are finished.
 int play_run(const LiveOptions& options, const std::optional<RunSettings>& number,
-             simhost::EmbeddedHost& host) {
+             simhost::EmbeddedHost& host, EndReason& end) {
   simhost::SimulatedTable& table = host.table();
   Clock& clock = host.clock();
   LiveServices services = host.services();
@@ -97,13 +104,26 @@ int play_run(const LiveOptions& options, const std::optional<RunSettings>& numbe
                      options.amounts.goal, options.amounts.max_loss, number, options.live_stats);
   } catch (const RunStopped& stop) {
     std::cout.flush();
+    // As the run left it, before the record is written.
+    end.stopped(stop.signal(), on_table(table));
     finish_unfinished_run(options, table, clock, start, kInterrupted);
-    std::cerr << "orvanta: " << stop.what() << "; the " << table.run_records().round_count()
-              << " rounds played and the record of run " << table.run_records().run_id() << " ("
-              << kInterrupted << ") are in " << options.out << '\n';
+    const simhost::RunRecords& records = table.run_records();
+    const long long rounds = records.round_count();
+    std::cerr << "orvanta: " << stop.what() << "; the " << rounds
+              << (rounds == 1 ? " round played" : " rounds played");
+    if (table.records().empty()) {
+      // No answer follows: what the run left is told here.
+      std::cerr << (rounds == 1 ? " is in " : " are in ") << options.out
+                << ", without the run's record\n"
+                << "orvanta: "
+                << end.reason(kInterrupted, table.balance(), rounds, options.choice.currency)
+                << '\n';
+      throw CommandExit{128 + stop.signal()};
+    }
     // With its record written, the stopped run answers as a finished one
-    // does, its outcome kInterrupted.
-    if (table.records().empty()) throw CommandExit{128 + stop.signal()};
+    // does, its outcome kInterrupted (or the one it had recorded already).
+    std::cerr << " and the record of run " << records.run_id() << " ("
+              << table.records().back().outcome << ") are in " << options.out << '\n';
     return stop.signal();
   } catch (const std::exception& error) {
     finish_unfinished_run(options, table, clock, start, kFailed);
@@ -140,15 +160,15 @@ void play(const LiveOptions& options, SpinSource& wheel, std::optional<std::uint
   for (const auto& repair : host.table().run_records().repairs())
     std::cerr << "orvanta: " << repair << '\n';
   notice_goal_met(options.amounts.goal);
-  const int stopped_by = play_run(options, number, host);
+  const int stopped_by = play_run(options, number, host, end);
   tell_refusals(host.table(), options.output.full_precision);
   const RunAnswer answer = run_answer(host.table(), stopped_by);
   const std::string end_reason = end.reason(answer.record.outcome, answer.record.balance,
                                             answer.rounds, options.choice.currency);
   if (options.output.json) {
-    print_json_answer(options, seed, host, answer, end_reason, chance.now());
+    print_json_answer(options, seed, host, answer, end_reason, chance.now(), end.stop());
   } else {
-    print_plain_answer(options, host, answer, end_reason);
+    print_plain_answer(options, host, answer, end_reason, end.stop());
     if (options.report) write_report(options, number, host, end_reason, chance);
     std::cout << answer.record.outcome << '\n';
   }

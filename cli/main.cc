@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "base/common_options.h"
 #include "base/standard_output.h"
 #include "cli/commands.h"
 #include "cli/completions.h"
@@ -24,8 +25,10 @@ namespace {
 int run_command(int argc, char** argv) {
   CLI::App app{"Orvanta roulette strategy on the embedded default host", "orvanta"};
   app.require_subcommand(1);
+  // Before the subcommands, which take the help option as it is here.
+  app.set_help_flag("-h,--help", orvanta::kHelpOptionText);
   app.set_version_flag("-V,--version", std::string("orvanta ") + orvanta::kVersion,
-                       "Print the version and exit");
+                       orvanta::kVersionOptionText);
   orvanta::cli::Action run;
   orvanta::cli::add_simulate_command(app, run);
   orvanta::cli::add_percentage_command(app, run);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/common_options.h"
 #include "base/nearest_name.h"
 #include "orvanta/version.h"
 #include "registration/check_run.h"
@@ -38,10 +39,10 @@ void print_usage(std::ostream& out) {
   }
   out << "\n"
       << "Options:\n"
-      << "  --check        tell what a run would insert or remove, and where;\n"
+      << "  --check        Tell what a run would insert or remove, and where;\n"
       << "                 change nothing\n"
-      << "  -h, --help     print this help and exit\n"
-      << "  -V, --version  print the version and exit\n";
+      << "  -h, --help     " << kHelpOptionText << "\n"
+      << "  -V, --version  " << kVersionOptionText << "\n";
 }
 
 int usage_error(std::string_view what, std::string_view argument, std::ostream& err) {
@@ -96,6 +97,19 @@ int tool_main(std::span<const std::string_view> arguments, std::ostream& out, st
   if (option == "-V" || option == "--version") {
     out << kProgram << ' ' << tool_version() << '\n';
     return 0;
+  }
+  // An option of the tool given a value: none of them takes one.
+  const std::size_t equals = option.find('=');
+  if (equals != std::string_view::npos) {
+    const std::string_view name = option.substr(0, equals);
+    for (const std::string_view known : {"--check", "--help", "--version", "-h", "-V"}) {
+      if (name != known) continue;
+      const std::string_view value = option.substr(equals + 1);
+      err << kProgram << ": error: " << name << " takes no value, not "
+          << (value.empty() ? std::string("an empty one") : "'" + std::string(value) + "'")
+          << "; see '" << kProgram << " --help'\n";
+      return kUsageError;
+    }
   }
   return usage_error("unknown argument", option, err);
 }

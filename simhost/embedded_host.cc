@@ -37,6 +37,10 @@ void EmbeddedHost::Events::run_started(const RunStarted& start) {
   for (LiveObserver* observer : observers_) observer->run_started(start);
 }
 
+void EmbeddedHost::Events::round_staked(const StakedRound& round) {
+  for (LiveObserver* observer : observers_) observer->round_staked(round);
+}
+
 void EmbeddedHost::Events::round_settled(const SettledRound& round) {
   for (LiveObserver* observer : observers_) observer->round_settled(round);
   host_.table().record_round();

@@ -103,6 +103,7 @@ class EmbeddedHost {
     Events(EmbeddedHost& host, std::vector<LiveObserver*> observers)
         : host_(host), observers_(std::move(observers)) {}
     void run_started(const RunStarted& start) override;
+    void round_staked(const StakedRound& round) override;
     void round_settled(const SettledRound& round) override;
     void pause_begun(const PauseBegun& pause) override;
     void run_ended(const RunEnded& end) override;

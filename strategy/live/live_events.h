@@ -1,5 +1,5 @@
 // What a live run tells as it plays: its start with the money rule it plays
-// by, a round settled with its money, a
+// by, a round staked, a round settled with its money, a
 // pause with its length, the end with what stopped the loop. The run calls
 // its observer where the thing happens; nothing outside the run follows its
 // money again or guesses an event from the table's calls.
@@ -20,6 +20,15 @@ namespace orvanta {
 // the run's rule takes this one rather than making its own.
 struct RunStarted {
   LiveMoneyRule rule;
+};
+
+// A round staked: its placement laid in full and debited, before betting
+// closes and its spin is settled. Its SettledRound follows unless the run
+// stops first; a round that laid nothing is not staked.
+struct StakedRound {
+  long long round;  // the number its SettledRound has
+  double staked;    // what the placement laid over the ten streets
+  double balance;   // the run's balance after the debit
 };
 
 // A settled round, once the run has moved its money.
@@ -64,6 +73,7 @@ class LiveObserver {
  public:
   virtual ~LiveObserver() = default;
   virtual void run_started(const RunStarted&) {}
+  virtual void round_staked(const StakedRound&) {}
   virtual void round_settled(const SettledRound&) {}
   virtual void pause_begun(const PauseBegun&) {}
   virtual void run_ended(const RunEnded&) {}

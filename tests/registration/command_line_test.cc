@@ -134,6 +134,20 @@ TEST_F(CommandLine, OptionsAndUsageErrorsChangeNothing) {
       {"a bare word", {"check"}, kUsageError, {"unknown argument 'check'"}},
       {"an empty argument", {""}, kUsageError, {"unknown argument ''"}},
       {"two options", {"--check", "--help"}, kUsageError, {"'--help'"}},
+      {"an option given a value",
+       {"--check=yes"},
+       kUsageError,
+       {"Add_strategy_Orvanta: error: --check takes no value, not 'yes'; see "
+        "'Add_strategy_Orvanta --help'"}},
+      {"an option given an empty value",
+       {"--help="},
+       kUsageError,
+       {"Add_strategy_Orvanta: error: --help takes no value, not an empty one"}},
+      {"a short option given a value", {"-V=1"}, kUsageError, {"-V takes no value, not '1'"}},
+      {"an unknown option given a value",
+       {"--force=1"},
+       kUsageError,
+       {"unknown argument '--force=1'"}},
   };
   const auto before = folder_content(dir_.path());
   for (const auto& c : cases) {

@@ -64,9 +64,10 @@ double staked_amount(const RunState& state) { return live_laid_total(state.laid_
 void settle_round(RunState& state) {
   const double staked = staked_amount(state);
   state.balance = live_debit(state.balance, staked);
+  const bool laid = staked > 0;
+  if (laid) state.tell(&LiveObserver::round_staked, StakedRound{state.spin, staked, state.balance});
   state.wait_until(&TableServices::bet_time_closed, kBettingNotClosed);
   // Betting is closed: what lies on the table is what the spin settles.
-  const bool laid = staked > 0;
   if (laid) check_table_holds_the_stake(state);
   state.wait_until(&TableServices::can_I_bet, kSpinNotEnded);
   // The spin passed over an empty table: nothing to settle.

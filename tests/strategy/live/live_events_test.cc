@@ -1,5 +1,5 @@
 // What a live run tells its observer: its start with the rule it plays by,
-// every settled round with its money,
+// every round staked and every settled round with its money,
 // every pause with its length as it begins, and the end with its outcome
 // and the test of the loop that stopped it.
 
@@ -27,6 +27,11 @@ class Recorder final : public LiveObserver {
     starts.push_back(start);
     started.push_back(std::to_string(rounds.size()) + " rounds, after " + last_call());
   }
+  void round_staked(const StakedRound& round) override {
+    staked.push_back(round);
+    staked_at.push_back(log_.texts().size());
+    staked_settled.push_back(rounds.size());
+  }
   void round_settled(const SettledRound& round) override {
     rounds.push_back(round);
     told.push_back("round " + std::to_string(round.round) + " after " + last_call());
@@ -43,6 +48,11 @@ class Recorder final : public LiveObserver {
 
   std::vector<RunStarted> starts;
   std::vector<std::string> started;  // apart from `told`: what came before each start
+  std::vector<StakedRound> staked;
+  // Apart from `told`: how many host calls and settled rounds came before
+  // each round staked.
+  std::vector<std::size_t> staked_at;
+  std::vector<std::size_t> staked_settled;
   std::vector<SettledRound> rounds;
   std::vector<PauseBegun> pauses;
   std::vector<RunEnded> ends;
@@ -104,6 +114,34 @@ TEST(LiveEventsTest, EachSettledRoundIsToldWithItsMoneyOnceItsResultIsRead) {
   EXPECT_EQ(recorder.ends[0].outcome, kWon);
   EXPECT_EQ(recorder.ends[0].rounds, 8);
   EXPECT_EQ(recorder.told.back(), "end after result_check(1)");
+}
+
+TEST(LiveEventsTest, EachRoundIsToldStakedOnceLaidAndDebitedBeforeBettingCloses) {
+  // The worked example of the settled rounds: each is staked with what it
+  // then settles, the balance before it less the stake.
+  FakeHost host;
+  host.table.results = {5, 20, 0, 0, 1, 36, 20, 1, 36, 20};
+  Recorder recorder(host.log);
+  host.services.observer = &recorder;
+  Orvanta_Strategy(host.services, "Simulated Casino", "Simulated Roulette", 0.1, 100, 0.4, 50,
+                   RunSettings{0, 0, 3, "Conservative"}, false);
+  ASSERT_EQ(recorder.rounds.size(), 8u);
+  ASSERT_EQ(recorder.staked.size(), recorder.rounds.size());
+  const std::vector<std::string> texts = host.log.texts();
+  double before = 100;
+  for (std::size_t i = 0; i < recorder.staked.size(); ++i) {
+    SCOPED_TRACE("round " + std::to_string(i + 1));
+    const StakedRound& got = recorder.staked[i];
+    EXPECT_EQ(got.round, recorder.rounds[i].round);
+    EXPECT_DOUBLE_EQ(got.staked, recorder.rounds[i].staked);
+    EXPECT_NEAR(got.balance, before - got.staked, 1e-9);
+    before = recorder.rounds[i].balance;
+    // Once the last chip is laid, the round before it settled; the next
+    // call asks whether betting closed.
+    EXPECT_EQ(recorder.staked_settled[i], i);
+    ASSERT_LT(recorder.staked_at[i], texts.size());
+    EXPECT_EQ(texts[recorder.staked_at[i]], "bet_time_closed()");
+  }
 }
 
 TEST(LiveEventsTest, APauseIsToldAsItBeginsWithTheLengthItCountsDown) {
