@@ -292,6 +292,7 @@ SessionTotals session_totals(const std::vector<BalanceChance>& one_run, double i
   answer.sessions = sessions;
   answer.expected_total = static_cast<double>(sessions) * mean / 100;
   answer.left_out = sum.left_out;
+  answer.multiply_adds = work;
   for (std::size_t k = 0; k < sum.chance.size(); ++k) {
     const double chance = sum.chance[k];
     if (chance == 0) continue;

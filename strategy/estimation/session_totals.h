@@ -61,6 +61,8 @@ struct SessionTotals {
   double expected_total;
   // The chance of the totals trimmed from the tails; 0 for one session.
   double left_out;
+  // The multiply-adds the products took together.
+  std::uint64_t multiply_adds;
 };
 
 struct SessionTotalsOptions {
