@@ -4,11 +4,11 @@
 // distribution is worked out once, before the timing). Arguments: the
 // sessions, and the threads of the command's pool (0: all cores). The
 // process's CPU time beside the wall time tells what sharing costs; the
-// multiply-adds and the wall time of each tell whether the time grows as
-// the work does or faster.
+// multiply-adds and how many of them a second of wall time does tell
+// whether the time grows as the work does or faster.
 //
 //   build/default/bench/session_totals_bench
-//   build/default/bench/session_totals_bench --benchmark_filter='/1$'
+//   build/default/bench/session_totals_bench --benchmark_filter='/1/process'
 
 #include <benchmark/benchmark.h>
 
@@ -45,9 +45,8 @@ void BM_SessionTotals(benchmark::State& state) {
   }
   state.counters["threads"] = pool.threads();
   state.counters["multiply_adds"] = static_cast<double>(multiply_adds);
-  state.counters["ns_per_multiply_add"] = benchmark::Counter(
-      static_cast<double>(multiply_adds) * 1e-9,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["multiply_adds_per_s"] = benchmark::Counter(
+      static_cast<double>(multiply_adds), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SessionTotals)
     ->ArgsProduct({{10, 100, 300, 1000}, {1, 0}})

@@ -13,7 +13,7 @@
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace orvanta {
@@ -27,11 +27,15 @@ constexpr double kMaxCents = 9007199254740992.0;
 // of them add up without overflow.
 constexpr std::int64_t kMaxRunResult = std::numeric_limits<std::int64_t>::max() / 4 / kMaxSessions;
 
-// The outputs of one product that a task of for_each works out.
-constexpr std::size_t kChunk = 1024;
+// The outputs of one product that a task of for_each works out: some
+// hundred microseconds of work in the large products, several tasks a
+// thread.
+constexpr std::size_t kChunk = 256;
 
-// Below this many multiply-adds a product stays on the calling thread.
-constexpr std::uint64_t kSpreadFrom = 1'000'000;
+// Below this many multiply-adds (a millisecond or two on one core) a
+// product stays on the calling thread: waking the others, or starting them
+// at the command's first shared work, costs more than they save.
+constexpr std::uint64_t kSpreadFrom = 20'000'000;
 
 // The chances of the totals of `runs` runs: chance[k] is that of the total
 // runs * low + (start + k) * step.
@@ -54,36 +58,36 @@ void check_points(std::uint64_t points) {
   }
 }
 
-// The outputs one pass of the inner loop works out, held in registers: 8
-// vectors of two doubles.
-constexpr std::size_t kBlock = 16;
+// The outputs one pass of the inner loop works out, held in registers.
+constexpr std::size_t kBlock = 32;
 
-// out[r] = the sum over the listed indices i (rising) of a[i] * b[k + r - i]
-// for r below kBlock, where `b` is padded with kBlock zeros on each side
-// (b_padded[kBlock + j] = b[j]) so that a term outside b adds a zero. Each
-// output is added up in the same order as one term at a time, from +0, a
-// rounding after each multiplication and each addition: adding a zero term
-// to a sum of chances leaves it as it was, so the answer is the same to the
-// last bit as a plain double loop over the terms inside b.
-void block_of_outputs(const double* a, const std::size_t* index, std::size_t count,
-                      const double* b_padded, std::size_t k, double* out) {
-  const double* b_at_k = b_padded + kBlock + k;
+// The blocks below give out[r] = the sum over the listed indices i (rising)
+// of a[i] * b[r - i] for r below their width, where `b` points into a copy
+// of the other factor padded with kBlock zeros on each side, so that a term
+// outside it adds a zero. Each output is added up in the same order as one
+// term at a time, from +0, with a rounding after each multiplication and
+// each addition: adding a zero term to a sum of chances leaves it as it
+// was, so the answer is the same to the last bit as a plain double loop
+// over the terms inside the factor, on every kind of processor.
+
 #if defined(__SSE2__) || defined(_M_X64)
-  static_assert(kBlock == 16);
-  // Eight sums written out, so that they stay in registers.
+// 16 outputs as eight sums of two, written out so that they stay in
+// registers.
+void sums_of_16(const double* a, const std::size_t* index, std::size_t count, const double* b,
+                double* out) {
   __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
   for (std::size_t n = 0; n < count; ++n) {
     const std::size_t i = index[n];
     const __m128d p = _mm_set1_pd(a[i]);
-    const double* b = b_at_k - i;
-    s0 = _mm_add_pd(s0, _mm_mul_pd(p, _mm_loadu_pd(b)));
-    s1 = _mm_add_pd(s1, _mm_mul_pd(p, _mm_loadu_pd(b + 2)));
-    s2 = _mm_add_pd(s2, _mm_mul_pd(p, _mm_loadu_pd(b + 4)));
-    s3 = _mm_add_pd(s3, _mm_mul_pd(p, _mm_loadu_pd(b + 6)));
-    s4 = _mm_add_pd(s4, _mm_mul_pd(p, _mm_loadu_pd(b + 8)));
-    s5 = _mm_add_pd(s5, _mm_mul_pd(p, _mm_loadu_pd(b + 10)));
-    s6 = _mm_add_pd(s6, _mm_mul_pd(p, _mm_loadu_pd(b + 12)));
-    s7 = _mm_add_pd(s7, _mm_mul_pd(p, _mm_loadu_pd(b + 14)));
+    const double* at = b - i;
+    s0 = _mm_add_pd(s0, _mm_mul_pd(p, _mm_loadu_pd(at)));
+    s1 = _mm_add_pd(s1, _mm_mul_pd(p, _mm_loadu_pd(at + 2)));
+    s2 = _mm_add_pd(s2, _mm_mul_pd(p, _mm_loadu_pd(at + 4)));
+    s3 = _mm_add_pd(s3, _mm_mul_pd(p, _mm_loadu_pd(at + 6)));
+    s4 = _mm_add_pd(s4, _mm_mul_pd(p, _mm_loadu_pd(at + 8)));
+    s5 = _mm_add_pd(s5, _mm_mul_pd(p, _mm_loadu_pd(at + 10)));
+    s6 = _mm_add_pd(s6, _mm_mul_pd(p, _mm_loadu_pd(at + 12)));
+    s7 = _mm_add_pd(s7, _mm_mul_pd(p, _mm_loadu_pd(at + 14)));
   }
   _mm_storeu_pd(out, s0);
   _mm_storeu_pd(out + 2, s1);
@@ -93,16 +97,70 @@ void block_of_outputs(const double* a, const std::size_t* index, std::size_t cou
   _mm_storeu_pd(out + 10, s5);
   _mm_storeu_pd(out + 12, s6);
   _mm_storeu_pd(out + 14, s7);
+}
 #else
-  double sum[kBlock] = {};
+void sums_of_16(const double* a, const std::size_t* index, std::size_t count, const double* b,
+                double* out) {
+  double sum[16] = {};
   for (std::size_t n = 0; n < count; ++n) {
     const std::size_t i = index[n];
     const double p = a[i];
-    const double* b = b_at_k - i;
-    for (std::size_t r = 0; r < kBlock; ++r) sum[r] += p * b[r];
+    const double* at = b - i;
+    for (std::size_t r = 0; r < 16; ++r) sum[r] += p * at[r];
   }
-  for (std::size_t r = 0; r < kBlock; ++r) out[r] = sum[r];
+  std::copy(std::begin(sum), std::end(sum), out);
+}
 #endif
+
+// Where the processor has them, four doubles a vector: 32 outputs as eight
+// sums of four, with the same operations on each double as above (no fused
+// multiply-add). Not on Windows, whose compilers keep the stack too loosely
+// aligned for these vectors.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && defined(__SSE2__) && \
+    !defined(_WIN32)
+#define ORVANTA_SESSION_SUMS_AVX 1
+__attribute__((target("avx"))) void sums_of_32_avx(const double* a, const std::size_t* index,
+                                                   std::size_t count, const double* b,
+                                                   double* out) {
+  __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t i = index[n];
+    const __m256d p = _mm256_set1_pd(a[i]);
+    const double* at = b - i;
+    s0 = _mm256_add_pd(s0, _mm256_mul_pd(p, _mm256_loadu_pd(at)));
+    s1 = _mm256_add_pd(s1, _mm256_mul_pd(p, _mm256_loadu_pd(at + 4)));
+    s2 = _mm256_add_pd(s2, _mm256_mul_pd(p, _mm256_loadu_pd(at + 8)));
+    s3 = _mm256_add_pd(s3, _mm256_mul_pd(p, _mm256_loadu_pd(at + 12)));
+    s4 = _mm256_add_pd(s4, _mm256_mul_pd(p, _mm256_loadu_pd(at + 16)));
+    s5 = _mm256_add_pd(s5, _mm256_mul_pd(p, _mm256_loadu_pd(at + 20)));
+    s6 = _mm256_add_pd(s6, _mm256_mul_pd(p, _mm256_loadu_pd(at + 24)));
+    s7 = _mm256_add_pd(s7, _mm256_mul_pd(p, _mm256_loadu_pd(at + 28)));
+  }
+  _mm256_storeu_pd(out, s0);
+  _mm256_storeu_pd(out + 4, s1);
+  _mm256_storeu_pd(out + 8, s2);
+  _mm256_storeu_pd(out + 12, s3);
+  _mm256_storeu_pd(out + 16, s4);
+  _mm256_storeu_pd(out + 20, s5);
+  _mm256_storeu_pd(out + 24, s6);
+  _mm256_storeu_pd(out + 28, s7);
+}
+#endif
+
+// out[r] for r below kBlock: output k + r of the product, where b_padded
+// holds the other factor after kBlock zeros.
+void block_of_outputs(const double* a, const std::size_t* index, std::size_t count,
+                      const double* b_padded, std::size_t k, double* out) {
+  const double* b = b_padded + kBlock + k;
+#ifdef ORVANTA_SESSION_SUMS_AVX
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) {
+    sums_of_32_avx(a, index, count, b, out);
+    return;
+  }
+#endif
+  sums_of_16(a, index, count, b, out);
+  sums_of_16(a, index, count, b + 16, out + 16);
 }
 
 // Drops the lowest and the highest chances that add up to at most
