@@ -8,7 +8,11 @@
 // the greatest common divisor of the gaps between one run's final
 // balances, so the chances are held as a dense array over that grid. The
 // n-fold sum is built by repeated squaring (at most two products per bit
-// of n), each product a direct convolution in double.
+// of n), each product a direct convolution in double: each chance of a
+// product is the sum of its terms by rising index of one factor, with a
+// rounding after each multiplication and each addition, however the work
+// is shared and whatever vectors the processor has, so that the answer is
+// the same to the last bit everywhere.
 //
 // After each product the far tails are trimmed: the lowest and the highest
 // totals whose chances add up to at most kSessionTailTrim at each end (far
