@@ -72,8 +72,9 @@ struct SessionTotals {
 struct SessionTotalsOptions {
   // The most multiply-adds of all products together; more is refused.
   std::uint64_t max_work = kDefaultSessionMaxWork;
-  // Where the products are spread; unset: on the calling thread. The answer
-  // is the same either way, to the last bit.
+  // Where the products are spread; unset: on the calling thread, as are the
+  // products of about a millisecond or less anyway. The answer is the same
+  // either way, to the last bit.
   ForEachIndex for_each;
 };
 
