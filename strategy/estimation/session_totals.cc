@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <immintrin.h>
+#endif
+
 namespace orvanta {
 
 namespace {
@@ -23,11 +27,15 @@ constexpr double kMaxCents = 9007199254740992.0;
 // of them add up without overflow.
 constexpr std::int64_t kMaxRunResult = std::numeric_limits<std::int64_t>::max() / 4 / kMaxSessions;
 
-// The outputs of one product that a task of for_each works out.
-constexpr std::size_t kChunk = 1024;
+// The outputs of one product that a task of for_each works out: some
+// hundred microseconds of work in the large products, several tasks a
+// thread.
+constexpr std::size_t kChunk = 256;
 
-// Below this many multiply-adds a product stays on the calling thread.
-constexpr std::uint64_t kSpreadFrom = 1'000'000;
+// Below this many multiply-adds (a millisecond or two on one core) a
+// product stays on the calling thread: waking the others, or starting them
+// at the command's first shared work, costs more than they save.
+constexpr std::uint64_t kSpreadFrom = 20'000'000;
 
 // The chances of the totals of `runs` runs: chance[k] is that of the total
 // runs * low + (start + k) * step.
@@ -50,17 +58,109 @@ void check_points(std::uint64_t points) {
   }
 }
 
-// out[j] += a * in[j] for j below n. Four at a time, which the compiler
-// turns into vector instructions at the build's optimisation level.
-void add_scaled(double* __restrict out, const double* __restrict in, double a, std::size_t n) {
-  std::size_t j = 0;
-  for (; j + 4 <= n; j += 4) {
-    out[j] += a * in[j];
-    out[j + 1] += a * in[j + 1];
-    out[j + 2] += a * in[j + 2];
-    out[j + 3] += a * in[j + 3];
+// The outputs one pass of the inner loop works out, held in registers.
+constexpr std::size_t kBlock = 32;
+
+// The blocks below give out[r] = the sum over the listed indices i (rising)
+// of a[i] * b[r - i] for r below their width, where `b` points into a copy
+// of the other factor padded with kBlock zeros on each side, so that a term
+// outside it adds a zero. Each output is added up in the same order as one
+// term at a time, from +0, with a rounding after each multiplication and
+// each addition: adding a zero term to a sum of chances leaves it as it
+// was, so the answer is the same to the last bit as a plain double loop
+// over the terms inside the factor, on every kind of processor.
+
+#if defined(__SSE2__) || defined(_M_X64)
+// 16 outputs as eight sums of two, written out so that they stay in
+// registers.
+void sums_of_16(const double* a, const std::size_t* index, std::size_t count, const double* b,
+                double* out) {
+  __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t i = index[n];
+    const __m128d p = _mm_set1_pd(a[i]);
+    const double* at = b - i;
+    s0 = _mm_add_pd(s0, _mm_mul_pd(p, _mm_loadu_pd(at)));
+    s1 = _mm_add_pd(s1, _mm_mul_pd(p, _mm_loadu_pd(at + 2)));
+    s2 = _mm_add_pd(s2, _mm_mul_pd(p, _mm_loadu_pd(at + 4)));
+    s3 = _mm_add_pd(s3, _mm_mul_pd(p, _mm_loadu_pd(at + 6)));
+    s4 = _mm_add_pd(s4, _mm_mul_pd(p, _mm_loadu_pd(at + 8)));
+    s5 = _mm_add_pd(s5, _mm_mul_pd(p, _mm_loadu_pd(at + 10)));
+    s6 = _mm_add_pd(s6, _mm_mul_pd(p, _mm_loadu_pd(at + 12)));
+    s7 = _mm_add_pd(s7, _mm_mul_pd(p, _mm_loadu_pd(at + 14)));
   }
-  for (; j < n; ++j) out[j] += a * in[j];
+  _mm_storeu_pd(out, s0);
+  _mm_storeu_pd(out + 2, s1);
+  _mm_storeu_pd(out + 4, s2);
+  _mm_storeu_pd(out + 6, s3);
+  _mm_storeu_pd(out + 8, s4);
+  _mm_storeu_pd(out + 10, s5);
+  _mm_storeu_pd(out + 12, s6);
+  _mm_storeu_pd(out + 14, s7);
+}
+#else
+void sums_of_16(const double* a, const std::size_t* index, std::size_t count, const double* b,
+                double* out) {
+  double sum[16] = {};
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t i = index[n];
+    const double p = a[i];
+    const double* at = b - i;
+    for (std::size_t r = 0; r < 16; ++r) sum[r] += p * at[r];
+  }
+  std::copy(std::begin(sum), std::end(sum), out);
+}
+#endif
+
+// Where the processor has them, four doubles a vector: 32 outputs as eight
+// sums of four, with the same operations on each double as above (no fused
+// multiply-add). Not on Windows, whose compilers keep the stack too loosely
+// aligned for these vectors.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && defined(__SSE2__) && \
+    !defined(_WIN32)
+#define ORVANTA_SESSION_SUMS_AVX 1
+__attribute__((target("avx"))) void sums_of_32_avx(const double* a, const std::size_t* index,
+                                                   std::size_t count, const double* b,
+                                                   double* out) {
+  __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t i = index[n];
+    const __m256d p = _mm256_set1_pd(a[i]);
+    const double* at = b - i;
+    s0 = _mm256_add_pd(s0, _mm256_mul_pd(p, _mm256_loadu_pd(at)));
+    s1 = _mm256_add_pd(s1, _mm256_mul_pd(p, _mm256_loadu_pd(at + 4)));
+    s2 = _mm256_add_pd(s2, _mm256_mul_pd(p, _mm256_loadu_pd(at + 8)));
+    s3 = _mm256_add_pd(s3, _mm256_mul_pd(p, _mm256_loadu_pd(at + 12)));
+    s4 = _mm256_add_pd(s4, _mm256_mul_pd(p, _mm256_loadu_pd(at + 16)));
+    s5 = _mm256_add_pd(s5, _mm256_mul_pd(p, _mm256_loadu_pd(at + 20)));
+    s6 = _mm256_add_pd(s6, _mm256_mul_pd(p, _mm256_loadu_pd(at + 24)));
+    s7 = _mm256_add_pd(s7, _mm256_mul_pd(p, _mm256_loadu_pd(at + 28)));
+  }
+  _mm256_storeu_pd(out, s0);
+  _mm256_storeu_pd(out + 4, s1);
+  _mm256_storeu_pd(out + 8, s2);
+  _mm256_storeu_pd(out + 12, s3);
+  _mm256_storeu_pd(out + 16, s4);
+  _mm256_storeu_pd(out + 20, s5);
+  _mm256_storeu_pd(out + 24, s6);
+  _mm256_storeu_pd(out + 28, s7);
+}
+#endif
+
+// out[r] for r below kBlock: output k + r of the product, where b_padded
+// holds the other factor after kBlock zeros.
+void block_of_outputs(const double* a, const std::size_t* index, std::size_t count,
+                      const double* b_padded, std::size_t k, double* out) {
+  const double* b = b_padded + kBlock + k;
+#ifdef ORVANTA_SESSION_SUMS_AVX
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) {
+    sums_of_32_avx(a, index, count, b, out);
+    return;
+  }
+#endif
+  sums_of_16(a, index, count, b, out);
+  sums_of_16(a, index, count, b + 16, out + 16);
 }
 
 // Drops the lowest and the highest chances that add up to at most
@@ -110,21 +210,30 @@ Grid product(const Grid& x, const Grid& y, std::uint64_t& work,
   const std::size_t lb = b.chance.size();
   check_points(static_cast<std::uint64_t>(la) + lb - 1);
 
-  Grid out{x.runs + y.runs, x.start + y.start, std::vector<double>(la + lb - 1, 0.0), 0};
+  // The chances of `a` above zero by rising index, and `b` between zeros.
+  std::vector<std::size_t> index;
+  index.reserve(static_cast<std::size_t>(x_first ? x_nonzero : y_nonzero));
+  for (std::size_t i = 0; i < la; ++i) {
+    if (a.chance[i] != 0) index.push_back(i);
+  }
+  std::vector<double> b_padded(lb + 2 * kBlock, 0.0);
+  std::copy(b.chance.begin(), b.chance.end(), b_padded.begin() + kBlock);
+
+  const std::size_t size = la + lb - 1;
+  const std::size_t chunks = (size + kChunk - 1) / kChunk;
+  // Room for the last block's outputs past the end.
+  std::vector<double> chance(chunks * kChunk, 0.0);
   // Each output is summed over the chances of `a` in rising order whatever
   // the chunks, so the answer does not depend on the threads.
-  const std::size_t chunks = (out.chance.size() + kChunk - 1) / kChunk;
   const auto chunk = [&](std::size_t c) {
-    const std::size_t first = c * kChunk;
-    const std::size_t last = std::min(out.chance.size(), first + kChunk);
-    const std::size_t i_first = first >= lb ? first - lb + 1 : 0;
-    const std::size_t i_last = std::min(la, last);
-    for (std::size_t i = i_first; i < i_last; ++i) {
-      const double p = a.chance[i];
-      if (p == 0) continue;
-      const std::size_t j_first = first > i ? first - i : 0;
-      const std::size_t j_last = std::min(lb, last - i);
-      add_scaled(out.chance.data() + i + j_first, b.chance.data() + j_first, p, j_last - j_first);
+    const std::size_t last = std::min(size, (c + 1) * kChunk);
+    for (std::size_t k = c * kChunk; k < last; k += kBlock) {
+      // The indices i with k + r - i inside b for some r below kBlock.
+      const std::size_t i_first = k + 1 >= lb ? k + 1 - lb : 0;
+      const auto from = std::lower_bound(index.begin(), index.end(), i_first);
+      const auto to = std::upper_bound(from, index.end(), k + kBlock - 1);
+      block_of_outputs(a.chance.data(), &*from, static_cast<std::size_t>(to - from),
+                       b_padded.data(), k, chance.data() + k);
     }
   };
   if (options.for_each && this_work >= kSpreadFrom) {
@@ -132,6 +241,8 @@ Grid product(const Grid& x, const Grid& y, std::uint64_t& work,
   } else {
     for (std::size_t c = 0; c < chunks; ++c) chunk(c);
   }
+  chance.resize(size);
+  Grid out{x.runs + y.runs, x.start + y.start, std::move(chance), 0};
   // What the factors lacked, the product lacks in proportion.
   const double x_mass = mass(x.chance);
   const double y_mass = mass(y.chance);
@@ -239,6 +350,7 @@ SessionTotals session_totals(const std::vector<BalanceChance>& one_run, double i
   answer.sessions = sessions;
   answer.expected_total = static_cast<double>(sessions) * mean / 100;
   answer.left_out = sum.left_out;
+  answer.multiply_adds = work;
   for (std::size_t k = 0; k < sum.chance.size(); ++k) {
     const double chance = sum.chance[k];
     if (chance == 0) continue;

@@ -8,7 +8,11 @@
 // the greatest common divisor of the gaps between one run's final
 // balances, so the chances are held as a dense array over that grid. The
 // n-fold sum is built by repeated squaring (at most two products per bit
-// of n), each product a direct convolution in double.
+// of n), each product a direct convolution in double: each chance of a
+// product is the sum of its terms by rising index of one factor, with a
+// rounding after each multiplication and each addition, however the work
+// is shared and whatever vectors the processor has, so that the answer is
+// the same to the last bit everywhere.
 //
 // After each product the far tails are trimmed: the lowest and the highest
 // totals whose chances add up to at most kSessionTailTrim at each end (far
@@ -61,13 +65,16 @@ struct SessionTotals {
   double expected_total;
   // The chance of the totals trimmed from the tails; 0 for one session.
   double left_out;
+  // The multiply-adds the products took together.
+  std::uint64_t multiply_adds;
 };
 
 struct SessionTotalsOptions {
   // The most multiply-adds of all products together; more is refused.
   std::uint64_t max_work = kDefaultSessionMaxWork;
-  // Where the products are spread; unset: on the calling thread. The answer
-  // is the same either way, to the last bit.
+  // Where the products are spread; unset: on the calling thread, as are the
+  // products of about a millisecond or less anyway. The answer is the same
+  // either way, to the last bit.
   ForEachIndex for_each;
 };
 

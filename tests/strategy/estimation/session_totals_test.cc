@@ -8,12 +8,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -234,17 +236,121 @@ TEST(SessionTotals, ChancesAddUpToOneAndNonePassesIt) {
   }
 }
 
+// The totals by repeated squaring as plain loops: each product adds a
+// scaled copy of one factor for each chance above zero of the other (the
+// one with fewer of them, as session_totals picks it) by rising index, and
+// drops the tails that add up to at most kSessionTailTrim at each end.
+std::map<std::int64_t, double> squared_plainly(const std::vector<BalanceChance>& one_run,
+                                               double initial, long long sessions) {
+  struct Plain {
+    std::int64_t start;
+    std::vector<double> chance;
+  };
+  const auto result = [initial](const BalanceChance& end) {
+    return std::llround((end.balance - initial) * 100);
+  };
+  const std::int64_t low = result(one_run.front());
+  std::int64_t step = 0;
+  for (const BalanceChance& end : one_run) step = std::gcd(step, result(end) - low);
+  if (step == 0) step = 1;
+  const auto point = [&](const BalanceChance& end) {
+    return static_cast<std::size_t>((result(end) - low) / step);
+  };
+  Plain run{0, std::vector<double>(point(one_run.back()) + 1)};
+  for (const BalanceChance& end : one_run) run.chance[point(end)] = end.chance;
+  const auto product = [](const Plain& x, const Plain& y) {
+    const auto nonzero = [](const Plain& g) {
+      return static_cast<std::size_t>(
+          std::count_if(g.chance.begin(), g.chance.end(), [](double p) { return p != 0; }));
+    };
+    const bool x_first = nonzero(x) * y.chance.size() <= nonzero(y) * x.chance.size();
+    const Plain& a = x_first ? x : y;
+    const Plain& b = x_first ? y : x;
+    Plain out{x.start + y.start, std::vector<double>(a.chance.size() + b.chance.size() - 1)};
+    for (std::size_t i = 0; i < a.chance.size(); ++i) {
+      if (a.chance[i] == 0) continue;
+      for (std::size_t j = 0; j < b.chance.size(); ++j)
+        out.chance[i + j] += a.chance[i] * b.chance[j];
+    }
+    std::size_t first = 0, last = out.chance.size();
+    for (double dropped = 0; first + 1 < last && dropped + out.chance[first] <= kSessionTailTrim;) {
+      dropped += out.chance[first++];
+    }
+    for (double dropped = 0;
+         last > first + 1 && dropped + out.chance[last - 1] <= kSessionTailTrim;) {
+      dropped += out.chance[--last];
+    }
+    out.start += static_cast<std::int64_t>(first);
+    out.chance.assign(out.chance.begin() + static_cast<std::ptrdiff_t>(first),
+                      out.chance.begin() + static_cast<std::ptrdiff_t>(last));
+    return out;
+  };
+  Plain power = run, sum{};
+  bool have_sum = false;
+  for (long long left = sessions;;) {
+    if (left & 1) {
+      sum = have_sum ? product(sum, power) : power;
+      have_sum = true;
+    }
+    left >>= 1;
+    if (left == 0) break;
+    power = product(power, power);
+  }
+  std::map<std::int64_t, double> totals;
+  for (std::size_t k = 0; k < sum.chance.size(); ++k) {
+    if (sum.chance[k] != 0) {
+      totals[sessions * low + (sum.start + static_cast<std::int64_t>(k)) * step] = sum.chance[k];
+    }
+  }
+  return totals;
+}
+
+// The products are worked out many outputs at a time, in vectors where the
+// processor has them, yet each chance is the plain loops' to the last bit:
+// wide and narrow factors, gaps, the live rule's runs.
+TEST(SessionTotals, SameBitsAsPlainLoops) {
+  const LiveOdds conservative = live_odds(live_rule(0.1, 3, "Conservative", 100, 10, 50, 1.0));
+  const LiveOdds agressive = live_odds(live_rule(0.1, 3, "Agressive", 100, 10, 50, 200));
+  struct Case {
+    const char* name;
+    std::vector<BalanceChance> one_run;
+    double initial;
+    long long sessions;
+  };
+  const std::vector<Case> kCases = {
+      {"every cent, 6", every_cent(), 100, 6},
+      {"three ends, 60", {{40, 0.3}, {40.02, 0.1}, {110, 0.6}}, 100, 60},
+      {"coin, 1000", {{99.99, 0.5}, {100.01, 0.5}}, 100, 1000},
+      {"Conservative, 3", conservative.final_balances, 100, 3},
+      {"Conservative, 37", conservative.final_balances, 100, 37},
+      {"Agressive, 100", agressive.final_balances, 100, 100},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const SessionTotals totals = session_totals(c.one_run, c.initial, c.sessions);
+    const auto plain = squared_plainly(c.one_run, c.initial, c.sessions);
+    ASSERT_EQ(totals.totals.size(), plain.size());
+    auto expected = plain.begin();
+    for (const TotalChance& total : totals.totals) {
+      ASSERT_EQ(total.cents, expected->first);
+      ASSERT_EQ(total.chance, expected->second) << total.cents;
+      ++expected;
+    }
+  }
+}
+
 // Spread over tasks run in any order, the totals are the same to the bit.
 TEST(SessionTotals, SameOnAnyThreads) {
-  const LiveOdds odds = live_odds(live_rule(0.1, 3, "Conservative", 100, 10, 50, 1.0));
+  const LiveOdds odds = live_odds(live_rule(0.1, 3, "Agressive", 100, 10, 50, 200));
   SessionTotalsOptions backwards;
   std::size_t tasks = 0;
   backwards.for_each = [&tasks](std::size_t count, const std::function<void(std::size_t)>& task) {
     for (std::size_t i = count; i-- > 0;) task(i);
     tasks += count;
   };
-  const SessionTotals alone = session_totals(odds.final_balances, 100, 40);
-  const SessionTotals spread = session_totals(odds.final_balances, 100, 40, backwards);
+  // Products large enough to be spread.
+  const SessionTotals alone = session_totals(odds.final_balances, 100, 100);
+  const SessionTotals spread = session_totals(odds.final_balances, 100, 100, backwards);
   EXPECT_GT(tasks, 0U);
   ASSERT_EQ(alone.totals.size(), spread.totals.size());
   for (std::size_t i = 0; i < alone.totals.size(); ++i) {
@@ -253,6 +359,7 @@ TEST(SessionTotals, SameOnAnyThreads) {
   }
   EXPECT_EQ(alone.ahead, spread.ahead);
   EXPECT_EQ(alone.left_out, spread.left_out);
+  EXPECT_EQ(alone.multiply_adds, spread.multiply_adds);
 }
 
 TEST(SessionTotals, Refusals) {
