@@ -113,7 +113,7 @@ void add_record_options(CLI::App& command, const std::shared_ptr<LiveOptions>& o
                       "Repeat a recorded run, with the same rounds: FILE:ID names a run of "
                       "a runs.csv, ID one of the runs.csv in --out; the run is recorded anew "
                       "in --out under the next id")
-          ->check(named_path("a recorded run, as FILE:ID or the ID of a run in --out"));
+          ->check(named_path("a run as FILE:ID or as the ID of a run in --out"));
   for (const char* name : kRepeatedOptions) repeat->excludes(name);
 }
 

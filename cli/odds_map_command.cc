@@ -328,15 +328,17 @@ void add_odds_map_command(CLI::App& app, Action& run) {
   options->output.add_to(*command);
   command->callback([options, command, &run] {
     check_balance_range(options->initial_balance, options->most_goal, options->most_loss);
+    // An option's value as typed (each is required, so given).
+    const auto typed = [command](const char* name) {
+      const std::vector<std::string>& results = command->get_option(name)->results();
+      return results.empty() ? std::string() : results.back();
+    };
     // A balance of zero takes every loss limit as zero: no grid of them,
     // and not the fault of the loss limit typed.
-    const CLI::Option* loss_option = command->get_option("--max-loss");
-    if (!(options->initial_balance > 0) &&
-        std::strtod(loss_option->results().back().c_str(), nullptr) > 0) {
+    if (!(options->initial_balance > 0) && std::strtod(typed("--max-loss").c_str(), nullptr) > 0) {
       throw CLI::ValidationError(
           "--initial-balance",
-          "must be above zero for a grid of loss limits, not '" +
-              command->get_option("--initial-balance")->results().back() +
+          "must be above zero for a grid of loss limits, not '" + typed("--initial-balance") +
               "': the loss limits are taken as the balance, and a run can lose no more");
     }
     // The grid runs from a step up to these: each must be an amount.
@@ -346,7 +348,7 @@ void add_odds_map_command(CLI::App& app, Action& run) {
         throw CLI::ValidationError(name,
                                    "must be a finite amount above zero, the largest of the "
                                    "grid, not '" +
-                                       command->get_option(name)->results().back() + "'");
+                                       typed(name) + "'");
       }
     }
     run = [options] { draw(*options); };

@@ -81,8 +81,7 @@ BAD_VALUES = [
     ("--number", "1", ": must be 0, not '1'"),
     # An empty name of a file or a folder names none.
     ("--out", "", ": must name the "),
-    ("--repeat", "", ": must name a recorded run, as FILE:ID or the ID of a run in --out, "
-                     "not empty"),
+    ("--repeat", "", ": must name a run as FILE:ID or as the ID of a run in --out, not empty"),
     ("--repeat", ":1", ": the file name is missing before ':1'"),
     ("--repeat", "runs.csv::", ": must name a run as FILE:ID or as the ID of a run in --out, "
                                "not 'runs.csv::'"),
@@ -295,14 +294,6 @@ def base_of(command):
     if command == "":
         return []
     return BASES.get(command + " --prog", BASES.get(command))
-
-
-def without(words, option):
-    words = list(words)
-    if option in words:
-        at = words.index(option)
-        del words[at:at + 2]
-    return words
 
 
 every_option = []  # (case, words, option)
