@@ -1,6 +1,7 @@
 #include "cli/amount_format.h"
 
 #include <cmath>
+#include <string>
 
 #include "base/number_text.h"
 
@@ -11,6 +12,12 @@ std::string format_amount(double value, bool full_precision) {
   const std::string fixed = base::fixed_text(value, 2);
   // A tiny negative value is no loss worth a sign.
   return fixed == "-0.00" ? "0.00" : fixed;
+}
+
+std::string told_amount(double value) {
+  if (!std::isfinite(value) || std::fabs(value) >= 1e15) return base::amount_text(value);
+  const std::string fixed = format_amount(value);
+  return std::stod(fixed) == value ? fixed : base::amount_text(value);
 }
 
 std::string format_percentage(double percent, bool full_precision) {

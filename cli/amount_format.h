@@ -14,6 +14,12 @@ namespace orvanta::cli {
 // prints a real.
 std::string format_amount(double value, bool full_precision = false);
 
+// An amount as a notice or an error tells it: two decimals where it is a
+// whole number of cents (100.00, -5.00), else the shortest text that reads
+// back as the same double (0.004, 1e+16), so that what was typed is never
+// shown as another amount; inf and -inf as they are.
+std::string told_amount(double value);
+
 // A percentage (0 to 100) as the command prints it, the same way: 81.08, or
 // 81.08108108108108 with `full_precision`.
 std::string format_percentage(double percent, bool full_precision = false);

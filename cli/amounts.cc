@@ -70,23 +70,68 @@ double loss_limit_within_balance(double initial_balance, double max_loss) {
 std::optional<std::string> loss_limit_notice(double initial_balance, double max_loss) {
   const double taken = loss_limit_within_balance(initial_balance, max_loss);
   if (taken == max_loss) return std::nullopt;
-  return "orvanta: the loss limit " + base::amount_text(max_loss) + " is more than the balance " +
-         base::amount_text(initial_balance) +
+  return "orvanta: the loss limit " + told_amount(max_loss) + " is more than the balance " +
+         told_amount(initial_balance) +
          ": a run can lose the balance and no more, so the loss limit is taken as " +
-         base::amount_text(taken) + ", a floor of zero";
+         told_amount(taken) + ", a floor of zero";
 }
+
+namespace {
+
+// The value of the amount option `name` as typed, or, for an amount that a
+// record gave (the option not given), the amount as a notice tells it.
+std::string typed_amount(const CLI::App& command, const char* name, double value) {
+  const CLI::Option* option = command.get_option_no_throw(name);
+  if (option != nullptr && !option->results().empty()) return option->results().back();
+  return told_amount(value);
+}
+
+// "--name: must be `wanted`, not 'typed'`why`", as a usage error.
+[[noreturn]] void refuse_amount(const CLI::App& command, const char* name, double value,
+                                const std::string& wanted, const std::string& why = "") {
+  throw CLI::ValidationError(
+      name, "must be " + wanted + ", not '" + typed_amount(command, name, value) + "'" + why);
+}
+
+}  // namespace
 
 void check_amounts(const CLI::App& command, const double* base_unit, const double& initial_balance,
                    const double& goal, double& max_loss) {
+  // Each amount alone first, in the order of the help, then the two that
+  // end a run together, all before the loss limit is taken as the balance:
+  // a refusal names what was typed.
+  if (base_unit != nullptr && std::isnan(*base_unit)) {
+    refuse_amount(command, "--base-unit", *base_unit, "a number");
+  }
+  if (base_unit != nullptr && (!(*base_unit > 0) || !std::isfinite(*base_unit))) {
+    refuse_amount(command, "--base-unit", *base_unit, "a finite amount above zero");
+  }
+  if (std::isnan(initial_balance)) {
+    refuse_amount(command, "--initial-balance", initial_balance, "a number");
+  }
+  if (!std::isfinite(initial_balance)) {
+    refuse_amount(command, "--initial-balance", initial_balance, "a finite amount");
+  }
+  if (initial_balance < 0) {
+    refuse_amount(command, "--initial-balance", initial_balance, "an amount of zero or more",
+                  ": a run starts with what it can lose");
+  }
+  if (std::isnan(goal)) refuse_amount(command, "--goal", goal, "a number");
+  if (std::isnan(max_loss)) refuse_amount(command, "--max-loss", max_loss, "a number");
+  // The live rule applies where --prog is given or has a default.
+  const CLI::Option* prog = command.get_option_no_throw("--prog");
+  const bool live_rule = prog != nullptr && (prog->count() > 0 || !prog->get_default_str().empty());
+  if (base_unit != nullptr && live_rule && !(round2(*base_unit) > 0)) {
+    refuse_amount(command, "--base-unit", *base_unit,
+                  "an amount that rounds to 0.01 or more per street",
+                  ": the run would stake nothing and never end");
+  }
   if (auto notice = loss_limit_notice(initial_balance, max_loss)) {
     max_loss = loss_limit_within_balance(initial_balance, max_loss);
     keep_notice(std::move(*notice));
   }
-  // The live rule applies where --prog is given or has a default.
-  const CLI::Option* prog = command.get_option_no_throw("--prog");
-  const bool live_rule = prog != nullptr && (prog->count() > 0 || !prog->get_default_str().empty());
+  // What the rule's own checks refuse beyond these, in its words.
   refuse_as_usage_error([&] {
-    if (base_unit != nullptr) refuse_nan("base_unit", *base_unit);
     check_run_amounts(initial_balance, goal, max_loss);
     if (base_unit == nullptr) return;
     checked_base_unit(*base_unit);
@@ -117,21 +162,22 @@ const CLI::Validator kAmount(
       if (end != text.c_str() + text.size()) return "must be an amount, not '" + text + "'";
       if (!std::isfinite(value)) return {};
       if (std::fabs(value) < kLargestCentsAmount) return {};
-      return "a double cannot hold the cents of " + text + ": amounts must stay below " +
-             largest_cents_text() + " either side of zero";
+      return "must be below " + largest_cents_text() + " either side of zero, not '" + text +
+             "': a double cannot hold the cents of a larger amount";
     },
     "", "AMOUNT");
 
 void check_balance_range(double initial_balance, double goal, double max_loss) {
   const auto check = [&](const char* option, const char* sum, double balance) {
     if (!std::isfinite(balance) || std::fabs(balance) < kLargestCentsAmount) return;
-    throw CLI::ValidationError(option, std::string("a double cannot hold the cents of ") + sum +
-                                           " = " + format_amount(balance) +
-                                           ": a run's balances must stay below " +
-                                           largest_cents_text() + " either side of zero");
+    throw CLI::ValidationError(option, std::string("must keep ") + sum + " below " +
+                                           largest_cents_text() + " either side of zero, not " +
+                                           told_amount(balance) +
+                                           ": a double cannot hold the cents of a larger "
+                                           "balance");
   };
-  check("--goal", "initial balance + goal", initial_balance + goal);
-  check("--max-loss", "initial balance - max loss", initial_balance - max_loss);
+  check("--goal", "the initial balance + goal", initial_balance + goal);
+  check("--max-loss", "the initial balance - loss limit", initial_balance - max_loss);
 }
 
 void Amounts::check_balance_range() const {

@@ -37,7 +37,8 @@ struct Amounts {
 inline constexpr double kLargestCentsAmount = 35184372088832.0;
 
 // An amount option: not empty (CLI11 would read that as 0), and, when finite, below
-// kLargestCentsAmount either side of zero: "a double cannot hold the cents of 1e16 ...".
+// kLargestCentsAmount either side of zero: "must be below 35184372088832 (2^45) either side
+// of zero, not '1e16': ...".
 // Infinities pass (no goal; no loss limit, which is the balance), NaN is the run's to refuse.
 extern const CLI::Validator kAmount;
 
@@ -48,17 +49,20 @@ extern const CLI::Validator kAmount;
 void check_balance_range(double initial_balance, double goal, double max_loss);
 
 // Refuses, once the command line is read (add_usage_check), the amounts
-// that no run can be played with, as a usage error naming the options as
-// typed: NaN in any amount ("--goal must be a number, not NaN"), an
-// infinite initial balance, a goal and a loss limit both infinite, and a
-// base unit (when the command takes one) that is not a finite amount above
-// zero, or, for the live rule (--prog given or defaulted), one that rounds to 0.00 per
-// street. The amounts are read where they are when the check runs. First of
-// all a loss limit larger than the balance is taken as the balance
-// (loss_limit_within_balance), in `max_loss` itself, so that every figure and
-// every run of the command has a floor of zero or more, and the notice of
-// loss_limit_notice is kept to be told once the command line is accepted
-// (keep_notice).
+// that no run can be played with, as a usage error in one form, naming the
+// option and its value as typed ("--base-unit: must be a finite amount
+// above zero, not '-5'"): NaN in any amount, an initial balance that is
+// infinite or below zero (a balance of zero is a run lost at once), a goal
+// and a loss limit both infinite, and a base unit (when the command takes
+// one) that is not a finite amount above zero, or, for the live rule
+// (--prog given or defaulted), one that rounds to 0.00 per street. The
+// amounts are read where they are when the check runs. Then a loss limit
+// larger than the balance is taken as the balance
+// (loss_limit_within_balance), in `max_loss` itself, so that every figure
+// and every run of the command has a floor of zero or more, and the notice
+// of loss_limit_notice is kept to be told once the command line is
+// accepted (keep_notice). Amounts that a record gave (the option not
+// given) are told as told_amount tells them.
 void add_amounts_check(CLI::App& command, const double* base_unit, const double& initial_balance,
                        const double& goal, double& max_loss);
 

@@ -4,13 +4,14 @@
 #include <iostream>
 
 #include "base/number_text.h"
+#include "cli/amount_format.h"
 #include "strategy/rules/money.h"
 
 namespace orvanta::cli {
 
 std::optional<std::string> goal_met_notice(double goal) {
   if (std::isnan(goal) || goal >= 0.01) return std::nullopt;
-  const std::string shown = base::amount_text(goal);
+  const std::string shown = told_amount(goal);
   constexpr char kMet[] = "so it is met before the first spin: every run ends Won without a round";
   if (goal <= 0) return "orvanta: the goal " + shown + " is zero or less, " + kMet;
   // A run settles amounts to the cent: its goal is the rounded one.

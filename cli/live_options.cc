@@ -13,6 +13,7 @@
 #include "cli/live_repeat.h"
 #include "cli/live_rule_options.h"
 #include "cli/live_settings_check.h"
+#include "cli/output_options.h"
 #include "cli/usage_error.h"
 #include "cli/whole_number.h"
 #include "platform/system_env.h"
@@ -107,10 +108,12 @@ void add_record_options(CLI::App& command, const std::shared_ptr<LiveOptions>& o
                       ", " + simhost::kBalancesFile + ", the e-mail, the chart and the report")
       ->capture_default_str();
   auto* repeat =
-      command.add_option("--repeat", options->repeat,
-                         "Repeat a recorded run, with the same rounds: FILE:ID names a run of "
-                         "a runs.csv, ID one of the runs.csv in --out; the run is recorded anew "
-                         "in --out under the next id");
+      command
+          .add_option("--repeat", options->repeat,
+                      "Repeat a recorded run, with the same rounds: FILE:ID names a run of "
+                      "a runs.csv, ID one of the runs.csv in --out; the run is recorded anew "
+                      "in --out under the next id")
+          ->check(named_path("a run as FILE:ID or as the ID of a run in --out"));
   for (const char* name : kRepeatedOptions) repeat->excludes(name);
 }
 
@@ -129,7 +132,7 @@ void add_live_options(CLI::App& command, const std::shared_ptr<LiveOptions>& opt
 }
 
 void check_live_command_line(const CLI::App& command, LiveOptions& options) {
-  if (!options.repeat.empty()) {
+  if (command.get_option("--repeat")->count() > 0) {
     try {
       apply_repeat(options);
     } catch (const std::exception& error) {
@@ -146,7 +149,7 @@ void check_live_command_line(const CLI::App& command, LiveOptions& options) {
   }
   options.amounts.check_balance_range();
   if (options.out.empty()) {
-    throw CLI::ValidationError("--out", "the output folder must be named; it cannot be empty");
+    throw CLI::ValidationError("--out", "must name the output folder, not empty");
   }
   if (!options.settings_file && !options.prog) {
     throw CLI::RequiredError("--prog (or --number 0 or --settings-file)");

@@ -13,12 +13,14 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/nearest_name.h"
 #include "cli/amount_format.h"
 #include "cli/amounts.h"
+#include "cli/file_failure.h"
 #include "cli/live_options.h"
 #include "cli/table_choice.h"
 #include "cli/whole_number.h"
@@ -117,8 +119,7 @@ class RecordedRun {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end || value < least || value > most) {
-      throw wrong(name, "is not a whole number from " + std::to_string(least) + " to " +
-                            std::to_string(most));
+      throw wrong(name, "is not " + whole_number_wanted(least, most));
     }
     return value;
   }
@@ -241,10 +242,28 @@ void take_settings(const RecordedRun& recorded, LiveOptions& options) {
 void apply_repeat(LiveOptions& options) {
   const auto [file, run_id] = repeat_target(options.repeat, options.out);
   if (run_id.empty() || run_id.find_first_not_of("0123456789") != std::string::npos) {
-    throw std::invalid_argument("--repeat " + options.repeat +
-                                ": name a run as FILE:ID or as the ID of a run in --out");
+    throw std::invalid_argument(
+        "--repeat: must name a run as FILE:ID or as the ID of a run in "
+        "--out, not '" +
+        options.repeat + "'");
   }
-  const RecordedRun recorded(simhost::read_run_row(file, run_id), file.string(), run_id);
+  if (file.empty()) {
+    throw std::invalid_argument("--repeat: the file name is missing before ':" + run_id +
+                                "'; name a run as FILE:ID, or as the ID of a run in --out");
+  }
+  std::error_code unknown;
+  if (std::filesystem::is_directory(file, unknown)) {
+    throw std::invalid_argument(file.string() + " is a folder, not a records file; name the " +
+                                simhost::kRunsFile + " in it: --repeat " +
+                                (file / simhost::kRunsFile).string() + ":" + run_id);
+  }
+  std::vector<std::pair<std::string, std::string>> row;
+  try {
+    row = simhost::read_run_row(file, run_id);
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw std::invalid_argument(file.string() + ": " + file_failure_reason(error));
+  }
+  const RecordedRun recorded(std::move(row), file.string(), run_id);
   check_repeatable(recorded, options);
   take_settings(recorded, options);
 }

@@ -103,13 +103,8 @@ void check_table_chip(const TableChoice& choice, double base_unit) {
   const std::vector<double>& chips =
       simhost::Catalogue::builtin().get_base_units(choice.casino, choice.table, choice.currency);
   if (std::find(chips.begin(), chips.end(), base_unit) != chips.end()) return;
-  std::string known;
-  for (const double chip : chips) {
-    known += (known.empty() ? "" : ", ") + format_amount(chip, true);
-  }
-  throw std::invalid_argument("base unit " + format_amount(base_unit, true) + " is not a chip of " +
-                              choice.casino + " / " + choice.table + " in " + choice.currency +
-                              " (chips: " + known + ")");
+  throw std::invalid_argument("--base-unit: must be " + chip_wanted(choice, chips) + ", not '" +
+                              told_amount(base_unit) + "'");
 }
 
 LiveMoneyRule chosen_live_rule(const LiveRuleOptions& options, const Amounts& amounts,

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -315,6 +316,7 @@ void add_odds_map_command(CLI::App& app, Action& run) {
   options->choice.add_chip_check(*command, options->base_unit, command->get_option("--base-unit"));
   command->add_option("--out", options->out, "The SVG file to write")
       ->capture_default_str()
+      ->check(named_path("the map's file"))
       ->check(svg_file_name("the map"));
   add_max_states_option(*command, options->max_states,
                         "Refuse a cell whose run has more states than this");
@@ -324,16 +326,29 @@ void add_odds_map_command(CLI::App& app, Action& run) {
                     "table's limit per street) in the place of the rule's");
   options->threads.add_to(*command);
   options->output.add_to(*command);
-  command->callback([options, &run] {
+  command->callback([options, command, &run] {
     check_balance_range(options->initial_balance, options->most_goal, options->most_loss);
+    // An option's value as typed (each is required, so given).
+    const auto typed = [command](const char* name) {
+      const std::vector<std::string>& results = command->get_option(name)->results();
+      return results.empty() ? std::string() : results.back();
+    };
+    // A balance of zero takes every loss limit as zero: no grid of them,
+    // and not the fault of the loss limit typed.
+    if (!(options->initial_balance > 0) && std::strtod(typed("--max-loss").c_str(), nullptr) > 0) {
+      throw CLI::ValidationError(
+          "--initial-balance",
+          "must be above zero for a grid of loss limits, not '" + typed("--initial-balance") +
+              "': the loss limits are taken as the balance, and a run can lose no more");
+    }
     // The grid runs from a step up to these: each must be an amount.
     for (const auto& [name, most] :
          {std::pair{"--goal", options->most_goal}, std::pair{"--max-loss", options->most_loss}}) {
       if (!(most > 0) || !std::isfinite(most)) {
         throw CLI::ValidationError(name,
-                                   "the largest of the grid must be a finite amount above "
-                                   "zero, got " +
-                                       base::amount_text(most));
+                                   "must be a finite amount above zero, the largest of the "
+                                   "grid, not '" +
+                                       typed(name) + "'");
       }
     }
     run = [options] { draw(*options); };

@@ -8,6 +8,14 @@
 
 namespace orvanta::cli {
 
+CLI::Validator named_path(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& text) -> std::string {
+        return text.empty() ? "must name " + what + ", not empty" : std::string();
+      },
+      "");
+}
+
 CLI::Validator svg_file_name(const std::string& what) {
   return CLI::Validator(
       [what](std::string& text) -> std::string {

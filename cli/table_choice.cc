@@ -26,6 +26,14 @@ std::string near_miss(const std::string& refusal) {
   return near ? "; did you mean \"" + *near + "\"?" : "";
 }
 
+std::string chip_wanted(const TableChoice& choice, const std::vector<double>& chips) {
+  const std::string table = choice.casino + " / " + choice.table + " in " + choice.currency;
+  if (chips.size() == 1) return told_amount(chips.front()) + ", the one chip of " + table;
+  std::string known;
+  for (const double chip : chips) known += (known.empty() ? "" : ", ") + told_amount(chip);
+  return "a chip of " + table + " (" + known + ")";
+}
+
 TableChoice::TableChoice()
     : casino(simhost::kDefaultCasino),
       table(simhost::kDefaultTable),
@@ -53,17 +61,17 @@ void TableChoice::add_to(CLI::App& command) {
 
 void TableChoice::add_chip_check(CLI::App& command, const double& base_unit,
                                  const CLI::Option* when) const {
-  add_usage_check(command, [this, &base_unit, when] {
+  add_usage_check(command, [this, &command, &base_unit, when] {
     if (when->count() == 0) return;
     const std::vector<double>& chips =
         simhost::Catalogue::builtin().get_base_units(casino, table, currency);
     if (std::find(chips.begin(), chips.end(), base_unit) != chips.end()) return;
-    std::string known;
-    for (const double chip : chips)
-      known += (known.empty() ? "" : ", ") + format_amount(chip, true);
-    throw CLI::ValidationError("--base-unit", format_amount(base_unit, true) +
-                                                  " is not a chip of " + casino + " / " + table +
-                                                  " in " + currency + " (chips: " + known + ")");
+    const CLI::Option* typed = command.get_option_no_throw("--base-unit");
+    const std::string value = typed != nullptr && !typed->results().empty()
+                                  ? typed->results().back()
+                                  : told_amount(base_unit);
+    throw CLI::ValidationError("--base-unit",
+                               "must be " + chip_wanted(*this, chips) + ", not '" + value + "'");
   });
 }
 

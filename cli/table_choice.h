@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
 #include "cli/json_answer.h"
 
@@ -24,14 +25,18 @@ struct TableChoice {
   void add_to(CLI::App& command);
 
   // Refuses, once the command line is read, a base unit that is not one of
-  // the chosen table's chips, when `when` was given: "--base-unit: 0.15 is
-  // not a chip of ... (chips: 0.1, 0.5, ...)". The base unit is read where
-  // it is when the check runs.
+  // the chosen table's chips, when `when` was given: "--base-unit: must be
+  // a chip of ... (0.10, 0.50, ...), not '0.15'". The base unit is read
+  // where it is when the check runs.
   void add_chip_check(CLI::App& command, const double& base_unit, const CLI::Option* when) const;
 
   // Adds casino, table and currency to the inputs of a JSON answer.
   void add_json(Json& inputs) const;
 };
+
+// What a base unit of `choice` must be: "a chip of Casino / Table in USD
+// (0.10, 0.50, 1.00)", or "1.00, the one chip of ..." where it has one.
+std::string chip_wanted(const TableChoice& choice, const std::vector<double>& chips);
 
 // "; did you mean "Stake_com"?" for a refusal of the catalogue, `unknown
 // casino "stake_com"; known: "BCGame", ..., "Stake_com", ...`, whose name is

@@ -15,6 +15,10 @@ namespace orvanta::cli {
 
 namespace {
 
+// The subcommand that the command line named, as command_line_words read
+// it: a refusal of a word before the parse points to its help.
+const CLI::App* named_command = nullptr;
+
 // "; did you mean 'x'?" for the nearest of `known`, or nothing.
 std::string suggestion(const std::string& word, const std::vector<std::string>& known) {
   const auto nearest = nearest_name(word, known);
@@ -58,6 +62,27 @@ std::string long_option_name(const CLI::App& command, const std::string& name) {
   if (command.get_parent() != nullptr) of += " " + command.get_name();
   throw CLI::ParseError(
       "ambiguous option '--" + name + "' of " + of + ": it could be " + base::join(options, ", "),
+      CLI::ExitCodes::ExtrasError);
+}
+
+// The flag (an option that takes no value) named `name` ("--help", "-V")
+// of `command` or, else, of the program, if there is one.
+const CLI::Option* flag_named(const CLI::App& app, const CLI::App& command,
+                              const std::string& name) {
+  for (const CLI::App* each : {&command, &app}) {
+    const CLI::Option* option = each->get_option_no_throw(name);
+    if (option != nullptr) return option->get_expected_max() == 0 ? option : nullptr;
+  }
+  return nullptr;
+}
+
+// Refuses a flag given a value after '=': "--help takes no value, not 'x'",
+// as the registration tool says it.
+void refuse_flag_value(const CLI::App& app, const CLI::App& command, const std::string& name,
+                       const std::string& value) {
+  if (flag_named(app, command, name) == nullptr) return;
+  throw CLI::ParseError(
+      name + " takes no value, not " + (value.empty() ? "an empty one" : "'" + value + "'"),
       CLI::ExitCodes::ExtrasError);
 }
 
@@ -113,12 +138,27 @@ std::string own_words(CLI::App& app, const CLI::Error& error) {
   return what;
 }
 
-// Prints a refused command line as the program's failures are printed,
-// "orvanta: error: ...", then where the help is; returns 2.
+// Where the help of the command line's subcommand is: "; see 'orvanta odds
+// --help'", or " See ..." after a question, the way the registration tool
+// ends its usage errors.
+std::string help_pointer(CLI::App& app, const std::string& message) {
+  std::string command = "orvanta";
+  const auto chosen = app.get_subcommands();
+  if (!chosen.empty()) {
+    command += " " + chosen.front()->get_name();
+  } else if (named_command != nullptr) {
+    command += " " + named_command->get_name();
+  }
+  const bool question = !message.empty() && message.back() == '?';
+  return (question ? " See '" : "; see '") + command + " --help'";
+}
+
+// Prints a refused command line as the program's failures are printed, on
+// one line: "orvanta: error: ...", then where the help is; returns 2.
 int print_usage_error(CLI::App& app, const CLI::Error& error) {
   app.failure_message([&app](const CLI::App*, const CLI::Error& refused) {
-    return "orvanta: error: " + own_words(app, refused) +
-           "\nRun with --help for more information.\n";
+    const std::string message = own_words(app, refused);
+    return "orvanta: error: " + message + help_pointer(app, message) + "\n";
   });
   app.exit(error);
   return 2;
@@ -130,6 +170,7 @@ std::vector<std::string> command_line_words(const CLI::App& app, int argc,
                                             const char* const* argv) {
   std::vector<std::string> words;
   const CLI::App* command = &app;
+  named_command = nullptr;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
@@ -144,6 +185,9 @@ std::vector<std::string> command_line_words(const CLI::App& app, int argc,
       const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
       const std::string value = equals == std::string::npos ? "" : word.substr(equals);
       if (!name.empty()) word = "--" + long_option_name(*command, name) + value;
+      if (!name.empty() && !value.empty()) {
+        refuse_flag_value(app, *command, word.substr(0, word.find('=')), value.substr(1));
+      }
       // "--out=" is an empty value, never the next word taken as one.
       if (!name.empty() && value == "=") {
         throw CLI::ParseError(
@@ -151,8 +195,14 @@ std::vector<std::string> command_line_words(const CLI::App& app, int argc,
                 ": the value after '=' is empty; give one, or leave the option out",
             CLI::ExitCodes::ExtrasError);
       }
+    } else if (word.size() > 2 && word[0] == '-' && word[1] != '-' && word[2] == '=') {
+      // "-V=1": a short flag given a value.
+      refuse_flag_value(app, *command, word.substr(0, 2), word.substr(3));
     } else if (command == &app && !word.empty() && word[0] != '-') {
-      if (const CLI::App* named = named_subcommand(app, word)) command = named;
+      if (const CLI::App* named = named_subcommand(app, word)) {
+        command = named;
+        named_command = named;
+      }
     }
     words.push_back(std::move(word));
   }

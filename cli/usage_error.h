@@ -18,8 +18,9 @@ namespace orvanta::cli {
 // something else: an unknown subcommand (reported as a missing one) or an
 // unknown option (not named when an option is also missing), with the
 // nearest valid name where one is near enough ("did you mean 'percentage'?").
-// Prints it the way CLI11 prints its own and gives the exit status: 0 for
-// --help and --version, 2 else.
+// Prints it on one line, "orvanta: error: ...; see 'orvanta odds --help'"
+// (" See ..." after a question), as the registration tool ends its own, and
+// gives the exit status: 0 for --help and --version, 2 else.
 int report_usage_error(CLI::App& app, const CLI::ParseError& error);
 
 // Of `known`, the name nearest to `word`, if it is near enough to be what
@@ -33,7 +34,9 @@ using base::nearest_name;
 // subcommand starts with "--bas". A name that is an option's whole name is
 // that option, even when another starts with it ("--pause" beside
 // "--pause-time"). A prefix of several names is refused with a
-// CLI::ParseError listing them; a word after "--" is left as it is.
+// CLI::ParseError listing them; a word after "--" is left as it is. A flag
+// given a value after '=' ("--help=x", "-V=1", "--json=") is refused with a
+// CLI::ParseError: "--help takes no value, not 'x'".
 std::vector<std::string> command_line_words(const CLI::App& app, int argc, const char* const* argv);
 
 // Adds `check` to the checks that run once the command line of `command`

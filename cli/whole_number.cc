@@ -6,9 +6,13 @@
 
 namespace orvanta::cli {
 
+std::string whole_number_wanted(std::uint64_t least, std::uint64_t most) {
+  if (least == most) return std::to_string(least);
+  return "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+}
+
 CLI::Validator whole_number(std::uint64_t least, std::uint64_t most) {
-  const std::string wanted =
-      "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+  const std::string wanted = "must be " + whole_number_wanted(least, most);
   return CLI::Validator(
       [=](std::string& text) -> std::string {
         std::uint64_t value = 0;

@@ -6,8 +6,13 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <string>
 
 namespace orvanta::cli {
+
+// What a whole number from `least` to `most` must be, as a refusal says it:
+// "a whole number from 1 to 400", or "0" where the range holds one number.
+std::string whole_number_wanted(std::uint64_t least, std::uint64_t most);
 
 // Checks that an option's text is a whole number from `least` to `most` in
 // decimal digits, before CLI11 converts it (which would wrap a negative

@@ -196,8 +196,8 @@ def test_the_end_is_told_in_words_with_the_runs_figures(tmp_path, outcome):
 
 
 @pytest.mark.parametrize("goal,notice", [
-    ("0", "the goal 0.0 is zero or less, so it is met before the first spin"),
-    ("-2.5", "the goal -2.5 is zero or less, so it is met before the first spin"),
+    ("0", "the goal 0.00 is zero or less, so it is met before the first spin"),
+    ("-2.5", "the goal -2.50 is zero or less, so it is met before the first spin"),
     ("0.004", "below the smallest amount the table settles, 0.01, and rounds to 0.00, so it is "
               "met before the first spin"),
     ("0.007", "below the smallest amount the table settles, 0.01, and rounds to 0.01: a run "
@@ -257,7 +257,7 @@ RUNS_BEFORE_START = (
     ("a folder as balances.csv", ("balances.csv", None), [*BASE, "--seed", "1"], 1),
     ("a balance below zero", None,
      ["--base-unit", "0.1", "--initial-balance", "-5", "--goal", "10", "--max-loss", "1",
-      "--prog", "3", "--seed", "1"], 1),
+      "--prog", "3", "--seed", "1"], 2),
     ("too few pockets for the table's history", None, [*BASE, "--spins", "1,2,3"], 1),
     ("a usage error", None, [*BASE, "--prog", "0"], 2),
     ("a run that is not in the records", None, ["--repeat", "9"], 2),

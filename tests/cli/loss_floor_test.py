@@ -16,8 +16,8 @@ TIMEOUT = 120  # seconds for one answer; they take well under one
 
 BALANCE = "100"
 AMOUNTS = ["--initial-balance", BALANCE, "--goal", "50"]
-NOTICE = ("orvanta: the loss limit {given} is more than the balance 100.0: a run can lose the "
-          "balance and no more, so the loss limit is taken as 100.0, a floor of zero")
+NOTICE = ("orvanta: the loss limit {given} is more than the balance 100.00: a run can lose the "
+          "balance and no more, so the loss limit is taken as 100.00, a floor of zero")
 
 # (name, the words of the command line besides the amounts; OUT stands for
 # an output file or folder of the run's own)
@@ -59,7 +59,7 @@ def answer(words, max_loss, folder):
 
 
 @pytest.mark.parametrize("name, words", COMMANDS, ids=[c[0] for c in COMMANDS])
-@pytest.mark.parametrize("given, shown", [("150", "150.0"), ("inf", "inf"), ("100.01", "100.01")])
+@pytest.mark.parametrize("given, shown", [("150", "150.00"), ("inf", "inf"), ("100.01", "100.01")])
 def test_a_loss_limit_beyond_the_balance_is_the_balance(tmp_path, name, words, given, shown):
     beyond, told = answer(words, given, tmp_path)
     at_balance, told_at_balance = answer(words, BALANCE, tmp_path)

@@ -44,20 +44,28 @@ BASES = {
 # of what it may say). Each is tried on every base whose subcommand takes
 # the option; a table is refused for needing --prog where it does.
 NEEDS_PROG = " requires --prog"
+CHIP = (": must be a chip of Simulated Casino / Simulated Roulette in USD (0.10, 0.50, 1.00, "
+        "5.00, 10.00, 25.00, 100.00), not '0.3'")
 BAD_VALUES = [
-    ("--base-unit", "0", " must be a finite amount above zero"),
-    ("--base-unit", "-1", " must be a finite amount above zero"),
-    ("--base-unit", "nan", " must be a number, not NaN"),
-    ("--base-unit", "inf", " must be a finite amount above zero"),
-    ("--base-unit", "1e16", ": a double cannot hold the cents of 1e16"),
-    ("--base-unit", "ten", ""),
+    ("--base-unit", "0", ": must be a finite amount above zero, not '0'"),
+    ("--base-unit", "-5", ": must be a finite amount above zero, not '-5'"),
+    ("--base-unit", "nan", ": must be a number, not 'nan'"),
+    ("--base-unit", "inf", ": must be a finite amount above zero, not 'inf'"),
+    ("--base-unit", "1e16", ": must be below 35184372088832 (2^45) either side of zero, "
+                            "not '1e16': a double cannot hold the cents of a larger amount"),
+    ("--base-unit", "ten", ": must be an amount, not 'ten'"),
     ("--base-unit", "", ": must be an amount, not empty"),
-    ("--initial-balance", "nan", " must be a number, not NaN"),
-    ("--initial-balance", "inf", " must be a finite amount"),
-    ("--goal", "nan", " must be a number, not NaN"),
-    ("--goal", "x", ""),
-    ("--max-loss", "nan", " must be a number, not NaN"),
-    ("--max-loss", "-1e14", ": a double cannot hold the cents of"),
+    ("--initial-balance", "nan", ": must be a number, not 'nan'"),
+    ("--initial-balance", "inf", ": must be a finite amount, not 'inf'"),
+    # A balance below zero is refused, never taken as a floor below zero.
+    ("--initial-balance", "-5", ": must be an amount of zero or more, not '-5'"),
+    ("--initial-balance", "-0.01", ": must be an amount of zero or more, not '-0.01'"),
+    ("--goal", "nan", ": must be a number, not 'nan'"),
+    ("--goal", "x", ": must be an amount, not 'x'"),
+    ("--goal", "-1e14", ": must be below 35184372088832 (2^45) either side of zero, not '-1e14'"),
+    ("--max-loss", "nan", ": must be a number, not 'nan'"),
+    ("--max-loss", "-1e14", ": must be below 35184372088832 (2^45) either side of zero, "
+                            "not '-1e14'"),
     ("--seed", "-1", ": must be a whole number from 0 to 18446744073709551615"),
     ("--spins", "37", ""),
     ("--prog", "0", ": must be a whole number from 1 to 1000000"),
@@ -69,6 +77,14 @@ BAD_VALUES = [
     ("--table", "Nowhere", (": unknown table of ", NEEDS_PROG)),
     ("--currency", "XYZ", (": unknown currency of ", NEEDS_PROG)),
     ("--steps", "1", ": must be a whole number from 2 to 400"),
+    # A range of one value says the value.
+    ("--number", "1", ": must be 0, not '1'"),
+    # An empty name of a file or a folder names none.
+    ("--out", "", ": must name the "),
+    ("--repeat", "", ": must name a run as FILE:ID or as the ID of a run in --out, not empty"),
+    ("--repeat", ":1", ": the file name is missing before ':1'"),
+    ("--repeat", "runs.csv::", ": must name a run as FILE:ID or as the ID of a run in --out, "
+                               "not 'runs.csv::'"),
     ("--pause", "-1", ": must be a whole number from 0 to"),
     ("--light", "-2", ": must be a whole number from 0 to"),
     ("--to-addr", "a@example.com,b@example.com", ": \"a@example.com,b@example.com\" is not one"),
@@ -79,16 +95,32 @@ BAD_VALUES = [
 # (No goal and no loss limit is no bad line: a loss limit beyond the
 # balance is the balance, so the run ends; loss_floor_test.py tries it.)
 BAD_LINES = [
-    ("percentage --prog", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
-    ("odds --prog", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
-    ("odds-map", ["--base-unit", "0.3"], "--base-unit", ": 0.3 is not a chip of"),
-    ("odds --prog", ["--base-unit", "0.0001"], "--base-unit", " 0.0001 rounds to 0.00"),
-    ("live", ["--base-unit", "0.0001"], "--base-unit", " 0.0001 rounds to 0.00"),
-    ("odds-map", ["--base-unit", "0.0001"], "--base-unit", " 0.0001 rounds to 0.00"),
+    ("percentage --prog", ["--base-unit", "0.3"], "--base-unit", CHIP),
+    ("odds --prog", ["--base-unit", "0.3"], "--base-unit", CHIP),
+    ("odds-map", ["--base-unit", "0.3"], "--base-unit", CHIP),
 ] + [
-    ("odds-map", [option, value], option, ": the largest of the grid must be a finite amount")
+    (base, ["--base-unit", "0.0001"], "--base-unit",
+     ": must be an amount that rounds to 0.01 or more per street, not '0.0001': the run would "
+     "stake nothing and never end")
+    for base in ("odds --prog", "live", "odds-map", "percentage --prog")
+] + [
+    ("odds-map", [option, value], option,
+     ": must be a finite amount above zero, the largest of the grid, not '%s'" % value)
     for option in ("--goal", "--max-loss") for value in ("0", "-1", "inf")
     if (option, value) != ("--max-loss", "inf")  # the balance, like any beyond it
+] + [
+    # A balance of zero takes the loss limits as zero: the balance is named,
+    # not the loss limit that was typed.
+    ("odds-map", ["--initial-balance", "0"], "--initial-balance",
+     ": must be above zero for a grid of loss limits, not '0'"),
+    # Each amount alone below 2^45, their sum beyond it.
+    ("odds", ["--initial-balance", "3e13", "--goal", "1e13"], "--goal",
+     ": must keep the initial balance + goal below 35184372088832 (2^45) either side of zero, "
+     "not 40000000000000.00"),
+    # A folder is no records file.
+    ("live", ["--repeat", SCRATCH + ":1"], SCRATCH,
+     " is a folder, not a records file; name the runs.csv in it: --repeat " +
+     os.path.join(SCRATCH, "runs.csv") + ":1"),
 ]
 
 
@@ -113,15 +145,35 @@ def with_value(words, option, value):
     return words
 
 
+def without(words, option):
+    words = list(words)
+    if option in words:
+        at = words.index(option)
+        del words[at:at + 2]
+    return words
+
+
+def base_for(base, words, option):
+    """The quick command line `words` of `base` as `option` can be given on
+    it: --repeat alone, as the recorded run gives the rest; --number without
+    --prog, which it replaces."""
+    if option == "--repeat":
+        return [words[0], "--out", OUT]
+    if option == "--number":
+        return without(words, "--prog")
+    return words
+
+
 OPTIONS = {name: options_of(words[0]) for name, words in BASES.items()}
 cases = []  # (case, words, option, what follows it)
 for option, value, after in BAD_VALUES:
     for base, words in BASES.items():
         if option in OPTIONS[base]:
-            cases.append(("%s %s %r" % (base, option, value), with_value(words, option, value),
-                          option, after))
+            cases.append(("%s %s %r" % (base, option, value),
+                          with_value(base_for(base, words, option), option, value), option,
+                          after))
 for base, added, option, after in BAD_LINES:
-    words = BASES[base]
+    words = base_for(base, BASES[base], added[0])
     for i in range(0, len(added), 2):
         words = with_value(words, added[i], added[i + 1])
     cases.append(("%s %s" % (base, " ".join(added)), words, option, after))
@@ -135,12 +187,15 @@ for (case, words, option, after), (status, out, err) in zip(cases, results):
         problems.append("exit %d, want 2" % status)
     if not err.startswith("orvanta: error: "):
         problems.append("stderr does not begin with 'orvanta: error: '")
+    help_end = "; see 'orvanta %s --help'\n" % words[0]
+    if not err.endswith(help_end) or err.count("\n") != 1:
+        problems.append("stderr is not one line ending %r" % help_end)
     if out:
         problems.append("stdout is not empty: %r" % out[:200])
     if not any(option + each in err for each in (after if isinstance(after, tuple) else (after,))):
         problems.append("stderr does not say %s then %r" % (option, after))
     internal = option[2:].replace("-", "_")
-    if "_" in internal and re.search(r"(?<![\w-])%s\b" % internal, err):
+    if option.startswith("--") and "_" in internal and re.search(r"(?<![\w-])%s\b" % internal, err):
         problems.append("stderr names %s as the code does" % internal)
     if re.search(r"wheel seed|Please wait", err):
         problems.append("refused only after the work began")
@@ -165,21 +220,36 @@ PREFIXES = [
      r'"outcome": "yes"'),
     ("a prefix of several", ["odds", "--base-unit", "1", "--initial-balance", "100", "--goal",
                              "2", "--ma", "5"], 2,
-     r"^orvanta: error: ambiguous option '--ma' of orvanta odds: it could be --max-loss, --max-states, --max-rounds$"),
+     r"^orvanta: error: ambiguous option '--ma' of orvanta odds: it could be --max-loss, --max-states, --max-rounds; see 'orvanta odds --help'$"),
     ("a whole name beside a longer one", BASES["live"] + ["--pause", "2", "--seed", "7"], 0,
      r"^(Won|Lost|Tied|Table Limit)$"),
     ("a prefix of a name and a longer one", BASES["live"] + ["--paus", "2"], 2,
-     r"^orvanta: error: ambiguous option '--paus' of orvanta live: it could be --pause, --pause-time$"),
+     r"^orvanta: error: ambiguous option '--paus' of orvanta live: it could be --pause, --pause-time; see 'orvanta live --help'$"),
     ("a prefix of the command's own option", ["--vers"], 0, r"^orvanta \S+$"),
     ("a prefix of --help", ["percentage", "--hel"], 0, r"^Usage: orvanta percentage"),
     ("a mistyped option", BASES["simulate"] + ["--base-unti", "1"], 2,
-     r"^orvanta: error: unknown option '--base-unti' of orvanta simulate; did you mean '--base-unit'\?$"),
+     r"^orvanta: error: unknown option '--base-unti' of orvanta simulate; did you mean '--base-unit'\? See 'orvanta simulate --help'$"),
     ("a mistyped option with =", BASES["odds"] + ["--max-sttes=5"], 2,
-     r"^orvanta: error: unknown option '--max-sttes' of orvanta odds; did you mean '--max-states'\?$"),
+     r"^orvanta: error: unknown option '--max-sttes' of orvanta odds; did you mean '--max-states'\? See 'orvanta odds --help'$"),
     ("an unknown option", BASES["simulate"] + ["--zzz", "1"], 2,
-     r"^orvanta: error: unknown option '--zzz' of orvanta simulate$"),
+     r"^orvanta: error: unknown option '--zzz' of orvanta simulate; see 'orvanta simulate --help'$"),
     ("an option of another subcommand", BASES["simulate"] + ["--pro", "3"], 2,
      r"^orvanta: error: unknown option '--pro' of orvanta simulate"),
+    # A flag given a value is refused, as the registration tool refuses one.
+    ("--help given a value", ["--help=x"], 2,
+     r"^orvanta: error: --help takes no value, not 'x'; see 'orvanta --help'$"),
+    ("--help given an empty value", ["--help="], 2,
+     r"^orvanta: error: --help takes no value, not an empty one; see 'orvanta --help'$"),
+    ("-V given a value", ["-V=1"], 2,
+     r"^orvanta: error: -V takes no value, not '1'; see 'orvanta --help'$"),
+    ("-h of a subcommand given a value", ["odds", "-h=1"], 2,
+     r"^orvanta: error: -h takes no value, not '1'; see 'orvanta odds --help'$"),
+    ("a prefix of --help given a value", ["percentage", "--hel=yes"], 2,
+     r"^orvanta: error: --help takes no value, not 'yes'; see 'orvanta percentage --help'$"),
+    ("--json given a value", BASES["odds"] + ["--json=1"], 2,
+     r"^orvanta: error: --json takes no value, not '1'; see 'orvanta odds --help'$"),
+    ("--json given false", BASES["odds"] + ["--json=false"], 2,
+     r"^orvanta: error: --json takes no value, not 'false'; see 'orvanta odds --help'$"),
 ]
 with ThreadPoolExecutor(max_workers=3) as pool:
     results = list(pool.map(run, [c[1] for c in PREFIXES]))
@@ -224,14 +294,6 @@ def base_of(command):
     if command == "":
         return []
     return BASES.get(command + " --prog", BASES.get(command))
-
-
-def without(words, option):
-    words = list(words)
-    if option in words:
-        at = words.index(option)
-        del words[at:at + 2]
-    return words
 
 
 every_option = []  # (case, words, option)

@@ -158,6 +158,10 @@ TEST_F(CommandLine, OptionsAndUsageErrorsChangeNothing) {
     for (const auto& text : c.printed) EXPECT_NE(printed.find(text), std::string::npos) << printed;
     if (c.status == kUsageError) {
       EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line";
+      // Ends as orvanta's usage errors end, with where the help is.
+      EXPECT_TRUE(printed.ends_with("; see 'Add_strategy_Orvanta --help'\n") ||
+                  printed.ends_with("? See 'Add_strategy_Orvanta --help'\n"))
+          << printed;
     }
     EXPECT_EQ(folder_content(dir_.path()), before);
   }
