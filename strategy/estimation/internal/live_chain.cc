@@ -33,6 +33,13 @@ constexpr std::uint64_t kStatesPerReport = 0x40000;
 // to `found` (LiveSeriesWalker::solve).
 constexpr std::uint32_t kPublishedLevels = 2;
 
+// llround(x * 100) below 1e13 in magnitude, where a double holds every
+// cent and the product is off by far less than half a cent; kNoCents
+// beyond.
+std::int64_t cents_of(double x) {
+  return std::fabs(x) < 1e13 ? static_cast<std::int64_t>(std::llround(x * 100)) : kNoCents;
+}
+
 [[noreturn]] void refuse_too_many_states(std::uint64_t max_states) {
   throw TooManyStates("the live run has more than " + std::to_string(max_states) +
                       " states (balance, high-water mark, level, stake); a smaller goal or "
@@ -75,6 +82,8 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
   const double debited = balance - stake.stake;
   double after;
   double won_balance;
+  std::int64_t after_cents;
+  std::int64_t won_cents;
   if (std::fabs(debited) < kCentsExact && stake.credit_cents >= 0) {
     // round2 as money.h writes it, keeping the whole cents: both amounts
     // of the won round's sum are whole cents below 1e11, where the sum's
@@ -87,16 +96,25 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
     }
     after = std::copysign(whole / 100.0, debited);
     won_balance = (whole + stake.credit_cents) / 100.0;
+    // Both below 1e11 in magnitude: their llround(x * 100) are these.
+    after_cents = static_cast<std::int64_t>(whole);
+    won_cents = static_cast<std::int64_t>(whole + stake.credit_cents);
   } else {
     after = round2(debited);
     won_balance = round2(after + stake.credit);
+    after_cents = cents_of(after);
+    won_cents = cents_of(won_balance);
   }
   const double lost_bet = level == 1 ? level_two_bet_ : stake.doubled;
   const bool lost_ok = level == 1 ? level_two_ok_ : stake.doubled_ok;
   Round round{};
   round.stake = stake.stake;
-  round.lost = {plays(after, lost_bet, lost_ok) ? LiveKind::kInner : LiveKind::kEnd, after,
-                lost_bet, level + 1, level == 1 ? level_two_stake_ : stake.doubled_stake};
+  round.lost = {plays(after, lost_bet, lost_ok) ? LiveKind::kInner : LiveKind::kEnd,
+                after,
+                lost_bet,
+                level + 1,
+                level == 1 ? level_two_stake_ : stake.doubled_stake,
+                after_cents};
   if (won_balance >= mark) {
     round.won = {LiveKind::kSeries, won_balance, series_bet_, 1};
     return round;
@@ -115,8 +133,12 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
       won_stake = recovered.stake;
     }
   }
-  round.won = {plays(won_balance, won_bet, won_ok) ? LiveKind::kInner : LiveKind::kEnd, won_balance,
-               won_bet, level, won_stake};
+  round.won = {plays(won_balance, won_bet, won_ok) ? LiveKind::kInner : LiveKind::kEnd,
+               won_balance,
+               won_bet,
+               level,
+               won_stake,
+               won_cents};
   return round;
 }
 
@@ -191,7 +213,11 @@ struct LiveSeriesWalker::Walk {
     if (in_order) {
       level_list->push_back({mark, first_bet, 1.0});
     } else {
-      level_states->push({mark, first_bet, 1.0});
+      const LiveMoneyRule& rule = walker.rounds_.rule();
+      const double floor = rule.initial_balance - rule.max_loss;
+      level_states->start(floor, mark);
+      next_states->start(floor, mark);
+      level_states->push({mark, first_bet, 1.0}, cents_of(mark));
     }
   }
 
@@ -268,7 +294,8 @@ struct LiveSeriesWalker::Walk {
         if (in_order) {
           append_in_order(walker.won_, {round.won.balance, round.won.bet_amount, won_chance});
         } else {
-          level_states->push({round.won.balance, round.won.bet_amount, won_chance});
+          level_states->push({round.won.balance, round.won.bet_amount, won_chance},
+                             round.won.cents);
         }
         break;
     }
@@ -278,7 +305,8 @@ struct LiveSeriesWalker::Walk {
     } else if (in_order) {
       append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
     } else {
-      next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance});
+      next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance},
+                        round.lost.cents);
     }
     return true;
   }
@@ -693,19 +721,33 @@ void LiveSeriesWalker::append_in_order(std::vector<Weighed>& states, const Weigh
   states.push_back(state);
 }
 
+void LiveSeriesWalker::Queue::start(double floor, double mark) {
+  constexpr double kLargest = 1e10;
+  clear();
+  by_cents_ = std::fabs(floor) < kLargest && std::fabs(mark) < kLargest &&
+              cents_.reset(cents_of(floor), cents_of(mark));
+}
+
 void LiveSeriesWalker::Queue::clear() {
-  for (auto& bucket : buckets_) bucket.clear();
+  cents_.clear();
+  // Every bucket is empty when the size is 0.
+  if (size_ != 0) {
+    for (auto& bucket : buckets_) bucket.clear();
+  }
   last_ = 0;
   size_ = 0;
 }
 
-void LiveSeriesWalker::Queue::push(const Weighed& state) {
-  const std::uint64_t key = order_key(state.balance);
+void LiveSeriesWalker::Queue::push_radix(const Weighed& state, std::int64_t cents) {
+  // order_key of the balance, from its cents where known.
+  constexpr std::uint64_t kCentsZero = std::uint64_t{1} << 62;
+  const std::uint64_t key = cents != kNoCents ? kCentsZero + static_cast<std::uint64_t>(cents)
+                                              : order_key(state.balance);
   buckets_[bucket(key)].push_back({key, state});
   ++size_;
 }
 
-void LiveSeriesWalker::Queue::take_least(std::vector<Weighed>& out) {
+void LiveSeriesWalker::Queue::take_least_radix(std::vector<Weighed>& out) {
   if (buckets_[0].empty()) {
     std::size_t from = 1;
     while (buckets_[from].empty()) ++from;

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "strategy/estimation/internal/cents_queue.h"
 #include "strategy/estimation/internal/live_state_index.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/rules/live_money.h"
@@ -50,7 +51,12 @@ struct LiveChild {
   std::uint32_t level;
   // round2(live_staked(bet_amount, 0)) of an end, which its outcome needs.
   double stake = 0;
+  // The balance's whole cents, llround(balance * 100), of a state of the
+  // same series below 1e13 (kNoCents beyond).
+  std::int64_t cents = 0;
 };
+
+inline constexpr std::int64_t kNoCents = std::numeric_limits<std::int64_t>::min();
 
 enum class LiveOutcome : std::uint8_t { kWon, kLost, kTied, kTableLimit };
 
@@ -198,18 +204,39 @@ class LiveSeriesWalker {
   };
 
   // A level's states by rising balance, for a walk that never goes back
-  // below the balance it took last: a radix heap over the order of the
-  // balances' bits, in 65 buckets by the highest bit in which a key
-  // differs from the last one taken.
+  // below the balance it took last. Where the series' balances are whole
+  // cents in a range of at most CentsQueue's, a bucket for each cent;
+  // beyond, a radix heap over the order of the balances' bits, in 65
+  // buckets by the highest bit in which a key differs from the last one
+  // taken. The states of one balance come out in the order pushed either
+  // way.
   class Queue {
    public:
+    // Empties the queue for the balances of a series from the loss floor
+    // `floor` to its mark `mark`.
+    void start(double floor, double mark);
     void clear();
-    bool empty() const { return size_ == 0; }
-    void push(const Weighed& state);
+    bool empty() const { return by_cents_ ? cents_.empty() : size_ == 0; }
+    // `cents`: LiveChild::cents of the state's balance.
+    void push(const Weighed& state, std::int64_t cents) {
+      if (by_cents_) {
+        cents_.push(cents, state);
+      } else {
+        push_radix(state, cents);
+      }
+    }
     // Moves the states of the least balance into `out`.
-    void take_least(std::vector<Weighed>& out);
+    void take_least(std::vector<Weighed>& out) {
+      if (by_cents_) {
+        cents_.take_least(out);
+      } else {
+        take_least_radix(out);
+      }
+    }
 
    private:
+    void push_radix(const Weighed& state, std::int64_t cents);
+    void take_least_radix(std::vector<Weighed>& out);
     struct Item {
       std::uint64_t key;
       Weighed state;
@@ -220,6 +247,8 @@ class LiveSeriesWalker {
     std::array<std::vector<Item>, 65> buckets_;
     std::uint64_t last_ = 0;
     std::size_t size_ = 0;
+    bool by_cents_ = false;
+    CentsQueue<Weighed> cents_;
   };
 
   // Chances summed by amount for one series: each amount once, by rising
