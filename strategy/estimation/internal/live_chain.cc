@@ -305,8 +305,7 @@ struct LiveSeriesWalker::Walk {
     } else if (in_order) {
       append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
     } else {
-      next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance},
-                        round.lost.cents);
+      next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance}, round.lost.cents);
     }
     return true;
   }
@@ -741,8 +740,8 @@ void LiveSeriesWalker::Queue::clear() {
 void LiveSeriesWalker::Queue::push_radix(const Weighed& state, std::int64_t cents) {
   // order_key of the balance, from its cents where known.
   constexpr std::uint64_t kCentsZero = std::uint64_t{1} << 62;
-  const std::uint64_t key = cents != kNoCents ? kCentsZero + static_cast<std::uint64_t>(cents)
-                                              : order_key(state.balance);
+  const std::uint64_t key =
+      cents != kNoCents ? kCentsZero + static_cast<std::uint64_t>(cents) : order_key(state.balance);
   buckets_[bucket(key)].push_back({key, state});
   ++size_;
 }
