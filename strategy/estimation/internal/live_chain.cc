@@ -142,6 +142,78 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
   return round;
 }
 
+LiveSeriesWalker::CentsRounds::CentsRounds(const LiveMoneyRule& rule)
+    : rule_(rule),
+      floor_(rule.initial_balance - rule.max_loss),
+      target_(rule.initial_balance + rule.goal),
+      target_cents_(cents_from(target_)),
+      level_two_(0) {
+  level_two_ = stake_of(live_lost_round(rule, {0, 0, 1, 0}).bet_amount);
+}
+
+bool LiveSeriesWalker::CentsRounds::fits(double mark) const {
+  // Below 1e10 every balance, stake and credit that a round from a state
+  // meets is far below 1e11 (LiveRounds::round's whole cents), and the
+  // loss floor at 0 or above keeps every debit at +0 or above.
+  constexpr double kLargest = 1e10;
+  return rule_.conservative && std::fabs(mark) < kLargest && round2(mark) == mark && floor_ >= 0 &&
+         floor_ < kLargest && std::fabs(target_) < kLargest;
+}
+
+std::int64_t LiveSeriesWalker::CentsRounds::cents_from(double amount) {
+  constexpr double kLargest = 1e12;
+  if (!(amount < kLargest)) return std::numeric_limits<std::int64_t>::max();
+  if (!(amount > -kLargest)) return std::numeric_limits<std::int64_t>::min();
+  auto cents = static_cast<std::int64_t>(std::floor(amount * 100)) - 2;
+  while (static_cast<double>(cents) / 100.0 < amount) ++cents;
+  return cents;
+}
+
+std::uint32_t LiveSeriesWalker::CentsRounds::stake_of(double bet_amount) {
+  const auto bits = std::bit_cast<std::uint64_t>(bet_amount);
+  const auto found = places_.find(bits);
+  if (found != places_.end()) return found->second;
+  // As LiveRounds::fill; a stake too large to play gets no cents.
+  constexpr double kLargest = 1e12;
+  const double staked = live_staked(bet_amount, 0);
+  Stake stake{};
+  stake.bet_amount = bet_amount;
+  stake.stake = round2(staked);
+  const double credit = round2((12 * staked) / 10);
+  const double recovery_below = round2((2 * bet_amount) / 10);
+  const bool street_ok = round2(bet_amount / 10) <= rule_.max_street;
+  stake.plays_from = std::numeric_limits<std::int64_t>::max();
+  if (std::fabs(stake.stake) < kLargest && std::fabs(credit) < kLargest &&
+      std::fabs(recovery_below) < kLargest) {
+    stake.stake_cents = std::llround(stake.stake * 100);
+    stake.credit_cents = std::llround(credit * 100);
+    stake.recovery_below = std::llround(recovery_below * 100);
+    if (street_ok) stake.plays_from = cents_from(floor_ + bet_amount);
+  }
+  const auto place = static_cast<std::uint32_t>(stakes_.size());
+  stakes_.push_back(stake);
+  places_.emplace(bits, place);
+  return place;
+}
+
+std::uint32_t LiveSeriesWalker::CentsRounds::add_doubled(std::uint32_t stake) {
+  const std::uint32_t doubled = stake_of(round2(2 * stakes_[stake].bet_amount));
+  stakes_[stake].doubled = doubled;
+  return doubled;
+}
+
+std::uint32_t LiveSeriesWalker::CentsRounds::add_recovered(std::uint32_t stake, std::size_t deficit,
+                                                           double mark, double balance) {
+  // Below recovery_below the recovery depends on the deficit alone.
+  const std::uint32_t recovered =
+      stake_of(conservative_recovery(stakes_[stake].bet_amount, rule_.base_unit, mark, balance));
+  if (deficit >= recovered_.size()) {
+    recovered_.resize(std::max(deficit + 1, 2 * recovered_.size()), kUnknown);
+  }
+  recovered_[deficit] = recovered;
+  return recovered;
+}
+
 namespace {
 
 template <class State>
@@ -175,6 +247,12 @@ struct LiveSeriesWalker::Walk {
   Queue* next_states = &walker.queues_[1];
   std::vector<Weighed>* level_list = &walker.lists_[0];
   std::vector<Weighed>* next_list = &walker.lists_[1];
+  // A "Conservative" series walked in cents (CentsRounds), by the buckets of
+  // its balances' cents.
+  bool by_cents = false;
+  CentsQueue<CentsState>* level_cents = &walker.cents_queues_[0];
+  CentsQueue<CentsState>* next_cents = &walker.cents_queues_[1];
+  std::int64_t mark_cents = 0;
 
   // Where the merge of the level's list and the states that won rounds
   // reached stands, in order.
@@ -205,7 +283,23 @@ struct LiveSeriesWalker::Walk {
     if (walker.keep_ends_) walker.end_sums_.add(result.ends, balance, chance);
   }
 
+  // Starts the walk in cents where the series fits it; false where not.
+  bool begin_in_cents(double first_bet) {
+    CentsRounds& rounds = walker.cents_rounds_;
+    if (in_order || !walker.in_cents_ || !rounds.fits(mark)) return false;
+    const LiveMoneyRule& rule = walker.rounds_.rule();
+    // Every state of the series lies from a stake above the loss floor up
+    // to the mark.
+    const std::int64_t low = cents_of(rule.initial_balance - rule.max_loss) - 1;
+    mark_cents = cents_of(mark);
+    if (!level_cents->reset(low, mark_cents) || !next_cents->reset(low, mark_cents)) return false;
+    level_cents->push(mark_cents, {mark_cents, rounds.stake_of(first_bet), 1.0});
+    return true;
+  }
+
   void begin(double first_bet) {
+    by_cents = begin_in_cents(first_bet);
+    if (by_cents) return;
     level_states->clear();
     next_states->clear();
     level_list->clear();
@@ -213,19 +307,19 @@ struct LiveSeriesWalker::Walk {
     if (in_order) {
       level_list->push_back({mark, first_bet, 1.0});
     } else {
-      const LiveMoneyRule& rule = walker.rounds_.rule();
-      const double floor = rule.initial_balance - rule.max_loss;
-      level_states->start(floor, mark);
-      next_states->start(floor, mark);
       level_states->push({mark, first_bet, 1.0}, cents_of(mark));
     }
   }
 
-  bool level_empty() const { return in_order ? level_list->empty() : level_states->empty(); }
+  bool level_empty() const {
+    if (by_cents) return level_cents->empty();
+    return in_order ? level_list->empty() : level_states->empty();
+  }
 
   void next_level() {
     std::swap(level_states, next_states);
     std::swap(level_list, next_list);
+    std::swap(level_cents, next_cents);
   }
 
   // The level's states of the next balance, in `group`; false when none is
@@ -310,9 +404,92 @@ struct LiveSeriesWalker::Walk {
     return true;
   }
 
+  // The round from one state of a series walked in cents: LiveRounds::round
+  // and play in one, on the same amounts.
+  [[gnu::always_inline]] bool play_in_cents(std::int64_t cents, std::uint32_t stake, double mass,
+                                            std::uint32_t level) {
+    if (++result.states > budget) {
+      result.over = true;
+      return false;
+    }
+    CentsRounds& rounds = walker.cents_rounds_;
+    // Either may add to the table of stakes, which holds its places.
+    const std::uint32_t lost_stake = rounds.lost_stake(stake, level);
+    const CentsRounds::Stake played = rounds[stake];
+    if (visited != nullptr) visited->push_back({balance_of(cents), played.bet_amount, level});
+    result.rounds += mass;
+    result.staked += mass * played.stake;
+    if (played.stake > result.largest_stake) {
+      result.largest_stake = played.stake;
+      result.largest_level = level;
+    }
+    const std::int64_t after = cents - played.stake_cents;
+    const std::int64_t won = after + played.credit_cents;
+    const double won_chance = mass * kWinChance;
+    if (won >= mark_cents) {
+      if (!first && won == mark_cents) {
+        result.again += won_chance;
+      } else {
+        walker.exit_sums_.add(result.exits, balance_of(won), won_chance);
+      }
+    } else {
+      // The recovery keeps the stake unless the deficit is below what one
+      // more won round would gain.
+      const std::int64_t deficit = mark_cents - won;
+      const std::uint32_t won_stake =
+          deficit < played.recovery_below
+              ? rounds.recovered_stake(stake, deficit, mark, balance_of(won))
+              : stake;
+      const CentsRounds::Stake& next = rounds[won_stake];
+      if (won >= next.plays_from && won < rounds.target_cents()) {
+        level_cents->push(won, {won, won_stake, won_chance});
+      } else {
+        end(balance_of(won), next.stake, won_chance);
+      }
+    }
+    const double lost_chance = mass * kLossChance;
+    const CentsRounds::Stake& lost = rounds[lost_stake];
+    if (after >= lost.plays_from && after < rounds.target_cents()) {
+      next_cents->push(after, {after, lost_stake, lost_chance});
+    } else {
+      end(balance_of(after), lost.stake, lost_chance);
+    }
+    return true;
+  }
+
+  // The balance of `cents`, as LiveRounds::round gives it.
+  static double balance_of(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+
+  // Every state of `level` of a series walked in cents, by rising balance;
+  // false once the budget is spent.
+  [[gnu::always_inline]] bool walk_level_in_cents(std::uint32_t level) {
+    next_cents->clear();
+    std::vector<CentsState>& group = walker.cents_balance_;
+    const CentsRounds& rounds = walker.cents_rounds_;
+    while (!level_cents->empty()) {
+      level_cents->take_least(group);
+      // By rising stake, as sort_by_stake.
+      for (std::size_t i = 1; i < group.size(); ++i) {
+        for (std::size_t j = i;
+             j > 0 && rounds[group[j].stake].bet_amount < rounds[group[j - 1].stake].bet_amount;
+             --j) {
+          std::swap(group[j], group[j - 1]);
+        }
+      }
+      for (std::size_t i = 0; i < group.size();) {
+        const std::uint32_t stake = group[i].stake;
+        double mass = 0;
+        for (; i < group.size() && group[i].stake == stake; ++i) mass += group[i].mass;
+        if (!play_in_cents(group[i - 1].cents, stake, mass, level)) return false;
+      }
+    }
+    return true;
+  }
+
   // Every state of `level`, by rising balance; false once the budget is
   // spent.
   [[gnu::always_inline]] bool walk_level(std::uint32_t level) {
+    if (by_cents) return walk_level_in_cents(level);
     next_states->clear();
     next_list->clear();
     walker.won_.clear();
@@ -720,15 +897,7 @@ void LiveSeriesWalker::append_in_order(std::vector<Weighed>& states, const Weigh
   states.push_back(state);
 }
 
-void LiveSeriesWalker::Queue::start(double floor, double mark) {
-  constexpr double kLargest = 1e10;
-  clear();
-  by_cents_ = std::fabs(floor) < kLargest && std::fabs(mark) < kLargest &&
-              cents_.reset(cents_of(floor), cents_of(mark));
-}
-
 void LiveSeriesWalker::Queue::clear() {
-  cents_.clear();
   // Every bucket is empty when the size is 0.
   if (size_ != 0) {
     for (auto& bucket : buckets_) bucket.clear();
@@ -737,7 +906,7 @@ void LiveSeriesWalker::Queue::clear() {
   size_ = 0;
 }
 
-void LiveSeriesWalker::Queue::push_radix(const Weighed& state, std::int64_t cents) {
+void LiveSeriesWalker::Queue::push(const Weighed& state, std::int64_t cents) {
   // order_key of the balance, from its cents where known.
   constexpr std::uint64_t kCentsZero = std::uint64_t{1} << 62;
   const std::uint64_t key =
@@ -746,7 +915,7 @@ void LiveSeriesWalker::Queue::push_radix(const Weighed& state, std::int64_t cent
   ++size_;
 }
 
-void LiveSeriesWalker::Queue::take_least_radix(std::vector<Weighed>& out) {
+void LiveSeriesWalker::Queue::take_least(std::vector<Weighed>& out) {
   if (buckets_[0].empty()) {
     std::size_t from = 1;
     while (buckets_[from].empty()) ++from;

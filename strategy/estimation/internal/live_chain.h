@@ -29,6 +29,7 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -169,13 +170,18 @@ struct LiveSeries {
 // The tables of one series' walk, reused from series to series.
 class LiveSeriesWalker {
  public:
-  explicit LiveSeriesWalker(const LiveMoneyRule& rule) : rounds_(rule) {}
+  explicit LiveSeriesWalker(const LiveMoneyRule& rule) : rounds_(rule), cents_rounds_(rule) {}
 
   LiveRounds& rounds() { return rounds_; }
 
   // Whether solve keeps the ends of a series (LiveSeries::ends); true
   // unless told otherwise.
   void keep_ends(bool keep) { keep_ends_ = keep; }
+
+  // Whether solve walks a "Conservative" series in whole cents where it
+  // fits (CentsRounds); true unless told otherwise. The walk in doubles
+  // gives the same to the last bit, more slowly.
+  void walk_in_cents(bool in_cents) { in_cents_ = in_cents; }
 
   // The marks of later series found since the last call, called at the end
   // of each of the first two levels that found any, so that those series
@@ -204,39 +210,19 @@ class LiveSeriesWalker {
   };
 
   // A level's states by rising balance, for a walk that never goes back
-  // below the balance it took last. Where the series' balances are whole
-  // cents in a range of at most CentsQueue's, a bucket for each cent;
-  // beyond, a radix heap over the order of the balances' bits, in 65
-  // buckets by the highest bit in which a key differs from the last one
-  // taken. The states of one balance come out in the order pushed either
-  // way.
+  // below the balance it took last: a radix heap over the order of the
+  // balances' bits, in 65 buckets by the highest bit in which a key
+  // differs from the last one taken.
   class Queue {
    public:
-    // Empties the queue for the balances of a series from the loss floor
-    // `floor` to its mark `mark`.
-    void start(double floor, double mark);
     void clear();
-    bool empty() const { return by_cents_ ? cents_.empty() : size_ == 0; }
+    bool empty() const { return size_ == 0; }
     // `cents`: LiveChild::cents of the state's balance.
-    void push(const Weighed& state, std::int64_t cents) {
-      if (by_cents_) {
-        cents_.push(cents, state);
-      } else {
-        push_radix(state, cents);
-      }
-    }
+    void push(const Weighed& state, std::int64_t cents);
     // Moves the states of the least balance into `out`.
-    void take_least(std::vector<Weighed>& out) {
-      if (by_cents_) {
-        cents_.take_least(out);
-      } else {
-        take_least_radix(out);
-      }
-    }
+    void take_least(std::vector<Weighed>& out);
 
    private:
-    void push_radix(const Weighed& state, std::int64_t cents);
-    void take_least_radix(std::vector<Weighed>& out);
     struct Item {
       std::uint64_t key;
       Weighed state;
@@ -247,8 +233,80 @@ class LiveSeriesWalker {
     std::array<std::vector<Item>, 65> buckets_;
     std::uint64_t last_ = 0;
     std::size_t size_ = 0;
-    bool by_cents_ = false;
-    CentsQueue<Weighed> cents_;
+  };
+
+  // The rounds of a "Conservative" series in whole cents, for a series
+  // whose mark is whole cents and whose amounts lie far enough below 1e10
+  // that every debit and credit is exact in cents (fits): the same rounds
+  // as LiveRounds::round, each balance as its cents and each stake as its
+  // place in a table of the stakes met, which also keeps the stake that a
+  // lost round doubles it to and the one that the recovery gives for each
+  // deficit. A round then needs no rounding, no lookup of its stake and no
+  // call of the recovery.
+  class CentsRounds {
+   public:
+    explicit CentsRounds(const LiveMoneyRule& rule);
+
+    bool fits(double mark) const;
+
+    static constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
+    struct Stake {
+      double bet_amount;
+      double stake;                 // round2(live_staked(bet_amount, 0))
+      std::int64_t stake_cents;     // its cents
+      std::int64_t credit_cents;    // of round2((12 * staked) / 10)
+      std::int64_t recovery_below;  // the cents of round2((2 * bet_amount) / 10)
+      // The fewest cents of a balance from which a round of this stake
+      // plays (LiveRounds::plays); past every balance where the street's
+      // limit forbids it.
+      std::int64_t plays_from;
+      std::uint32_t doubled = kUnknown;  // the stake of the next Level's, once known
+    };
+
+    const Stake& operator[](std::uint32_t stake) const { return stakes_[stake]; }
+    // The place of `bet_amount` in the table, added where new.
+    std::uint32_t stake_of(double bet_amount);
+    // The stake after a lost round at `level`.
+    std::uint32_t lost_stake(std::uint32_t stake, std::uint32_t level) {
+      if (level == 1) return level_two_;
+      const std::uint32_t doubled = stakes_[stake].doubled;
+      return doubled != kUnknown ? doubled : add_doubled(stake);
+    }
+    // The stake after a won round below the mark at `deficit` cents under
+    // it, below the stake's recovery_below (the won balance `balance` and
+    // the mark `mark` give the recovery its amounts the first time).
+    std::uint32_t recovered_stake(std::uint32_t stake, std::int64_t deficit, double mark,
+                                  double balance) {
+      const auto at = static_cast<std::size_t>(deficit);
+      if (at < recovered_.size() && recovered_[at] != kUnknown) return recovered_[at];
+      return add_recovered(stake, at, mark, balance);
+    }
+    // The fewest cents of a balance at or above the target.
+    std::int64_t target_cents() const { return target_cents_; }
+
+   private:
+    std::uint32_t add_doubled(std::uint32_t stake);
+    std::uint32_t add_recovered(std::uint32_t stake, std::size_t deficit, double mark,
+                                double balance);
+    // The fewest cents whose balance (cents / 100.0) is at least `amount`.
+    static std::int64_t cents_from(double amount);
+
+    LiveMoneyRule rule_;
+    double floor_;
+    double target_;
+    std::int64_t target_cents_;
+    std::vector<Stake> stakes_;
+    std::unordered_map<std::uint64_t, std::uint32_t> places_;  // bet_amount's bits -> place
+    std::uint32_t level_two_;
+    std::vector<std::uint32_t> recovered_;  // by the deficit's cents: the stake, or kUnknown
+  };
+
+  // A state of a series walked in cents: its balance's cents, its stake's
+  // place in CentsRounds and its chance.
+  struct CentsState {
+    std::int64_t cents;
+    std::uint32_t stake;
+    double mass;
   };
 
   // Chances summed by amount for one series: each amount once, by rising
@@ -283,7 +341,11 @@ class LiveSeriesWalker {
   void start_series(double mark, bool first, LiveSeries& result);
 
   LiveRounds rounds_;
+  CentsRounds cents_rounds_;
+  CentsQueue<CentsState> cents_queues_[2];  // as queues_, for a series walked in cents
+  std::vector<CentsState> cents_balance_;   // the states of one balance
   bool keep_ends_ = true;
+  bool in_cents_ = true;
   std::uint32_t levels_ = std::numeric_limits<std::uint32_t>::max();  // walked at most
   std::size_t exits_before_ = 0;   // of the last series, before they were summed by mark
   Queue queues_[2];                // this level's states and the next level's
