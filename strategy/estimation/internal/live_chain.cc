@@ -153,11 +153,12 @@ LiveSeriesWalker::CentsRounds::CentsRounds(const LiveMoneyRule& rule)
 
 bool LiveSeriesWalker::CentsRounds::fits(double mark) const {
   // Below 1e10 every balance, stake and credit that a round from a state
-  // meets is far below 1e11 (LiveRounds::round's whole cents), and the
-  // loss floor at 0 or above keeps every debit at +0 or above.
+  // meets is far below 1e11 (LiveRounds::round's whole cents). A debit of
+  // whole cents is 0 only from a balance equal to the stake, +0 then: its
+  // sign is that of its cents.
   constexpr double kLargest = 1e10;
-  return rule_.conservative && std::fabs(mark) < kLargest && round2(mark) == mark && floor_ >= 0 &&
-         floor_ < kLargest && std::fabs(target_) < kLargest;
+  return rule_.conservative && std::fabs(mark) < kLargest && round2(mark) == mark &&
+         std::fabs(floor_) < kLargest && std::fabs(target_) < kLargest;
 }
 
 std::int64_t LiveSeriesWalker::CentsRounds::cents_from(double amount) {

@@ -360,6 +360,8 @@ TEST(LiveChain, TheWalkInCentsIsTheWalkInDoubles) {
                             RuleCase{0.07, 4, "Conservative", 50, 6, 30, 0.5},
                             RuleCase{0.05, 2, "Conservative", 40, 3, 25, 0.8},
                             RuleCase{0.01, 5, "Conservative", 20, 2.37, 11.11, kNoLimit},
+                            // a loss floor below 0: balances and debits below 0
+                            RuleCase{0.1, 3, "Conservative", 20, 4, 60, kNoLimit},
                             RuleCase{0.1, 2, "Conservative", 100, 10, kNoLimit, 2.0}}) {
     SCOPED_TRACE(name_of(c));
     const LiveMoneyRule rule = rule_of(c);
