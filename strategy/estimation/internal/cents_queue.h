@@ -1,6 +1,6 @@
-// A queue of items by a key of whole cents in a range known ahead, for a
+// A queue of items by a whole number key in a range known ahead, for a
 // walk that takes the least key and never pushes below it afterwards: a
-// bucket for each cent of the range (a list through a pool of nodes) and
+// bucket for each key of the range (a list through a pool of nodes) and
 // a bit for each bucket in use, found by the next bit set. Pushing is
 // constant time; taking costs the buckets passed over, 64 to a word.
 //
@@ -30,7 +30,7 @@ namespace orvanta::estimation_internal {
 template <class T>
 class CentsQueue {
  public:
-  // The widest range of keys taken: 2^24 cents, 64 MB of buckets at most,
+  // The widest range of keys taken: 2^24 keys, 64 MB of buckets at most,
   // of which only the pages a walk reaches are resident.
   static constexpr std::int64_t kMostKeys = std::int64_t{1} << 24;
 
@@ -86,9 +86,9 @@ class CentsQueue {
     ++size_;
   }
 
-  // Moves the items of the least key into `out`, in the order pushed. Not
-  // when empty.
-  void take_least(std::vector<T>& out) {
+  // Moves the items of the least key into `out`, in the order pushed, and
+  // returns the key. Not when empty.
+  std::int64_t take_least(std::vector<T>& out) {
     std::size_t word = low_word_;
     while (words_[word] == 0) ++word;
     low_word_ = word;
@@ -104,6 +104,7 @@ class CentsQueue {
     std::reverse(out.begin(), out.end());
     size_ -= out.size();
     if (size_ == 0) clear();
+    return low_ + static_cast<std::int64_t>(at);
   }
 
  private:

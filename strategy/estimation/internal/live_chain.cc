@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -194,7 +195,27 @@ std::uint32_t LiveSeriesWalker::CentsRounds::stake_of(double bet_amount) {
   const auto place = static_cast<std::uint32_t>(stakes_.size());
   stakes_.push_back(stake);
   places_.emplace(bits, place);
+  if (stake.plays_from != std::numeric_limits<std::int64_t>::max()) {
+    const std::int64_t quantum =
+        std::gcd(quantum_, std::gcd(stake.stake_cents, stake.credit_cents));
+    if (quantum != quantum_) {
+      quantum_ = quantum;
+      ++quantum_changes_;
+      for (Stake& known : stakes_) {
+        known.lost_quanta = known.stake_cents / quantum_;
+        known.won_quanta = known.credit_cents / quantum_;
+      }
+    } else {
+      stakes_.back().lost_quanta = stake.stake_cents / quantum_;
+      stakes_.back().won_quanta = stake.credit_cents / quantum_;
+    }
+  }
   return place;
+}
+
+void LiveSeriesWalker::QuantaSums::clear() {
+  for (const std::size_t key : used_) slots_[key] = 0;
+  used_.clear();
 }
 
 std::uint32_t LiveSeriesWalker::CentsRounds::add_doubled(std::uint32_t stake) {
@@ -248,12 +269,18 @@ struct LiveSeriesWalker::Walk {
   Queue* next_states = &walker.queues_[1];
   std::vector<Weighed>* level_list = &walker.lists_[0];
   std::vector<Weighed>* next_list = &walker.lists_[1];
-  // A "Conservative" series walked in cents (CentsRounds), by the buckets of
-  // its balances' cents.
+  // A "Conservative" series walked in cents (CentsRounds), its states in
+  // the buckets of their balances' quanta from `base`, the cents of the
+  // lowest: a balance of `key` quanta has base + key * quantum cents.
   bool by_cents = false;
+  bool again_in_cents = false;  // the quantum changed: the walk starts again
   CentsQueue<CentsState>* level_cents = &walker.cents_queues_[0];
   CentsQueue<CentsState>* next_cents = &walker.cents_queues_[1];
   std::int64_t mark_cents = 0;
+  std::int64_t base = 0;
+  std::int64_t quantum = 0;
+  std::int64_t mark_key = 0;
+  std::uint64_t quantum_changes = 0;
 
   // Where the merge of the level's list and the states that won rounds
   // reached stands, in order.
@@ -291,10 +318,17 @@ struct LiveSeriesWalker::Walk {
     const LiveMoneyRule& rule = walker.rounds_.rule();
     // Every state of the series lies from a stake above the loss floor up
     // to the mark.
-    const std::int64_t low = cents_of(rule.initial_balance - rule.max_loss) - 1;
+    const std::int64_t low = cents_of(rule.initial_balance - rule.max_loss) - 2;
+    const std::uint32_t first_stake = rounds.stake_of(first_bet);
     mark_cents = cents_of(mark);
-    if (!level_cents->reset(low, mark_cents) || !next_cents->reset(low, mark_cents)) return false;
-    level_cents->push(mark_cents, {mark_cents, rounds.stake_of(first_bet), 1.0});
+    quantum = rounds.quantum();
+    quantum_changes = rounds.quantum_changes();
+    mark_key = (mark_cents - low + quantum - 1) / quantum;
+    base = mark_cents - mark_key * quantum;
+    if (!level_cents->reset(0, mark_key) || !next_cents->reset(0, mark_key)) return false;
+    walker.end_quanta_.clear();
+    walker.exit_quanta_.clear();
+    level_cents->push(mark_key, {first_stake, 1.0});
     return true;
   }
 
@@ -405,9 +439,34 @@ struct LiveSeriesWalker::Walk {
     return true;
   }
 
-  // The round from one state of a series walked in cents: LiveRounds::round
-  // and play in one, on the same amounts.
-  [[gnu::always_inline]] bool play_in_cents(std::int64_t cents, std::uint32_t stake, double mass,
+  // An end of a series walked in cents, at `key`.
+  [[gnu::always_inline]] void end_in_cents(std::int64_t key, double stake, double chance) {
+    const double balance = balance_of(base + key * quantum);
+    switch (walker.rounds_.outcome_at_stake(balance, stake)) {
+      case LiveOutcome::kWon:
+        result.won += chance;
+        break;
+      case LiveOutcome::kLost:
+        result.lost += chance;
+        break;
+      case LiveOutcome::kTied:
+        result.tied += chance;
+        break;
+      case LiveOutcome::kTableLimit:
+        result.table_limit += chance;
+        break;
+    }
+    result.balance += chance * balance;
+    if (walker.keep_ends_) {
+      if (key < 0) throw std::logic_error("live odds: an end below its series' range");
+      walker.end_quanta_.add(result.ends, static_cast<std::size_t>(key), balance, chance);
+    }
+  }
+
+  // The round from one state of a series walked in cents, at `key`:
+  // LiveRounds::round and play in one, on the same amounts; false once the
+  // budget is spent or where the walk starts again.
+  [[gnu::always_inline]] bool play_in_cents(std::int64_t key, std::uint32_t stake, double mass,
                                             std::uint32_t level) {
     if (++result.states > budget) {
       result.over = true;
@@ -416,7 +475,22 @@ struct LiveSeriesWalker::Walk {
     CentsRounds& rounds = walker.cents_rounds_;
     // Either may add to the table of stakes, which holds its places.
     const std::uint32_t lost_stake = rounds.lost_stake(stake, level);
-    const CentsRounds::Stake played = rounds[stake];
+    const std::int64_t cents = base + key * quantum;
+    const std::int64_t after = cents - rounds[stake].stake_cents;
+    const std::int64_t won = after + rounds[stake].credit_cents;
+    // The recovery keeps the stake unless the deficit is below what one
+    // more won round would gain.
+    std::uint32_t won_stake = stake;
+    if (won < mark_cents && mark_cents - won < rounds[stake].recovery_below) {
+      won_stake = rounds.recovered_stake(stake, mark_cents - won, mark, balance_of(won));
+    }
+    // A stake met here that changes the quantum: the buckets so far do not
+    // hold its balances.
+    if (rounds.quantum_changes() != quantum_changes) [[unlikely]] {
+      again_in_cents = true;
+      return false;
+    }
+    const CentsRounds::Stake& played = rounds[stake];
     if (visited != nullptr) visited->push_back({balance_of(cents), played.bet_amount, level});
     result.rounds += mass;
     result.staked += mass * played.stake;
@@ -424,36 +498,30 @@ struct LiveSeriesWalker::Walk {
       result.largest_stake = played.stake;
       result.largest_level = level;
     }
-    const std::int64_t after = cents - played.stake_cents;
-    const std::int64_t won = after + played.credit_cents;
+    const std::int64_t after_key = key - played.lost_quanta;
+    const std::int64_t won_key = after_key + played.won_quanta;
     const double won_chance = mass * kWinChance;
     if (won >= mark_cents) {
       if (!first && won == mark_cents) {
         result.again += won_chance;
       } else {
-        walker.exit_sums_.add(result.exits, balance_of(won), won_chance);
+        walker.exit_quanta_.add(result.exits, static_cast<std::size_t>(won_key - mark_key),
+                                balance_of(won), won_chance);
       }
     } else {
-      // The recovery keeps the stake unless the deficit is below what one
-      // more won round would gain.
-      const std::int64_t deficit = mark_cents - won;
-      const std::uint32_t won_stake =
-          deficit < played.recovery_below
-              ? rounds.recovered_stake(stake, deficit, mark, balance_of(won))
-              : stake;
       const CentsRounds::Stake& next = rounds[won_stake];
       if (won >= next.plays_from && won < rounds.target_cents()) {
-        level_cents->push(won, {won, won_stake, won_chance});
+        level_cents->push(won_key, {won_stake, won_chance});
       } else {
-        end(balance_of(won), next.stake, won_chance);
+        end_in_cents(won_key, next.stake, won_chance);
       }
     }
     const double lost_chance = mass * kLossChance;
     const CentsRounds::Stake& lost = rounds[lost_stake];
     if (after >= lost.plays_from && after < rounds.target_cents()) {
-      next_cents->push(after, {after, lost_stake, lost_chance});
+      next_cents->push(after_key, {lost_stake, lost_chance});
     } else {
-      end(balance_of(after), lost.stake, lost_chance);
+      end_in_cents(after_key, lost.stake, lost_chance);
     }
     return true;
   }
@@ -462,13 +530,13 @@ struct LiveSeriesWalker::Walk {
   static double balance_of(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
   // Every state of `level` of a series walked in cents, by rising balance;
-  // false once the budget is spent.
+  // false once the budget is spent or where the walk starts again.
   [[gnu::always_inline]] bool walk_level_in_cents(std::uint32_t level) {
     next_cents->clear();
     std::vector<CentsState>& group = walker.cents_balance_;
     const CentsRounds& rounds = walker.cents_rounds_;
     while (!level_cents->empty()) {
-      level_cents->take_least(group);
+      const std::int64_t key = level_cents->take_least(group);
       // By rising stake, as sort_by_stake.
       for (std::size_t i = 1; i < group.size(); ++i) {
         for (std::size_t j = i;
@@ -481,7 +549,7 @@ struct LiveSeriesWalker::Walk {
         const std::uint32_t stake = group[i].stake;
         double mass = 0;
         for (; i < group.size() && group[i].stake == stake; ++i) mass += group[i].mass;
-        if (!play_in_cents(group[i - 1].cents, stake, mass, level)) return false;
+        if (!play_in_cents(key, stake, mass, level)) return false;
       }
     }
     return true;
@@ -542,18 +610,29 @@ void LiveSeriesWalker::start_series(double mark, bool first, LiveSeries& result)
 
 void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
                              std::vector<LiveState>* visited, const FoundSeries& found) {
+  const std::size_t visited_before = visited != nullptr ? visited->size() : 0;
+  // The same walk again from its start, the later series that `found` was
+  // given given again (it takes each once).
+  while (!walk_series(mark, first, budget, result, visited, found)) {
+    if (visited != nullptr) visited->resize(visited_before);
+  }
+}
+
+bool LiveSeriesWalker::walk_series(double mark, bool first, std::uint64_t budget,
+                                   LiveSeries& result, std::vector<LiveState>* visited,
+                                   const FoundSeries& found) {
   start_series(mark, first, result);
   Walk walk{*this, result, visited, mark, first, budget};
   const double first_bet =
       first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
   if (!rounds_.plays(mark, first_bet)) {
     walk.end(mark, round2(live_staked(first_bet, 0)), 1.0);
-    return;
+    return true;
   }
   walk.begin(first_bet);
   std::size_t published = 0;  // exits passed to `found`
   for (std::uint32_t level = 1; level <= levels_ && !walk.level_empty(); ++level) {
-    if (!walk.walk_level(level)) return;
+    if (!walk.walk_level(level)) return !walk.again_in_cents;
     walk.next_level();
     // Only the first levels' exits are passed on at once: they are most of
     // the series found early, and each call takes the lock that the other
@@ -567,6 +646,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   exits_before_ = result.exits.size();
   end_sums_.sort(result.ends);
   exit_sums_.sort(result.exits);
+  return true;
 }
 
 void LiveSeriesWalker::scout(double mark, bool first, std::uint32_t levels, std::uint64_t budget,

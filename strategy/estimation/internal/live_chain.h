@@ -261,6 +261,10 @@ class LiveSeriesWalker {
       // limit forbids it.
       std::int64_t plays_from;
       std::uint32_t doubled = kUnknown;  // the stake of the next Level's, once known
+      // What a lost round takes from the balance and a won one adds to it,
+      // in quanta (quantum()), of a stake that plays.
+      std::int64_t lost_quanta = 0;
+      std::int64_t won_quanta = 0;
     };
 
     const Stake& operator[](std::uint32_t stake) const { return stakes_[stake]; }
@@ -283,6 +287,13 @@ class LiveSeriesWalker {
     }
     // The fewest cents of a balance at or above the target.
     std::int64_t target_cents() const { return target_cents_; }
+    // The greatest common divisor of the cents that the stakes met that
+    // play take from a balance and add to it: every balance of a series
+    // lies a multiple of it from the mark.
+    std::int64_t quantum() const { return quantum_; }
+    // How many times the quantum changed: a walk that meets a change
+    // starts again.
+    std::uint64_t quantum_changes() const { return quantum_changes_; }
 
    private:
     std::uint32_t add_doubled(std::uint32_t stake);
@@ -299,14 +310,43 @@ class LiveSeriesWalker {
     std::unordered_map<std::uint64_t, std::uint32_t> places_;  // bet_amount's bits -> place
     std::uint32_t level_two_;
     std::vector<std::uint32_t> recovered_;  // by the deficit's cents: the stake, or kUnknown
+    std::int64_t quantum_ = 0;
+    std::uint64_t quantum_changes_ = 0;
   };
 
-  // A state of a series walked in cents: its balance's cents, its stake's
-  // place in CentsRounds and its chance.
+  // A state of a series walked in cents, in the bucket of its balance: its
+  // stake's place in CentsRounds and its chance.
   struct CentsState {
-    std::int64_t cents;
     std::uint32_t stake;
     double mass;
+  };
+
+  // AmountSums for the amounts of a series walked in cents, by their
+  // balance's quanta from the lowest of the series (a slot for each): the
+  // same amounts in the same order, each summed in the same order.
+  class QuantaSums {
+   public:
+    void clear();
+    void add(std::vector<std::pair<double, double>>& amounts, std::size_t key, double amount,
+             double chance) {
+      if (!amounts.empty() && amounts.back().first == amount) {
+        amounts.back().second += chance;
+        return;
+      }
+      if (key >= slots_.size()) slots_.resize(std::max(key + 1, 2 * slots_.size()), 0);
+      std::uint32_t& slot = slots_[key];
+      if (slot != 0) {
+        amounts[slot - 1].second += chance;
+        return;
+      }
+      amounts.push_back({amount, chance});
+      slot = static_cast<std::uint32_t>(amounts.size());
+      used_.push_back(key);
+    }
+
+   private:
+    std::vector<std::uint32_t> slots_;  // by key: the place in the amounts, plus one; 0: none
+    std::vector<std::size_t> used_;     // the keys of the slots in use
   };
 
   // Chances summed by amount for one series: each amount once, by rising
@@ -337,6 +377,9 @@ class LiveSeriesWalker {
 
   // One call of solve (live_chain.cc).
   struct Walk;
+  // The walk of solve: false where a walk in cents has to start again.
+  bool walk_series(double mark, bool first, std::uint64_t budget, LiveSeries& result,
+                   std::vector<LiveState>* visited, const FoundSeries& found);
   // Empties `result` and the sums for the series starting at `mark`.
   void start_series(double mark, bool first, LiveSeries& result);
 
@@ -344,6 +387,8 @@ class LiveSeriesWalker {
   CentsRounds cents_rounds_;
   CentsQueue<CentsState> cents_queues_[2];  // as queues_, for a series walked in cents
   std::vector<CentsState> cents_balance_;   // the states of one balance
+  QuantaSums end_quanta_;
+  QuantaSums exit_quanta_;
   bool keep_ends_ = true;
   bool in_cents_ = true;
   std::uint32_t levels_ = std::numeric_limits<std::uint32_t>::max();  // walked at most

@@ -37,9 +37,9 @@ TEST(CentsQueue, TakesTheLeastKeyWithItsItemsInTheOrderPushed) {
   std::vector<std::pair<std::int64_t, int>> out;
   std::int64_t last = kLow - 1;
   while (!queue.empty()) {
-    queue.take_least(out);
+    const std::int64_t key = queue.take_least(out);
     ASSERT_FALSE(out.empty());
-    const std::int64_t key = out.front().first;
+    ASSERT_EQ(out.front().first, key);
     ASSERT_GT(key, last);
     last = key;
     const auto [from, to] = expected.equal_range(key);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -355,16 +356,24 @@ TEST(LiveChain, PlaysEachRoundAsTheMoneyPath) {
 // in the same order and every sum to the last bit.
 TEST(LiveChain, TheWalkInCentsIsTheWalkInDoubles) {
   using namespace estimation_internal;
-  for (const RuleCase& c : {RuleCase{0.1, 3, "Conservative", 100, 10, 50, kNoLimit},
-                            RuleCase{0.1, 3, "Conservative", 100, 10, 50, 1.0},
-                            RuleCase{0.07, 4, "Conservative", 50, 6, 30, 0.5},
-                            RuleCase{0.05, 2, "Conservative", 40, 3, 25, 0.8},
-                            RuleCase{0.01, 5, "Conservative", 20, 2.37, 11.11, kNoLimit},
-                            // a loss floor below 0: balances and debits below 0
-                            RuleCase{0.1, 3, "Conservative", 20, 4, 60, kNoLimit},
-                            RuleCase{0.1, 2, "Conservative", 100, 10, kNoLimit, 2.0}}) {
+  // The last with the progression factor of 1.2 that a scripting host may
+  // give: stakes of 0.10 and 0.12 move the balances by multiples of 2 cents,
+  // until one of 0.24 (won: 0.29) takes the quantum to 1 cent during the
+  // first series' walk, which starts again.
+  constexpr RuleCase kCases[] = {
+      {0.1, 3, "Conservative", 100, 10, 50, kNoLimit},
+      {0.1, 3, "Conservative", 100, 10, 50, 1.0},
+      {0.07, 4, "Conservative", 50, 6, 30, 0.5},
+      {0.05, 2, "Conservative", 40, 3, 25, 0.8},
+      {0.01, 5, "Conservative", 20, 2.37, 11.11, kNoLimit},
+      {0.1, 3, "Conservative", 20, 4, 60, kNoLimit},  // a loss floor below 0
+      {0.1, 2, "Conservative", 100, 10, kNoLimit, 2.0},
+      {0.01, 1, "Conservative", 5, 0.5, 2.5, kNoLimit},
+  };
+  for (const RuleCase& c : kCases) {
     SCOPED_TRACE(name_of(c));
-    const LiveMoneyRule rule = rule_of(c);
+    LiveMoneyRule rule = rule_of(c);
+    if (&c == &kCases[std::size(kCases) - 1]) rule.prog_factor = 1.2;
     const LiveChain chain = explore_live_chain(rule, {}, {});
     LiveSeriesWalker in_cents(rule);
     LiveSeriesWalker in_doubles(rule);
