@@ -9,7 +9,8 @@
 // states that a lost round brings to the next level and those that a won
 // round brings to a higher balance on the same level are taken in that
 // order from a queue that only ever moves up. No table of states is
-// needed.
+// needed. A "Conservative" series of whole cents is walked in whole cents
+// (CentsRounds), each amount what the double arithmetic gives.
 //
 // explore_live_chain solves every series, the lowest start waiting first,
 // on the threads of options.for_each: a series is taken up as soon as a
@@ -261,8 +262,8 @@ class LiveSeriesWalker {
       // limit forbids it.
       std::int64_t plays_from;
       std::uint32_t doubled = kUnknown;  // the stake of the next Level's, once known
-      // What a lost round takes from the balance and a won one adds to it,
-      // in quanta (quantum()), of a stake that plays.
+      // In quanta (quantum()), of a stake that plays: what a round debits
+      // from the balance, and what a won round credits to the debited one.
       std::int64_t lost_quanta = 0;
       std::int64_t won_quanta = 0;
     };
