@@ -29,12 +29,12 @@ os.makedirs(SCRATCH)
 # progress and the count at the end. (Should the estimates become so fast
 # that no progress shows, give the test larger work.)
 WORK = {
-    "odds-map": ([ORVANTA, "odds-map", "--base-unit", "0.1", "--initial-balance", "100",
-                  "--goal", "50", "--max-loss", "100", "--prog", "3", "--mode", "Conservative",
+    "odds-map": ([ORVANTA, "odds-map", "--base-unit", "0.1", "--initial-balance", "150",
+                  "--goal", "75", "--max-loss", "150", "--prog", "3", "--mode", "Conservative",
                   "--steps", "30", "--threads", "1", "--out", os.path.join(SCRATCH, "map.svg")],
                  "orvanta: odds map: cells ", "900/900"),
-    "advise": ([ORVANTA, "advise", "--initial-balance", "1000", "--goal", "100",
-                "--max-loss", "500", "--threads", "1"],
+    "advise": ([ORVANTA, "advise", "--initial-balance", "1500", "--goal", "150",
+                "--max-loss", "750", "--threads", "1"],
                "orvanta: advise: choices ", "98/98"),
 }
 ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "COLUMNS")}

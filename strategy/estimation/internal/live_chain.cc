@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -32,6 +33,13 @@ constexpr std::uint64_t kStatesPerReport = 0x40000;
 // The levels of a series at whose end the later series found are passed
 // to `found` (LiveSeriesWalker::solve).
 constexpr std::uint32_t kPublishedLevels = 2;
+
+// llround(x * 100) below 1e13 in magnitude, where a double holds every
+// cent and the product is off by far less than half a cent; kNoCents
+// beyond.
+std::int64_t cents_of(double x) {
+  return std::fabs(x) < 1e13 ? static_cast<std::int64_t>(std::llround(x * 100)) : kNoCents;
+}
 
 [[noreturn]] void refuse_too_many_states(std::uint64_t max_states) {
   throw TooManyStates("the live run has more than " + std::to_string(max_states) +
@@ -75,6 +83,8 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
   const double debited = balance - stake.stake;
   double after;
   double won_balance;
+  std::int64_t after_cents;
+  std::int64_t won_cents;
   if (std::fabs(debited) < kCentsExact && stake.credit_cents >= 0) {
     // round2 as money.h writes it, keeping the whole cents: both amounts
     // of the won round's sum are whole cents below 1e11, where the sum's
@@ -87,16 +97,25 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
     }
     after = std::copysign(whole / 100.0, debited);
     won_balance = (whole + stake.credit_cents) / 100.0;
+    // Both below 1e11 in magnitude: their llround(x * 100) are these.
+    after_cents = static_cast<std::int64_t>(whole);
+    won_cents = static_cast<std::int64_t>(whole + stake.credit_cents);
   } else {
     after = round2(debited);
     won_balance = round2(after + stake.credit);
+    after_cents = cents_of(after);
+    won_cents = cents_of(won_balance);
   }
   const double lost_bet = level == 1 ? level_two_bet_ : stake.doubled;
   const bool lost_ok = level == 1 ? level_two_ok_ : stake.doubled_ok;
   Round round{};
   round.stake = stake.stake;
-  round.lost = {plays(after, lost_bet, lost_ok) ? LiveKind::kInner : LiveKind::kEnd, after,
-                lost_bet, level + 1, level == 1 ? level_two_stake_ : stake.doubled_stake};
+  round.lost = {plays(after, lost_bet, lost_ok) ? LiveKind::kInner : LiveKind::kEnd,
+                after,
+                lost_bet,
+                level + 1,
+                level == 1 ? level_two_stake_ : stake.doubled_stake,
+                after_cents};
   if (won_balance >= mark) {
     round.won = {LiveKind::kSeries, won_balance, series_bet_, 1};
     return round;
@@ -115,9 +134,106 @@ LiveRounds::Round LiveRounds::round(double balance, double mark, std::uint32_t l
       won_stake = recovered.stake;
     }
   }
-  round.won = {plays(won_balance, won_bet, won_ok) ? LiveKind::kInner : LiveKind::kEnd, won_balance,
-               won_bet, level, won_stake};
+  round.won = {plays(won_balance, won_bet, won_ok) ? LiveKind::kInner : LiveKind::kEnd,
+               won_balance,
+               won_bet,
+               level,
+               won_stake,
+               won_cents};
   return round;
+}
+
+LiveSeriesWalker::CentsRounds::CentsRounds(const LiveMoneyRule& rule)
+    : rule_(rule),
+      floor_(rule.initial_balance - rule.max_loss),
+      target_(rule.initial_balance + rule.goal),
+      target_cents_(cents_from(target_)),
+      level_two_(0) {
+  level_two_ = stake_of(live_lost_round(rule, {0, 0, 1, 0}).bet_amount);
+}
+
+bool LiveSeriesWalker::CentsRounds::fits(double mark) const {
+  // Below 1e10 every balance, stake and credit that a round from a state
+  // meets is far below 1e11 (LiveRounds::round's whole cents). A debit of
+  // whole cents is 0 only from a balance equal to the stake, +0 then: its
+  // sign is that of its cents.
+  constexpr double kLargest = 1e10;
+  return rule_.conservative && std::fabs(mark) < kLargest && round2(mark) == mark &&
+         std::fabs(floor_) < kLargest && std::fabs(target_) < kLargest;
+}
+
+std::int64_t LiveSeriesWalker::CentsRounds::cents_from(double amount) {
+  constexpr double kLargest = 1e12;
+  if (!(amount < kLargest)) return std::numeric_limits<std::int64_t>::max();
+  if (!(amount > -kLargest)) return std::numeric_limits<std::int64_t>::min();
+  auto cents = static_cast<std::int64_t>(std::floor(amount * 100)) - 2;
+  while (static_cast<double>(cents) / 100.0 < amount) ++cents;
+  return cents;
+}
+
+std::uint32_t LiveSeriesWalker::CentsRounds::stake_of(double bet_amount) {
+  const auto bits = std::bit_cast<std::uint64_t>(bet_amount);
+  const auto found = places_.find(bits);
+  if (found != places_.end()) return found->second;
+  // As LiveRounds::fill; a stake too large to play gets no cents.
+  constexpr double kLargest = 1e12;
+  const double staked = live_staked(bet_amount, 0);
+  Stake stake{};
+  stake.bet_amount = bet_amount;
+  stake.stake = round2(staked);
+  const double credit = round2((12 * staked) / 10);
+  const double recovery_below = round2((2 * bet_amount) / 10);
+  const bool street_ok = round2(bet_amount / 10) <= rule_.max_street;
+  stake.plays_from = std::numeric_limits<std::int64_t>::max();
+  if (std::fabs(stake.stake) < kLargest && std::fabs(credit) < kLargest &&
+      std::fabs(recovery_below) < kLargest) {
+    stake.stake_cents = std::llround(stake.stake * 100);
+    stake.credit_cents = std::llround(credit * 100);
+    stake.recovery_below = std::llround(recovery_below * 100);
+    if (street_ok) stake.plays_from = cents_from(floor_ + bet_amount);
+  }
+  const auto place = static_cast<std::uint32_t>(stakes_.size());
+  stakes_.push_back(stake);
+  places_.emplace(bits, place);
+  if (stake.plays_from != std::numeric_limits<std::int64_t>::max()) {
+    const std::int64_t quantum =
+        std::gcd(quantum_, std::gcd(stake.stake_cents, stake.credit_cents));
+    if (quantum != quantum_) {
+      quantum_ = quantum;
+      ++quantum_changes_;
+      for (Stake& known : stakes_) {
+        known.lost_quanta = known.stake_cents / quantum_;
+        known.won_quanta = known.credit_cents / quantum_;
+      }
+    } else {
+      stakes_.back().lost_quanta = stake.stake_cents / quantum_;
+      stakes_.back().won_quanta = stake.credit_cents / quantum_;
+    }
+  }
+  return place;
+}
+
+void LiveSeriesWalker::QuantaSums::clear() {
+  for (const std::size_t key : used_) slots_[key] = 0;
+  used_.clear();
+}
+
+std::uint32_t LiveSeriesWalker::CentsRounds::add_doubled(std::uint32_t stake) {
+  const std::uint32_t doubled = stake_of(round2(2 * stakes_[stake].bet_amount));
+  stakes_[stake].doubled = doubled;
+  return doubled;
+}
+
+std::uint32_t LiveSeriesWalker::CentsRounds::add_recovered(std::uint32_t stake, std::size_t deficit,
+                                                           double mark, double balance) {
+  // Below recovery_below the recovery depends on the deficit alone.
+  const std::uint32_t recovered =
+      stake_of(conservative_recovery(stakes_[stake].bet_amount, rule_.base_unit, mark, balance));
+  if (deficit >= recovered_.size()) {
+    recovered_.resize(std::max(deficit + 1, 2 * recovered_.size()), kUnknown);
+  }
+  recovered_[deficit] = recovered;
+  return recovered;
 }
 
 namespace {
@@ -153,6 +269,18 @@ struct LiveSeriesWalker::Walk {
   Queue* next_states = &walker.queues_[1];
   std::vector<Weighed>* level_list = &walker.lists_[0];
   std::vector<Weighed>* next_list = &walker.lists_[1];
+  // A "Conservative" series walked in cents (CentsRounds), its states in
+  // the buckets of their balances' quanta from `base`, the cents of the
+  // lowest: a balance of `key` quanta has base + key * quantum cents.
+  bool by_cents = false;
+  bool again_in_cents = false;  // the quantum changed: the walk starts again
+  CentsQueue<CentsState>* level_cents = &walker.cents_queues_[0];
+  CentsQueue<CentsState>* next_cents = &walker.cents_queues_[1];
+  std::int64_t mark_cents = 0;
+  std::int64_t base = 0;
+  std::int64_t quantum = 0;
+  std::int64_t mark_key = 0;
+  std::uint64_t quantum_changes = 0;
 
   // Where the merge of the level's list and the states that won rounds
   // reached stands, in order.
@@ -183,7 +311,30 @@ struct LiveSeriesWalker::Walk {
     if (walker.keep_ends_) walker.end_sums_.add(result.ends, balance, chance);
   }
 
+  // Starts the walk in cents where the series fits it; false where not.
+  bool begin_in_cents(double first_bet) {
+    CentsRounds& rounds = walker.cents_rounds_;
+    if (in_order || !walker.in_cents_ || !rounds.fits(mark)) return false;
+    const LiveMoneyRule& rule = walker.rounds_.rule();
+    // Every state of the series lies from a stake above the loss floor up
+    // to the mark.
+    const std::int64_t low = cents_of(rule.initial_balance - rule.max_loss) - 2;
+    const std::uint32_t first_stake = rounds.stake_of(first_bet);
+    mark_cents = cents_of(mark);
+    quantum = rounds.quantum();
+    quantum_changes = rounds.quantum_changes();
+    mark_key = (mark_cents - low + quantum - 1) / quantum;
+    base = mark_cents - mark_key * quantum;
+    if (!level_cents->reset(0, mark_key) || !next_cents->reset(0, mark_key)) return false;
+    walker.end_quanta_.clear();
+    walker.exit_quanta_.clear();
+    level_cents->push(mark_key, {first_stake, 1.0});
+    return true;
+  }
+
   void begin(double first_bet) {
+    by_cents = begin_in_cents(first_bet);
+    if (by_cents) return;
     level_states->clear();
     next_states->clear();
     level_list->clear();
@@ -191,15 +342,19 @@ struct LiveSeriesWalker::Walk {
     if (in_order) {
       level_list->push_back({mark, first_bet, 1.0});
     } else {
-      level_states->push({mark, first_bet, 1.0});
+      level_states->push({mark, first_bet, 1.0}, cents_of(mark));
     }
   }
 
-  bool level_empty() const { return in_order ? level_list->empty() : level_states->empty(); }
+  bool level_empty() const {
+    if (by_cents) return level_cents->empty();
+    return in_order ? level_list->empty() : level_states->empty();
+  }
 
   void next_level() {
     std::swap(level_states, next_states);
     std::swap(level_list, next_list);
+    std::swap(level_cents, next_cents);
   }
 
   // The level's states of the next balance, in `group`; false when none is
@@ -268,7 +423,8 @@ struct LiveSeriesWalker::Walk {
         if (in_order) {
           append_in_order(walker.won_, {round.won.balance, round.won.bet_amount, won_chance});
         } else {
-          level_states->push({round.won.balance, round.won.bet_amount, won_chance});
+          level_states->push({round.won.balance, round.won.bet_amount, won_chance},
+                             round.won.cents);
         }
         break;
     }
@@ -278,7 +434,123 @@ struct LiveSeriesWalker::Walk {
     } else if (in_order) {
       append_in_order(*next_list, {round.lost.balance, round.lost.bet_amount, lost_chance});
     } else {
-      next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance});
+      next_states->push({round.lost.balance, round.lost.bet_amount, lost_chance}, round.lost.cents);
+    }
+    return true;
+  }
+
+  // An end of a series walked in cents, at `key`.
+  [[gnu::always_inline]] void end_in_cents(std::int64_t key, double stake, double chance) {
+    const double balance = balance_of(base + key * quantum);
+    switch (walker.rounds_.outcome_at_stake(balance, stake)) {
+      case LiveOutcome::kWon:
+        result.won += chance;
+        break;
+      case LiveOutcome::kLost:
+        result.lost += chance;
+        break;
+      case LiveOutcome::kTied:
+        result.tied += chance;
+        break;
+      case LiveOutcome::kTableLimit:
+        result.table_limit += chance;
+        break;
+    }
+    result.balance += chance * balance;
+    if (walker.keep_ends_) {
+      if (key < 0) throw std::logic_error("live odds: an end below its series' range");
+      walker.end_quanta_.add(result.ends, static_cast<std::size_t>(key), balance, chance);
+    }
+  }
+
+  // The round from one state of a series walked in cents, at `key`:
+  // LiveRounds::round and play in one, on the same amounts; false once the
+  // budget is spent or where the walk starts again.
+  [[gnu::always_inline]] bool play_in_cents(std::int64_t key, std::uint32_t stake, double mass,
+                                            std::uint32_t level) {
+    if (++result.states > budget) {
+      result.over = true;
+      return false;
+    }
+    CentsRounds& rounds = walker.cents_rounds_;
+    // Either may add to the table of stakes, which holds its places.
+    const std::uint32_t lost_stake = rounds.lost_stake(stake, level);
+    const std::int64_t cents = base + key * quantum;
+    const std::int64_t after = cents - rounds[stake].stake_cents;
+    const std::int64_t won = after + rounds[stake].credit_cents;
+    // The recovery keeps the stake unless the deficit is below what one
+    // more won round would gain.
+    std::uint32_t won_stake = stake;
+    if (won < mark_cents && mark_cents - won < rounds[stake].recovery_below) {
+      won_stake = rounds.recovered_stake(stake, mark_cents - won, mark, balance_of(won));
+    }
+    // A stake met here that changes the quantum: the buckets so far do not
+    // hold its balances.
+    if (rounds.quantum_changes() != quantum_changes) [[unlikely]] {
+      again_in_cents = true;
+      return false;
+    }
+    const CentsRounds::Stake& played = rounds[stake];
+    if (visited != nullptr) visited->push_back({balance_of(cents), played.bet_amount, level});
+    result.rounds += mass;
+    result.staked += mass * played.stake;
+    if (played.stake > result.largest_stake) {
+      result.largest_stake = played.stake;
+      result.largest_level = level;
+    }
+    const std::int64_t after_key = key - played.lost_quanta;
+    const std::int64_t won_key = after_key + played.won_quanta;
+    const double won_chance = mass * kWinChance;
+    if (won >= mark_cents) {
+      if (!first && won == mark_cents) {
+        result.again += won_chance;
+      } else {
+        walker.exit_quanta_.add(result.exits, static_cast<std::size_t>(won_key - mark_key),
+                                balance_of(won), won_chance);
+      }
+    } else {
+      const CentsRounds::Stake& next = rounds[won_stake];
+      if (won >= next.plays_from && won < rounds.target_cents()) {
+        level_cents->push(won_key, {won_stake, won_chance});
+      } else {
+        end_in_cents(won_key, next.stake, won_chance);
+      }
+    }
+    const double lost_chance = mass * kLossChance;
+    const CentsRounds::Stake& lost = rounds[lost_stake];
+    if (after >= lost.plays_from && after < rounds.target_cents()) {
+      next_cents->push(after_key, {lost_stake, lost_chance});
+    } else {
+      end_in_cents(after_key, lost.stake, lost_chance);
+    }
+    return true;
+  }
+
+  // The balance of `cents`, as LiveRounds::round gives it.
+  static double balance_of(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+
+  // Every state of `level` of a series walked in cents, by rising balance;
+  // false once the budget is spent or where the walk starts again.
+  [[gnu::always_inline]] bool walk_level_in_cents(std::uint32_t level) {
+    next_cents->clear();
+    std::vector<CentsState>& group = walker.cents_balance_;
+    const CentsRounds& rounds = walker.cents_rounds_;
+    while (!level_cents->empty()) {
+      const std::int64_t key = level_cents->take_least(group);
+      // By rising stake, as sort_by_stake.
+      for (std::size_t i = 1; i < group.size(); ++i) {
+        for (std::size_t j = i;
+             j > 0 && rounds[group[j].stake].bet_amount < rounds[group[j - 1].stake].bet_amount;
+             --j) {
+          std::swap(group[j], group[j - 1]);
+        }
+      }
+      for (std::size_t i = 0; i < group.size();) {
+        const std::uint32_t stake = group[i].stake;
+        double mass = 0;
+        for (; i < group.size() && group[i].stake == stake; ++i) mass += group[i].mass;
+        if (!play_in_cents(key, stake, mass, level)) return false;
+      }
     }
     return true;
   }
@@ -286,6 +558,7 @@ struct LiveSeriesWalker::Walk {
   // Every state of `level`, by rising balance; false once the budget is
   // spent.
   [[gnu::always_inline]] bool walk_level(std::uint32_t level) {
+    if (by_cents) return walk_level_in_cents(level);
     next_states->clear();
     next_list->clear();
     walker.won_.clear();
@@ -337,18 +610,29 @@ void LiveSeriesWalker::start_series(double mark, bool first, LiveSeries& result)
 
 void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, LiveSeries& result,
                              std::vector<LiveState>* visited, const FoundSeries& found) {
+  const std::size_t visited_before = visited != nullptr ? visited->size() : 0;
+  // The same walk again from its start, the later series that `found` was
+  // given given again (it takes each once).
+  while (!walk_series(mark, first, budget, result, visited, found)) {
+    if (visited != nullptr) visited->resize(visited_before);
+  }
+}
+
+bool LiveSeriesWalker::walk_series(double mark, bool first, std::uint64_t budget,
+                                   LiveSeries& result, std::vector<LiveState>* visited,
+                                   const FoundSeries& found) {
   start_series(mark, first, result);
   Walk walk{*this, result, visited, mark, first, budget};
   const double first_bet =
       first ? live_money_start(rounds_.rule()).bet_amount : rounds_.series_bet();
   if (!rounds_.plays(mark, first_bet)) {
     walk.end(mark, round2(live_staked(first_bet, 0)), 1.0);
-    return;
+    return true;
   }
   walk.begin(first_bet);
   std::size_t published = 0;  // exits passed to `found`
   for (std::uint32_t level = 1; level <= levels_ && !walk.level_empty(); ++level) {
-    if (!walk.walk_level(level)) return;
+    if (!walk.walk_level(level)) return !walk.again_in_cents;
     walk.next_level();
     // Only the first levels' exits are passed on at once: they are most of
     // the series found early, and each call takes the lock that the other
@@ -362,6 +646,7 @@ void LiveSeriesWalker::solve(double mark, bool first, std::uint64_t budget, Live
   exits_before_ = result.exits.size();
   end_sums_.sort(result.ends);
   exit_sums_.sort(result.exits);
+  return true;
 }
 
 void LiveSeriesWalker::scout(double mark, bool first, std::uint32_t levels, std::uint64_t budget,
@@ -694,13 +979,19 @@ void LiveSeriesWalker::append_in_order(std::vector<Weighed>& states, const Weigh
 }
 
 void LiveSeriesWalker::Queue::clear() {
-  for (auto& bucket : buckets_) bucket.clear();
+  // Every bucket is empty when the size is 0.
+  if (size_ != 0) {
+    for (auto& bucket : buckets_) bucket.clear();
+  }
   last_ = 0;
   size_ = 0;
 }
 
-void LiveSeriesWalker::Queue::push(const Weighed& state) {
-  const std::uint64_t key = order_key(state.balance);
+void LiveSeriesWalker::Queue::push(const Weighed& state, std::int64_t cents) {
+  // order_key of the balance, from its cents where known.
+  constexpr std::uint64_t kCentsZero = std::uint64_t{1} << 62;
+  const std::uint64_t key =
+      cents != kNoCents ? kCentsZero + static_cast<std::uint64_t>(cents) : order_key(state.balance);
   buckets_[bucket(key)].push_back({key, state});
   ++size_;
 }

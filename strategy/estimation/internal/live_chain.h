@@ -9,7 +9,8 @@
 // states that a lost round brings to the next level and those that a won
 // round brings to a higher balance on the same level are taken in that
 // order from a queue that only ever moves up. No table of states is
-// needed.
+// needed. A "Conservative" series of whole cents is walked in whole cents
+// (CentsRounds), each amount what the double arithmetic gives.
 //
 // explore_live_chain solves every series, the lowest start waiting first,
 // on the threads of options.for_each: a series is taken up as soon as a
@@ -29,9 +30,11 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "strategy/estimation/internal/cents_queue.h"
 #include "strategy/estimation/internal/live_state_index.h"
 #include "strategy/estimation/live_odds.h"
 #include "strategy/rules/live_money.h"
@@ -50,7 +53,12 @@ struct LiveChild {
   std::uint32_t level;
   // round2(live_staked(bet_amount, 0)) of an end, which its outcome needs.
   double stake = 0;
+  // The balance's whole cents, llround(balance * 100), of a state of the
+  // same series below 1e13 (kNoCents beyond).
+  std::int64_t cents = 0;
 };
+
+inline constexpr std::int64_t kNoCents = std::numeric_limits<std::int64_t>::min();
 
 enum class LiveOutcome : std::uint8_t { kWon, kLost, kTied, kTableLimit };
 
@@ -163,13 +171,18 @@ struct LiveSeries {
 // The tables of one series' walk, reused from series to series.
 class LiveSeriesWalker {
  public:
-  explicit LiveSeriesWalker(const LiveMoneyRule& rule) : rounds_(rule) {}
+  explicit LiveSeriesWalker(const LiveMoneyRule& rule) : rounds_(rule), cents_rounds_(rule) {}
 
   LiveRounds& rounds() { return rounds_; }
 
   // Whether solve keeps the ends of a series (LiveSeries::ends); true
   // unless told otherwise.
   void keep_ends(bool keep) { keep_ends_ = keep; }
+
+  // Whether solve walks a "Conservative" series in whole cents where it
+  // fits (CentsRounds); true unless told otherwise. The walk in doubles
+  // gives the same to the last bit, more slowly.
+  void walk_in_cents(bool in_cents) { in_cents_ = in_cents; }
 
   // The marks of later series found since the last call, called at the end
   // of each of the first two levels that found any, so that those series
@@ -205,7 +218,8 @@ class LiveSeriesWalker {
    public:
     void clear();
     bool empty() const { return size_ == 0; }
-    void push(const Weighed& state);
+    // `cents`: LiveChild::cents of the state's balance.
+    void push(const Weighed& state, std::int64_t cents);
     // Moves the states of the least balance into `out`.
     void take_least(std::vector<Weighed>& out);
 
@@ -220,6 +234,120 @@ class LiveSeriesWalker {
     std::array<std::vector<Item>, 65> buckets_;
     std::uint64_t last_ = 0;
     std::size_t size_ = 0;
+  };
+
+  // The rounds of a "Conservative" series in whole cents, for a series
+  // whose mark is whole cents and whose amounts lie far enough below 1e10
+  // that every debit and credit is exact in cents (fits): the same rounds
+  // as LiveRounds::round, each balance as its cents and each stake as its
+  // place in a table of the stakes met, which also keeps the stake that a
+  // lost round doubles it to and the one that the recovery gives for each
+  // deficit. A round then needs no rounding, no lookup of its stake and no
+  // call of the recovery.
+  class CentsRounds {
+   public:
+    explicit CentsRounds(const LiveMoneyRule& rule);
+
+    bool fits(double mark) const;
+
+    static constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
+    struct Stake {
+      double bet_amount;
+      double stake;                 // round2(live_staked(bet_amount, 0))
+      std::int64_t stake_cents;     // its cents
+      std::int64_t credit_cents;    // of round2((12 * staked) / 10)
+      std::int64_t recovery_below;  // the cents of round2((2 * bet_amount) / 10)
+      // The fewest cents of a balance from which a round of this stake
+      // plays (LiveRounds::plays); past every balance where the street's
+      // limit forbids it.
+      std::int64_t plays_from;
+      std::uint32_t doubled = kUnknown;  // the stake of the next Level's, once known
+      // In quanta (quantum()), of a stake that plays: what a round debits
+      // from the balance, and what a won round credits to the debited one.
+      std::int64_t lost_quanta = 0;
+      std::int64_t won_quanta = 0;
+    };
+
+    const Stake& operator[](std::uint32_t stake) const { return stakes_[stake]; }
+    // The place of `bet_amount` in the table, added where new.
+    std::uint32_t stake_of(double bet_amount);
+    // The stake after a lost round at `level`.
+    std::uint32_t lost_stake(std::uint32_t stake, std::uint32_t level) {
+      if (level == 1) return level_two_;
+      const std::uint32_t doubled = stakes_[stake].doubled;
+      return doubled != kUnknown ? doubled : add_doubled(stake);
+    }
+    // The stake after a won round below the mark at `deficit` cents under
+    // it, below the stake's recovery_below (the won balance `balance` and
+    // the mark `mark` give the recovery its amounts the first time).
+    std::uint32_t recovered_stake(std::uint32_t stake, std::int64_t deficit, double mark,
+                                  double balance) {
+      const auto at = static_cast<std::size_t>(deficit);
+      if (at < recovered_.size() && recovered_[at] != kUnknown) return recovered_[at];
+      return add_recovered(stake, at, mark, balance);
+    }
+    // The fewest cents of a balance at or above the target.
+    std::int64_t target_cents() const { return target_cents_; }
+    // The greatest common divisor of the cents that the stakes met that
+    // play take from a balance and add to it: every balance of a series
+    // lies a multiple of it from the mark.
+    std::int64_t quantum() const { return quantum_; }
+    // How many times the quantum changed: a walk that meets a change
+    // starts again.
+    std::uint64_t quantum_changes() const { return quantum_changes_; }
+
+   private:
+    std::uint32_t add_doubled(std::uint32_t stake);
+    std::uint32_t add_recovered(std::uint32_t stake, std::size_t deficit, double mark,
+                                double balance);
+    // The fewest cents whose balance (cents / 100.0) is at least `amount`.
+    static std::int64_t cents_from(double amount);
+
+    LiveMoneyRule rule_;
+    double floor_;
+    double target_;
+    std::int64_t target_cents_;
+    std::vector<Stake> stakes_;
+    std::unordered_map<std::uint64_t, std::uint32_t> places_;  // bet_amount's bits -> place
+    std::uint32_t level_two_;
+    std::vector<std::uint32_t> recovered_;  // by the deficit's cents: the stake, or kUnknown
+    std::int64_t quantum_ = 0;
+    std::uint64_t quantum_changes_ = 0;
+  };
+
+  // A state of a series walked in cents, in the bucket of its balance: its
+  // stake's place in CentsRounds and its chance.
+  struct CentsState {
+    std::uint32_t stake;
+    double mass;
+  };
+
+  // AmountSums for the amounts of a series walked in cents, by their
+  // balance's quanta from the lowest of the series (a slot for each): the
+  // same amounts in the same order, each summed in the same order.
+  class QuantaSums {
+   public:
+    void clear();
+    void add(std::vector<std::pair<double, double>>& amounts, std::size_t key, double amount,
+             double chance) {
+      if (!amounts.empty() && amounts.back().first == amount) {
+        amounts.back().second += chance;
+        return;
+      }
+      if (key >= slots_.size()) slots_.resize(std::max(key + 1, 2 * slots_.size()), 0);
+      std::uint32_t& slot = slots_[key];
+      if (slot != 0) {
+        amounts[slot - 1].second += chance;
+        return;
+      }
+      amounts.push_back({amount, chance});
+      slot = static_cast<std::uint32_t>(amounts.size());
+      used_.push_back(key);
+    }
+
+   private:
+    std::vector<std::uint32_t> slots_;  // by key: the place in the amounts, plus one; 0: none
+    std::vector<std::size_t> used_;     // the keys of the slots in use
   };
 
   // Chances summed by amount for one series: each amount once, by rising
@@ -250,11 +378,20 @@ class LiveSeriesWalker {
 
   // One call of solve (live_chain.cc).
   struct Walk;
+  // The walk of solve: false where a walk in cents has to start again.
+  bool walk_series(double mark, bool first, std::uint64_t budget, LiveSeries& result,
+                   std::vector<LiveState>* visited, const FoundSeries& found);
   // Empties `result` and the sums for the series starting at `mark`.
   void start_series(double mark, bool first, LiveSeries& result);
 
   LiveRounds rounds_;
+  CentsRounds cents_rounds_;
+  CentsQueue<CentsState> cents_queues_[2];  // as queues_, for a series walked in cents
+  std::vector<CentsState> cents_balance_;   // the states of one balance
+  QuantaSums end_quanta_;
+  QuantaSums exit_quanta_;
   bool keep_ends_ = true;
+  bool in_cents_ = true;
   std::uint32_t levels_ = std::numeric_limits<std::uint32_t>::max();  // walked at most
   std::size_t exits_before_ = 0;   // of the last series, before they were summed by mark
   Queue queues_[2];                // this level's states and the next level's

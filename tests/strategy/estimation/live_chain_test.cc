@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -347,6 +348,71 @@ TEST(LiveChain, PlaysEachRoundAsTheMoneyPath) {
       }
     }
     EXPECT_EQ(checked, chain.states);
+  }
+}
+
+// Each "Conservative" series walked in whole cents against the same walk
+// in doubles, which plays each round by LiveRounds::round: the same states
+// in the same order and every sum to the last bit.
+TEST(LiveChain, TheWalkInCentsIsTheWalkInDoubles) {
+  using namespace estimation_internal;
+  // The last with the progression factor of 1.2 that a scripting host may
+  // give: stakes of 0.10 and 0.12 move the balances by multiples of 2 cents,
+  // until one of 0.24 (won: 0.29) takes the quantum to 1 cent during the
+  // first series' walk, which starts again.
+  constexpr RuleCase kCases[] = {
+      {0.1, 3, "Conservative", 100, 10, 50, kNoLimit},
+      {0.1, 3, "Conservative", 100, 10, 50, 1.0},
+      {0.07, 4, "Conservative", 50, 6, 30, 0.5},
+      {0.05, 2, "Conservative", 40, 3, 25, 0.8},
+      {0.01, 5, "Conservative", 20, 2.37, 11.11, kNoLimit},
+      {0.1, 3, "Conservative", 20, 4, 60, kNoLimit},  // a loss floor below 0
+      {0.1, 2, "Conservative", 100, 10, kNoLimit, 2.0},
+      {0.01, 1, "Conservative", 5, 0.5, 2.5, kNoLimit},
+  };
+  for (const RuleCase& c : kCases) {
+    SCOPED_TRACE(name_of(c));
+    LiveMoneyRule rule = rule_of(c);
+    if (&c == &kCases[std::size(kCases) - 1]) rule.prog_factor = 1.2;
+    const LiveChain chain = explore_live_chain(rule, {}, {});
+    LiveSeriesWalker in_cents(rule);
+    LiveSeriesWalker in_doubles(rule);
+    in_doubles.walk_in_cents(false);
+    for (const LiveSeries& series : chain.series) {
+      SCOPED_TRACE(series.mark);
+      std::vector<LiveState> cents_states;
+      std::vector<LiveState> double_states;
+      LiveSeries a;
+      LiveSeries b;
+      in_cents.solve(series.mark, series.first, kDefaultLiveMaxStates, a, &cents_states);
+      in_doubles.solve(series.mark, series.first, kDefaultLiveMaxStates, b, &double_states);
+      ASSERT_EQ(cents_states.size(), double_states.size());
+      for (std::size_t i = 0; i < cents_states.size(); ++i) {
+        ASSERT_TRUE(same_bits(cents_states[i].balance, double_states[i].balance)) << i;
+        ASSERT_TRUE(same_bits(cents_states[i].bet_amount, double_states[i].bet_amount)) << i;
+        ASSERT_EQ(cents_states[i].level, double_states[i].level) << i;
+      }
+      EXPECT_EQ(a.states, b.states);
+      for (const auto& [x, y] : {std::pair{a.won, b.won},
+                                 {a.lost, b.lost},
+                                 {a.tied, b.tied},
+                                 {a.table_limit, b.table_limit},
+                                 {a.balance, b.balance},
+                                 {a.rounds, b.rounds},
+                                 {a.staked, b.staked},
+                                 {a.again, b.again},
+                                 {a.largest_stake, b.largest_stake}}) {
+        EXPECT_TRUE(same_bits(x, y)) << x << " against " << y;
+      }
+      EXPECT_EQ(a.largest_level, b.largest_level);
+      for (const auto& [x, y] : {std::pair{&a.ends, &b.ends}, {&a.exits, &b.exits}}) {
+        ASSERT_EQ(x->size(), y->size());
+        for (std::size_t i = 0; i < x->size(); ++i) {
+          EXPECT_TRUE(same_bits((*x)[i].first, (*y)[i].first)) << i;
+          EXPECT_TRUE(same_bits((*x)[i].second, (*y)[i].second)) << i;
+        }
+      }
+    }
   }
 }
 
