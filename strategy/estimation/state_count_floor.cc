@@ -1,7 +1,6 @@
 #include "strategy/estimation/state_count_floor.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +75,15 @@ double series_floor(const std::vector<FloorLevel>& levels, double mark, double r
 // exactly (a state or a new series, by the last bit of the two balances) and
 // what follows it, a balance on the target's cents, and whatever lies beyond
 // kMostCountedLevels or `budget` words of bit-set work.
+// The bits set in x, without a call into the run-time (the builds do not
+// assume the processor's own instruction).
+constexpr std::uint64_t set_bits(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
+  return (x * 0x0101010101010101) >> 56;
+}
+
 class CentsCount {
  public:
   // The work at most, in operations on words (some tens of milliseconds).
@@ -89,14 +97,21 @@ class CentsCount {
   // not apply.
   double count(double stop, double most_series) {
     if (!set_up()) return 0;
-    std::vector<std::uint64_t> reach(static_cast<std::size_t>(positions_), 0);
+    // By level, the marks that a won spin there reaches, by position from
+    // the highest down.
+    reach_.assign(levels_.size(),
+                  std::vector<std::uint64_t>(static_cast<std::size_t>(positions_ / 64 + 1), 0));
     double states = 0;
     double series_counted = 0;
     for (long long j = 0; j < positions_ && series_counted < most_series; ++j) {
-      const std::uint64_t levels = reach[static_cast<std::size_t>(j)];
+      const std::size_t from_top = static_cast<std::size_t>(positions_ - 1 - j);
+      std::uint64_t levels = 0;
+      for (std::size_t l = 0; l < levels_.size(); ++l) {
+        levels |= (reach_[l][from_top / 64] >> (from_top % 64) & 1) << l;
+      }
       if (j > 0 && levels == 0) continue;
       const double twins = j == 0 ? 1 : distinct_marks(j, levels);
-      const double one = series(j, reach);
+      const double one = series(j);
       if (spent_ > kBudget) break;
       states += twins * one;
       ++series_counted;
@@ -187,13 +202,15 @@ class CentsCount {
   }
 
   // The states counted of the series at position j; the marks it leads to
-  // join `reach`, by the level of the won spin.
-  double series(long long j, std::vector<std::uint64_t>& reach) {
+  // join reach_, by the level of the won spin.
+  double series(long long j) {
     const long long mark = start_ + j * unit_;
-    const auto exit_at = [&](long long position, std::size_t l) {
-      if (position < positions_) reach[static_cast<std::size_t>(position)] |= std::uint64_t{1} << l;
+    // The mark at j + net - d, for a deficit d, lies d above the mark at
+    // j + net, counted from the highest down.
+    const auto exits = [&](std::size_t l, std::uint64_t deficits, long long first) {
+      or_at(reach_[l], positions_ - 1 - j - levels_[l].net + first, deficits);
     };
-    exit_at(j + levels_[0].net, 0);
+    exits(0, 1, 0);
     double states = 1;
     previous_.assign(1, 1);  // level 1: the mark itself, deficit 0
     long long previous_width = 1;
@@ -215,23 +232,23 @@ class CentsCount {
       shift_down(won_, level.net);
       const std::size_t offset = static_cast<std::size_t>(positions_ - 1 - j);
       const std::vector<std::uint64_t>& mismatch = mismatch_[l];
-      double count = 0;
+      std::uint64_t count = 0;
       for (std::size_t w = 0; w < words; ++w) {
-        count += std::popcount(reached_[w]);
+        count += set_bits(reached_[w]);
         const std::uint64_t both = arrivals_[w] & won_[w];
-        if (both != 0) count += std::popcount(both & window(mismatch, offset + 64 * w));
+        if (both != 0) {
+          count += set_bits(both & window(mismatch, offset + 64 * w));
+        }
       }
       spent_ += 8.0 * static_cast<double>(words);
-      states += count;
+      states += static_cast<double>(count);
       // A won spin from a deficit below the net passes the mark.
       const long long below = std::min(level.net, width);
       for (std::size_t w = 0; 64 * static_cast<long long>(w) < below; ++w) {
         std::uint64_t bits = reached_[w];
         const long long left = below - 64 * static_cast<long long>(w);
         if (left < 64) bits &= (std::uint64_t{1} << left) - 1;
-        for (; bits != 0; bits &= bits - 1) {
-          exit_at(j + level.net - (64 * static_cast<long long>(w) + std::countr_zero(bits)), l);
-        }
+        if (bits != 0) exits(l, bits, 64 * static_cast<long long>(w));
         spent_ += 2;
       }
       std::swap(previous_, reached_);
@@ -239,6 +256,20 @@ class CentsCount {
       if (count == 0) break;
     }
     return states;
+  }
+
+  // bits |= value << at, within bits' words; the bits of value that fall
+  // below bit 0 are dropped.
+  static void or_at(std::vector<std::uint64_t>& bits, long long at, std::uint64_t value) {
+    if (at < 0) {
+      if (at <= -64) return;
+      value >>= -at;
+      at = 0;
+    }
+    const std::size_t word = static_cast<std::size_t>(at / 64);
+    const unsigned offset = static_cast<unsigned>(at % 64);
+    if (word < bits.size()) bits[word] |= value << offset;
+    if (offset != 0 && word + 1 < bits.size()) bits[word + 1] |= value >> (64 - offset);
   }
 
   static std::uint64_t window(const std::vector<std::uint64_t>& bits, std::size_t bit) {
@@ -268,17 +299,38 @@ class CentsCount {
   static void or_shifted_down(std::vector<std::uint64_t>& bits, long long by) {
     const std::size_t words = static_cast<std::size_t>(by / 64);
     const unsigned offset = static_cast<unsigned>(by % 64);
-    for (std::size_t w = 0; w + words < bits.size(); ++w) {
-      bits[w] |= window(bits, 64 * (w + words) + offset);
+    const std::size_t size = bits.size();
+    if (words >= size) return;
+    std::uint64_t* data = bits.data();
+    if (offset == 0) {
+      for (std::size_t w = 0; w + words < size; ++w) data[w] |= data[w + words];
+      return;
     }
+    for (std::size_t w = 0; w + words + 1 < size; ++w) {
+      data[w] |= (data[w + words] >> offset) | (data[w + words + 1] << (64 - offset));
+    }
+    data[size - 1 - words] |= data[size - 1] >> offset;
   }
 
+  // bits >>= by (lower deficits).
   static void shift_down(std::vector<std::uint64_t>& bits, long long by) {
     const std::size_t words = static_cast<std::size_t>(by / 64);
     const unsigned offset = static_cast<unsigned>(by % 64);
-    for (std::size_t w = 0; w < bits.size(); ++w) {
-      bits[w] = window(bits, 64 * (w + words) + offset);
+    const std::size_t size = bits.size();
+    if (words >= size) {
+      std::fill(bits.begin(), bits.end(), 0);
+      return;
     }
+    std::uint64_t* data = bits.data();
+    if (offset == 0) {
+      for (std::size_t w = 0; w + words < size; ++w) data[w] = data[w + words];
+    } else {
+      for (std::size_t w = 0; w + words + 1 < size; ++w) {
+        data[w] = (data[w + words] >> offset) | (data[w + words + 1] << (64 - offset));
+      }
+      data[size - 1 - words] = data[size - 1] >> offset;
+    }
+    std::fill(bits.begin() + static_cast<std::ptrdiff_t>(size - words), bits.end(), 0);
   }
 
   static void trim(std::vector<std::uint64_t>& bits, long long width) {
@@ -294,6 +346,7 @@ class CentsCount {
   long long positions_ = 0;
   std::vector<Level> levels_;
   std::vector<std::vector<std::uint64_t>> mismatch_;  // by level index, by position
+  std::vector<std::vector<std::uint64_t>> reach_;     // by level index
   std::vector<std::uint64_t> previous_;
   std::vector<std::uint64_t> arrivals_;
   std::vector<std::uint64_t> reached_;
