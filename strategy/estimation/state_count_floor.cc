@@ -1,6 +1,7 @@
 #include "strategy/estimation/state_count_floor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

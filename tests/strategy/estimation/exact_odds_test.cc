@@ -227,14 +227,16 @@ TEST(ExactOdds, ReportsProgressUpToTheLastSeries) {
   EXPECT_EQ(reports.back().states, odds.states);
 }
 
+// Refused by the work: a stake of 0.01 gains nothing on a won spin, so the
+// count before the work falls far short of the states.
 TEST(ExactOdds, RefusesAStateSpaceOverTheLimit) {
-  const ExactOdds full = exact_odds(0.1, 1000, 100, 500);
+  const ExactOdds full = exact_odds(0.001, 20, 2, 5);
   ExactOddsOptions options;
   options.max_states = full.states;
-  EXPECT_EQ(exact_odds(0.1, 1000, 100, 500, options).goal_probability, full.goal_probability);
+  EXPECT_EQ(exact_odds(0.001, 20, 2, 5, options).goal_probability, full.goal_probability);
   options.max_states = full.states / 3;
   try {
-    exact_odds(0.1, 1000, 100, 500, options);
+    exact_odds(0.001, 20, 2, 5, options);
     FAIL() << "no refusal";
   } catch (const std::length_error& error) {
     const std::string message = error.what();
