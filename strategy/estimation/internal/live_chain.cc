@@ -488,36 +488,45 @@ bool counts_by_translation(const LiveMoneyRule& rule) {
 // below the target). So every state of a series, moved up by the gap
 // between two marks, is a state of the higher series, and a later series
 // that starts below the target has at least as many states as every lower
-// one. The lowest is walked to count it, within the share of the limit
-// that each of them may take, and kept as solved.
+// one. The run's own start (whose first stake is not rounded) is walked to
+// count it, and then the lowest later one, within the share of the limit
+// that each later one may take; both are kept as solved.
 //
-// Returns the count (the later series found times the lowest one's states),
-// or nothing where it does not hold.
+// Returns the count (the start's states and the later series found times
+// the lowest one's), or nothing where it does not hold.
 std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
                                                const LiveOddsOptions& options, Exploration& work) {
   if (!counts_by_translation(rule)) return std::nullopt;
   const double target = rule.initial_balance + rule.goal;
+  auto first = work.pending.end();
   auto lowest = work.pending.end();
   std::uint64_t later = 0;
   for (auto it = work.pending.begin(); it != work.pending.end() && it->first < target; ++it) {
-    if (it->second == 0) continue;
-    if (later++ == 0) lowest = it;
+    if (it->second == 0) {
+      first = it;
+    } else if (later++ == 0) {
+      lowest = it;
+    }
   }
-  if (later < 2) return later;
-  const std::uint64_t share = options.max_states / later;
+  if (later < 2 || first == work.pending.end()) return later;
   LiveSeriesWalker walker(rule);
   walker.keep_ends(options.final_balances);
-  LiveSeries series;
-  walker.solve(lowest->first, false, share, series);
-  // Over its share, or the `later` series together over the limit.
-  if (series.over || series.states > share) refuse_too_many_states(options.max_states);
-  work.pending.erase(lowest);
-  work.states += series.states;
-  for (const auto& exit : series.exits) work.add(exit.first);
-  const std::uint64_t count = later * series.states;
-  work.keep(std::move(series));
-  ++work.solved_count;
-  return count;
+  const auto solve = [&](auto it, bool is_first, std::uint64_t budget) {
+    LiveSeries series;
+    walker.solve(it->first, is_first, budget, series);
+    if (series.over || series.states > budget) refuse_too_many_states(options.max_states);
+    work.pending.erase(it);
+    work.states += series.states;
+    for (const auto& exit : series.exits) work.add(exit.first);
+    const std::uint64_t states = series.states;
+    work.keep(std::move(series));
+    ++work.solved_count;
+    return states;
+  };
+  const std::uint64_t start = solve(first, true, options.max_states);
+  // Over its share, or the `later` series together over what the start leaves.
+  const std::uint64_t share = (options.max_states - start) / later;
+  return start + later * solve(lowest, false, share);
 }
 
 void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {
