@@ -488,12 +488,13 @@ bool counts_by_translation(const LiveMoneyRule& rule) {
 // below the target). So every state of a series, moved up by the gap
 // between two marks, is a state of the higher series, and a later series
 // that starts below the target has at least as many states as every lower
-// one. The run's own start (whose first stake is not rounded) is walked to
-// count it, and then the lowest later one, within the share of the limit
-// that each later one may take; both are kept as solved.
+// one. The lowest is walked to count it, within the share of the limit
+// that each of them may take, and where the limit lies near, so is the
+// run's own start (whose first stake is not rounded), within what the
+// later ones leave; each is kept as solved.
 //
-// Returns the count (the start's states and the later series found times
-// the lowest one's), or nothing where it does not hold.
+// Returns the count (the later series found times the lowest one's states,
+// and the start's where walked), or nothing where it does not hold.
 std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
                                                const LiveOddsOptions& options, Exploration& work) {
   if (!counts_by_translation(rule)) return std::nullopt;
@@ -508,7 +509,7 @@ std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
       lowest = it;
     }
   }
-  if (later < 2 || first == work.pending.end()) return later;
+  if (later < 2) return later;
   LiveSeriesWalker walker(rule);
   walker.keep_ends(options.final_balances);
   const auto solve = [&](auto it, bool is_first, std::uint64_t budget) {
@@ -523,10 +524,14 @@ std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
     ++work.solved_count;
     return states;
   };
-  const std::uint64_t start = solve(first, true, options.max_states);
-  // Over its share, or the `later` series together over what the start leaves.
-  const std::uint64_t share = (options.max_states - start) / later;
-  return start + later * solve(lowest, false, share);
+  // Over its share, or the `later` series together over the limit.
+  const std::uint64_t count = later * solve(lowest, false, options.max_states / later);
+  // The start only where the limit lies within an eighth above the count:
+  // further off, walking it here, on the calling thread, would only hold
+  // the work up.
+  const std::uint64_t left = options.max_states - count;
+  const bool near = left < count / 8 && first != work.pending.end();
+  return near ? count + solve(first, true, left) : count;
 }
 
 void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {
