@@ -166,8 +166,13 @@ class CentsCount {
     positions_ = (target_ - 1 - start_) / unit_ + 1;
     const long long top_cents = start_ + (positions_ - 1) * unit_;
     mismatch_.resize(levels_.size());
+    // A state of level l lies at most the stakes of the levels before it
+    // below its mark, and plays there.
+    long long deepest = 0;  // in units
     for (std::size_t l = 1; l < levels_.size(); ++l) {
-      const long long span = (top_cents - levels_[l].threshold) / unit_ + 1;
+      deepest += levels_[l - 1].stake;
+      const long long span =
+          std::min((top_cents - levels_[l].threshold) / unit_, positions_ - 1 + deepest) + 1;
       if (span <= 0) continue;
       spent_ += 8.0 * static_cast<double>(span);
       if (spent_ > kBudget) return false;
