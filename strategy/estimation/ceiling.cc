@@ -36,6 +36,9 @@ constexpr int kMostImprovingSweeps = 1000;
 constexpr long long kMostEvaluationSweeps = 1'000'000;
 // States of one task of an improving sweep.
 constexpr std::int64_t kStatesPerTask = 256;
+// The fewest states of an improving sweep that are shared among the
+// threads: below, waking them, sweep after sweep, costs more than it saves.
+constexpr std::int64_t kStatesToShare = 8 * kStatesPerTask;
 
 // The values V[m * i + r] of one residue r of a modulus m side by side, so
 // that the chances after a won round (forward: V[j + m s] for s = 1, 2, ...)
@@ -315,13 +318,14 @@ class Solver {
     std::vector<ResidueRows*> all_rows;
     for (auto& rows : forward_) all_rows.push_back(rows.second.get());
     for (auto& rows : reversed_) all_rows.push_back(rows.second.get());
+    const auto count = static_cast<std::int64_t>(playable_.size());
+    const bool shared = for_each_ && count >= kStatesToShare;
     const auto fill = [&](std::size_t k) { all_rows[k]->fill(values, slope_); };
-    if (for_each_) {
+    if (shared) {
       for_each_(all_rows.size(), fill);
     } else {
       for (std::size_t k = 0; k < all_rows.size(); ++k) fill(k);
     }
-    const auto count = static_cast<std::int64_t>(playable_.size());
     const auto tasks = static_cast<std::size_t>((count + kStatesPerTask - 1) / kStatesPerTask);
     const auto task = [&](std::size_t t) {
       const std::int64_t from = static_cast<std::int64_t>(t) * kStatesPerTask;
@@ -330,7 +334,7 @@ class Solver {
         improve_state(playable_[static_cast<std::size_t>(p)], policy, improved, next, next_shown);
       }
     };
-    if (for_each_) {
+    if (shared) {
       for_each_(tasks, task);
     } else {
       for (std::size_t t = 0; t < tasks; ++t) task(t);

@@ -31,7 +31,7 @@
 // the marks it leads to, and for every series its mark; the time grows
 // with the whole state count, which `max_states` bounds. Before any of that
 // work, a count that the run's states cannot fall below (state_count_floor,
-// in state_count_floor.h) refuses at once a run far beyond the limit, or one
+// in state_count_floor.h) refuses at once a run beyond the limit, or one
 // whose states are unbounded.
 
 #ifndef ORVANTA_STRATEGY_ESTIMATION_EXACT_ODDS_H_

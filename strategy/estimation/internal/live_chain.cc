@@ -774,35 +774,49 @@ bool counts_by_translation(const LiveMoneyRule& rule) {
 // between two marks, is a state of the higher series, and a later series
 // that starts below the target has at least as many states as every lower
 // one. The lowest is walked to count it, within the share of the limit
-// that each of them may take, and kept as solved.
+// that each of them may take, and where the limit lies near, so is the
+// run's own start (whose first stake is not rounded), within what the
+// later ones leave; each is kept as solved.
 //
-// Returns the count (the later series found times the lowest one's states),
-// or nothing where it does not hold.
+// Returns the count (the later series found times the lowest one's states,
+// and the start's where walked), or nothing where it does not hold.
 std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
                                                const LiveOddsOptions& options, Exploration& work) {
   if (!counts_by_translation(rule)) return std::nullopt;
   const double target = rule.initial_balance + rule.goal;
+  auto first = work.pending.end();
   auto lowest = work.pending.end();
   std::uint64_t later = 0;
   for (auto it = work.pending.begin(); it != work.pending.end() && it->first < target; ++it) {
-    if (it->second == 0) continue;
-    if (later++ == 0) lowest = it;
+    if (it->second == 0) {
+      first = it;
+    } else if (later++ == 0) {
+      lowest = it;
+    }
   }
   if (later < 2) return later;
-  const std::uint64_t share = options.max_states / later;
   LiveSeriesWalker walker(rule);
   walker.keep_ends(options.final_balances);
-  LiveSeries series;
-  walker.solve(lowest->first, false, share, series);
+  const auto solve = [&](auto it, bool is_first, std::uint64_t budget) {
+    LiveSeries series;
+    walker.solve(it->first, is_first, budget, series);
+    if (series.over || series.states > budget) refuse_too_many_states(options.max_states);
+    work.pending.erase(it);
+    work.states += series.states;
+    for (const auto& exit : series.exits) work.add(exit.first);
+    const std::uint64_t states = series.states;
+    work.keep(std::move(series));
+    ++work.solved_count;
+    return states;
+  };
   // Over its share, or the `later` series together over the limit.
-  if (series.over || series.states > share) refuse_too_many_states(options.max_states);
-  work.pending.erase(lowest);
-  work.states += series.states;
-  for (const auto& exit : series.exits) work.add(exit.first);
-  const std::uint64_t count = later * series.states;
-  work.keep(std::move(series));
-  ++work.solved_count;
-  return count;
+  const std::uint64_t count = later * solve(lowest, false, options.max_states / later);
+  // The start only where the limit lies within an eighth above the count:
+  // further off, walking it here, on the calling thread, would only hold
+  // the work up.
+  const std::uint64_t left = options.max_states - count;
+  const bool near = left < count / 8 && first != work.pending.end();
+  return near ? count + solve(first, true, left) : count;
 }
 
 void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {

@@ -227,14 +227,16 @@ TEST(ExactOdds, ReportsProgressUpToTheLastSeries) {
   EXPECT_EQ(reports.back().states, odds.states);
 }
 
+// Refused by the work: a stake of 0.01 gains nothing on a won spin, so the
+// count before the work falls far short of the states.
 TEST(ExactOdds, RefusesAStateSpaceOverTheLimit) {
-  const ExactOdds full = exact_odds(0.1, 1000, 100, 500);
+  const ExactOdds full = exact_odds(0.001, 20, 2, 5);
   ExactOddsOptions options;
   options.max_states = full.states;
-  EXPECT_EQ(exact_odds(0.1, 1000, 100, 500, options).goal_probability, full.goal_probability);
+  EXPECT_EQ(exact_odds(0.001, 20, 2, 5, options).goal_probability, full.goal_probability);
   options.max_states = full.states / 3;
   try {
-    exact_odds(0.1, 1000, 100, 500, options);
+    exact_odds(0.001, 20, 2, 5, options);
     FAIL() << "no refusal";
   } catch (const std::length_error& error) {
     const std::string message = error.what();
@@ -311,6 +313,41 @@ TEST(ExactOdds, CountsNoMoreStatesBeforeTheWorkThanTheWorkFinds) {
     const ExactOdds odds = exact_odds(limits);
     EXPECT_GE(floor, 1);
     EXPECT_LE(floor, static_cast<double>(odds.states));
+  }
+}
+
+// Where every level gains a cent on a won spin, the count before the work
+// is the work's own count, so a limit one state short is refused before any
+// state is explored, and the limit at the count is not refused.
+TEST(ExactOdds, CountsBeforeTheWorkAsManyStatesAsTheWorkFinds) {
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+  };
+  constexpr Case kCases[] = {
+      {"base unit 0.1", 0.1, 100, 10, 50},
+      {"many series", 0.1, 1000, 100, 500},
+      {"base unit 0.01", 0.01, 354.13, 2.3, 50.91},
+      {"base unit 0.03", 0.03, 100, 10, 50},
+      {"base unit 0.07, loss limit above the balance", 0.07, 100, 3, 200},
+      {"base unit 0.13", 0.13, 367.1, 4.8, 177.5},
+      {"base unit 0.25", 0.25, 150.86, 19, 125.31},
+      {"uneven amounts", 0.05, 12.34, 1, 7.77},
+      {"negative balance", 1, -100, 30, 200},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RunLimits limits(c.base_unit, c.initial_balance, c.goal, c.max_loss);
+    const ExactOdds odds = exact_odds(limits);
+    EXPECT_EQ(state_count_floor(limits), static_cast<double>(odds.states));
+    ExactOddsOptions options;
+    options.max_states = odds.states - 1;
+    int reports = 0;
+    EXPECT_THAT([&] { exact_odds(limits, options, [&](const ExactOddsProgress&) { ++reports; }); },
+                ThrowsMessage<TooManyStates>(HasSubstr("counted before the work")));
+    EXPECT_EQ(reports, 0);
+    options.max_states = odds.states;
+    EXPECT_EQ(exact_odds(limits, options).states, odds.states);
   }
 }
 

@@ -202,6 +202,30 @@ TEST(LiveChain, LaterSeriesGrowWithTheirMarkAndTheCountNeverRefusesARunThatFits)
   }
 }
 
+// Where the table's limit caps the stakes, every later series holds as many
+// states as the lowest, and the count before the work (the run's own start,
+// walked, and the later series found times the lowest) is the state count:
+// a limit one short is refused before any progress is reported.
+TEST(LiveChain, CountsTheRunsOwnStartBeforeTheWork) {
+  constexpr RuleCase kRules[] = {
+      {0.1, 3, "Agressive", 1000, 100, 500, 20},
+      {0.1, 3, "Conservative", 1000, 20, 500, 20},
+  };
+  for (const RuleCase& c : kRules) {
+    SCOPED_TRACE(name_of(c));
+    const LiveMoneyRule rule = rule_of(c);
+    const std::uint64_t states = live_odds(rule).states;
+    int reports = 0;
+    LiveOddsOptions options;
+    options.max_states = states - 1;
+    EXPECT_THROW(live_odds(rule, options, [&](const LiveOddsProgress&) { ++reports; }),
+                 TooManyStates);
+    EXPECT_EQ(reports, 0);
+    options.max_states = states;
+    EXPECT_EQ(live_odds(rule, options).states, states);
+  }
+}
+
 // Work that the count before it finds too small to share stays on the
 // calling thread; larger work is spread, with the same answer.
 TEST(LiveChain, SharesOnlyWorkLargeEnoughToShare) {
