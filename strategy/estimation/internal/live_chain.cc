@@ -1,9 +1,9 @@
 #include "strategy/estimation/internal/live_chain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
-#include <atomic>
 #include <limits>
 #include <map>
 #include <memory>
@@ -402,11 +402,11 @@ struct Exploration {
   // (mark, 0, later) of every series found before the work: read without
   // the lock from then on.
   LiveStateIndex found;
-  std::vector<SeriesKey> scouted;   // the series found before the work, by rising start
+  std::vector<SeriesKey> scouted;    // the series found before the work, by rising start
   std::atomic<std::size_t> next{0};  // the next of `scouted` to take up
   // Under the lock: (mark, 0, later) of the series found since.
   LiveStateIndex found_later;
-  std::set<SeriesKey> taken;  // of `pending`, being solved
+  std::set<SeriesKey> taken;                  // of `pending`, being solved
   std::atomic<std::size_t> pending_count{0};  // pending.size(), read without the lock
   std::atomic<std::size_t> busy{0};           // series being solved, or a task about to take one
   std::atomic<bool> stop{false};              // refused, or a task failed
@@ -882,9 +882,9 @@ void report_progress(Exploration& work, const LiveOddsProgressFn& progress) {
   const std::uint64_t states = work.states.load();
   work.reported = states;
   const std::uint64_t solved = work.solved_count.load();
-  const std::size_t waiting =
-      work.scouted.size() - std::min(work.next.load(), work.scouted.size()) +
-      work.pending_count.load();
+  const std::size_t waiting = work.scouted.size() -
+                              std::min(work.next.load(), work.scouted.size()) +
+                              work.pending_count.load();
   StopOnUnwind stop_on_throw(work, 0);
   progress({states, solved, solved + work.busy.load() + waiting});
   stop_on_throw.disarm();
@@ -934,8 +934,7 @@ bool solve_claim(const LiveOddsOptions& options, Exploration& work, LiveSeriesWa
   StopOnUnwind stop_on_unwind(work, 1);
   const auto [mark, later] = claim.key;
   const std::uint64_t states_before = work.states.load();
-  const std::uint64_t budget =
-      options.max_states - std::min(options.max_states, states_before);
+  const std::uint64_t budget = options.max_states - std::min(options.max_states, states_before);
   auto series = std::make_unique<LiveSeries>();
   marks.fresh.clear();
   walker.solve(mark, later == 0, budget, *series, nullptr, found);
