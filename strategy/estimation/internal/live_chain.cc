@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -424,8 +425,18 @@ struct Exploration {
   // null: every series is kept in `solved`.
   LiveChainSums* sums = nullptr;
   // Of `scouted`, each solved series once it is solved, owned until passed
-  // on (sums only).
+  // on (then `passed_on()`) or kept.
   std::vector<std::atomic<LiveSeries*>> slots;
+  std::atomic<std::size_t> solved_below{0};  // of `scouted`, every one below is solved
+  // Of `scouted`, those below were given to a second task that solves them
+  // too (help_lowest).
+  std::atomic<std::size_t> helped{0};
+  // Of `scouted`, when each was taken up, in nanoseconds from `begun`.
+  std::vector<std::atomic<std::int64_t>> taken_at;
+  std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+  // The time the series solved took, in nanoseconds, and how many.
+  std::atomic<std::int64_t> solving_ns{0};
+  std::atomic<std::int64_t> solves{0};
   // Under the lock: the series of `pending` solved, their chance not known
   // yet.
   std::map<SeriesKey, LiveSeries> ready;
@@ -438,14 +449,23 @@ struct Exploration {
   Exploration(const Exploration&) = delete;
   Exploration& operator=(const Exploration&) = delete;
   ~Exploration() {
-    for (auto& slot : slots) delete slot.load();
+    for (auto& slot : slots) {
+      if (slot.load() != passed_on()) delete slot.load();
+    }
   }
 
   // Before the work: the series found so far are taken up from `scouted`.
   void freeze() {
     scouted.assign(pending.begin(), pending.end());
     pending.clear();
-    if (sums != nullptr) slots = std::vector<std::atomic<LiveSeries*>>(scouted.size());
+    slots = std::vector<std::atomic<LiveSeries*>>(scouted.size());
+    taken_at = std::vector<std::atomic<std::int64_t>>(scouted.size());
+  }
+
+  std::int64_t now() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                begun)
+        .count();
   }
 
   void wake() {
@@ -490,9 +510,20 @@ struct Exploration {
   bool all_taken() const { return next.load() >= scouted.size() && pending_count.load() == 0; }
 
   // Of `scouted`, the first not yet solved from `from` on (sums only).
-  std::size_t first_unsolved(std::size_t from) const {
+  std::size_t first_unsolved(std::size_t from) {
+    std::size_t below = solved_below.load();
+    from = std::max(from, below);
     while (from < slots.size() && slots[from].load(std::memory_order_acquire) != nullptr) ++from;
+    while (below < from && !solved_below.compare_exchange_weak(below, from)) {
+    }
     return from;
+  }
+
+  // What a slot of `scouted` holds once its series is passed on: never a
+  // series.
+  static LiveSeries* passed_on() {
+    static LiveSeries none;
+    return &none;
   }
 
   // Under the lock: the least start of the series not yet solved, from
@@ -592,9 +623,12 @@ std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
   return count;
 }
 
+// The most series of `scouted` passed on between two makings of room.
+constexpr std::size_t kPassedAtOnce = 64;
+
 bool Exploration::pass_on_known() {
   const std::size_t from = passed.load();
-  const std::size_t to = first_unsolved(from);
+  const std::size_t to = std::min(first_unsolved(from), from + kPassedAtOnce);
   std::vector<LiveSeries> later;  // of `ready`, below the lowest start not solved
   {
     std::lock_guard lock(mutex);
@@ -616,9 +650,9 @@ bool Exploration::pass_on_known() {
     for (; other != later.end() && SeriesKey{other->mark, other->first ? 0 : 1} < key; ++other) {
       pass(*other);
     }
-    std::unique_ptr<LiveSeries> series(slots[i].exchange(nullptr));
-    // Marked as passed on: a slot of `scouted` below `passed` is never
-    // looked at again.
+    // Marked as passed on, where a second solver of the series finds it
+    // taken.
+    std::unique_ptr<LiveSeries> series(slots[i].exchange(passed_on()));
     pass(*series);
   }
   for (; other != later.end(); ++other) pass(*other);
@@ -823,6 +857,10 @@ struct Claim {
 };
 constexpr std::size_t kLater = std::numeric_limits<std::size_t>::max();
 
+// The longest a task sleeps before it looks at the work again, in
+// nanoseconds, where the lowest series is not due yet (help_lowest).
+constexpr std::int64_t kLongestWait = 1'000'000;
+
 void release_busy(Exploration& work) {
   if (work.busy.fetch_sub(1) == 1) work.wake();  // the tasks that wait for the last one
 }
@@ -842,6 +880,7 @@ std::optional<Claim> take_lowest(Exploration& work) {
   std::size_t expected = first;
   if (first < work.scouted.size() && work.scouted[first] == lowest &&
       work.next.compare_exchange_strong(expected, first + 1)) {
+    work.taken_at[first].store(work.now(), std::memory_order_relaxed);
     return Claim{lowest, first};
   }
   return std::nullopt;
@@ -870,11 +909,41 @@ std::optional<Claim> take_series(Exploration& work) {
     }
     if (work.next.load() < work.scouted.size()) {
       const std::size_t at = work.next.fetch_add(1);
-      if (at < work.scouted.size()) return Claim{work.scouted[at], at};
+      if (at < work.scouted.size()) {
+        work.taken_at[at].store(work.now(), std::memory_order_relaxed);
+        return Claim{work.scouted[at], at};
+      }
     }
   }
   release_busy(work);
   return std::nullopt;
+}
+
+// Where no series may be taken up: the lowest series of work.scouted not
+// yet solved, taken up a second time, where it was taken up and not handed
+// over in twice the time a series takes (its task set aside by the
+// system, most likely, while the others wait for it); else, in `wait`, how
+// long until then. Each series is given a second solver once at most; the
+// two solve the same, and the first to hand it over counts.
+std::optional<Claim> help_lowest(Exploration& work, std::int64_t& wait) {
+  constexpr std::int64_t kLeeway = 20'000;  // ns
+  wait = 0;
+  const std::size_t lowest = work.first_unsolved(0);
+  if (lowest >= work.scouted.size() || lowest >= work.next.load()) return std::nullopt;
+  const std::int64_t solves = work.solves.load();
+  const std::int64_t due = work.taken_at[lowest].load(std::memory_order_relaxed) + kLeeway +
+                           (solves == 0 ? 0 : 2 * work.solving_ns.load() / solves);
+  const std::int64_t now = work.now();
+  if (now < due) {
+    wait = due - now;
+    return std::nullopt;
+  }
+  std::size_t helped = work.helped.load();
+  do {
+    if (helped > lowest) return std::nullopt;
+  } while (!work.helped.compare_exchange_weak(helped, lowest + 1));
+  work.busy.fetch_add(1);
+  return Claim{work.scouted[lowest], lowest};
 }
 
 // Tells `progress` how far the work has come.
@@ -924,6 +993,21 @@ struct FreshMarks {
   }
 };
 
+// Hands the series of work.scouted at `slot` over, unless another solver
+// of it did first.
+bool hand_over(Exploration& work, std::size_t slot, std::unique_ptr<LiveSeries>& series) {
+  // Counted before the series can be passed on, which takes it off.
+  const std::size_t bytes = Exploration::bytes_of(*series);
+  work.ready_bytes += bytes;
+  LiveSeries* none = nullptr;
+  if (work.slots[slot].compare_exchange_strong(none, series.get())) {
+    series.release();
+    return true;
+  }
+  work.ready_bytes -= bytes;
+  return false;
+}
+
 // Solves the series of `claim` and hands it over: its later series found
 // first, so that none below the lowest series not yet solved is ever
 // found after it. False where the states pass the limit, which refuses
@@ -937,25 +1021,35 @@ bool solve_claim(const LiveOddsOptions& options, Exploration& work, LiveSeriesWa
   const std::uint64_t budget = options.max_states - std::min(options.max_states, states_before);
   auto series = std::make_unique<LiveSeries>();
   marks.fresh.clear();
+  const std::int64_t begun = work.now();
   walker.solve(mark, later == 0, budget, *series, nullptr, found);
+  work.solving_ns += work.now() - begun;
+  ++work.solves;
   marks.keep(work, series->exits);
-  const std::uint64_t states = work.states.fetch_add(series->states) + series->states;
-  if (series->over || states > options.max_states) {
+  // Held until passed on, or for good: without the room it grew by.
+  series->exits.shrink_to_fit();
+  series->ends.shrink_to_fit();
+  marks.pass_on(work);
+  const std::uint64_t walked = series->states;
+  const bool over = series->over;
+  if (claim.slot != kLater && !hand_over(work, claim.slot, series)) {
+    // The other solver of the series handed the same over first.
+    stop_on_unwind.disarm();
+    release_busy(work);
+    return true;
+  }
+  // A series handed over past the limit is never passed on: the chain is
+  // refused once the tasks are done.
+  const std::uint64_t states = work.states.fetch_add(walked) + walked;
+  if (over || states > options.max_states) {
     work.refused = true;
     work.stop = true;
     return false;  // stop_on_unwind lets the others go
   }
   ++work.solved_count;
-  // Held until passed on, or for good: without the room it grew by.
-  series->exits.shrink_to_fit();
-  series->ends.shrink_to_fit();
-  marks.pass_on(work);
-  if (work.sums == nullptr) {
+  if (claim.slot == kLater && work.sums == nullptr) {
     done.push_back(std::move(*series));
-  } else if (claim.slot != kLater) {
-    work.ready_bytes += Exploration::bytes_of(*series);
-    work.slots[claim.slot].store(series.release(), std::memory_order_release);
-  } else {
+  } else if (claim.slot == kLater) {
     std::lock_guard lock(work.mutex);
     work.taken.erase(claim.key);
     work.keep(std::move(*series));
@@ -982,10 +1076,17 @@ void explore_task(const LiveMoneyRule& rule, const LiveOddsOptions& options, boo
     // Read before looking for work: a change after it ends the wait.
     const std::uint32_t seen = work.changes.load();
     if (work.stop) break;
-    const std::optional<Claim> claim = take_series(work);
+    std::optional<Claim> claim = take_series(work);
+    std::int64_t wait = 0;
+    if (!claim) claim = help_lowest(work, wait);
     if (!claim) {
       if (work.all_taken() && work.busy.load() == 0) break;
-      work.changes.wait(seen);
+      if (wait > 0) {
+        // Until the lowest series is due, unless the work changes.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(wait, kLongestWait)));
+      } else {
+        work.changes.wait(seen);
+      }
       continue;
     }
     if (!walker) {
@@ -1046,6 +1147,13 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
   work.pass_on();
   if (sums != nullptr && (!work.ready.empty() || work.passed.load() != work.scouted.size())) {
     throw std::logic_error("live odds: a series whose chance of starting is not known");
+  }
+  if (sums == nullptr) {
+    for (auto& slot : work.slots) {
+      const std::unique_ptr<LiveSeries> series(slot.exchange(nullptr));
+      if (!series) throw std::logic_error("live odds: a series found and never solved");
+      work.solved.push_back(std::move(*series));
+    }
   }
   const std::uint64_t solved = work.solved_count.load();
   if (progress) progress({work.states.load(), solved, solved});
