@@ -1236,6 +1236,29 @@ double& LiveChainSums::final_at(double balance) {
   return odds_.final_balances[index].chance;
 }
 
+void LiveChainSums::pass_exits(std::span<const std::pair<double, double>> exits, double chance) {
+  // By rising mark, so that their cents lie between those of the first and
+  // the last: where both are held densely, so is every one, and the cents
+  // of each are rounded without a call (llround's where a mark lies half a
+  // cent off, which no mark of whole cents does).
+  const double first = exits.empty() ? 0 : exits.front().first;
+  const double last = exits.empty() ? 0 : exits.back().first;
+  if (exits.empty() || !(std::fabs(first) < 1e13) || !(std::fabs(last) < 1e13) ||
+      std::llround(first * 100) < low_cents_ ||
+      std::llround(last * 100) - low_cents_ >= (1LL << 21)) {
+    for (const auto& [mark, exit] : exits) reached_later(mark) += chance * exit;
+    return;
+  }
+  reached_later(last);  // the room for the last, and so for every one
+  const double low = static_cast<double>(low_cents_);
+  for (const auto& [mark, exit] : exits) {
+    const double cents = mark * 100;
+    double whole = (cents + money_internal::kRoundingMagic) - money_internal::kRoundingMagic;
+    if (std::fabs(cents - whole) == 0.5) whole = static_cast<double>(std::llround(cents));
+    by_cents_[static_cast<std::size_t>(whole - low)] += chance * exit;
+  }
+}
+
 void LiveChainSums::add(const LiveSeries& series) {
   // Every pass through the series but the last returns to its start.
   const double chance =
@@ -1248,7 +1271,7 @@ void LiveChainSums::add(const LiveSeries& series) {
   odds_.expected_rounds += chance * series.rounds;
   odds_.expected_staked += chance * series.staked;
   for (const auto& [balance, end] : series.ends) final_at(balance) += chance * end;
-  for (const auto& [mark, exit] : series.exits) reached_later(mark) += chance * exit;
+  pass_exits(series.exits, chance);
   if (series.largest_stake > odds_.largest_stake) {
     odds_.largest_stake = series.largest_stake;
     odds_.largest_level = series.largest_level;

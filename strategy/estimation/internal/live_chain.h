@@ -300,6 +300,8 @@ class LiveChainSums {
  private:
   // Where the chance of starting the later series at `mark` is summed.
   double& reached_later(double mark);
+  // Adds `chance` times each exit's to the later series it leads to.
+  void pass_exits(std::span<const std::pair<double, double>> exits, double chance);
   // Where the chance of ending at `balance` is summed.
   double& final_at(double balance);
 
