@@ -409,8 +409,11 @@ struct Exploration {
   LiveStateIndex found_later;
   std::set<SeriesKey> taken;                  // of `pending`, being solved
   std::atomic<std::size_t> pending_count{0};  // pending.size(), read without the lock
-  std::atomic<std::size_t> busy{0};           // series being solved, or a task about to take one
-  std::atomic<bool> stop{false};              // refused, or a task failed
+  // pending.size() + taken.size() + ready.size(), during the work: whether
+  // the series passed on must be looked at under the lock.
+  std::atomic<std::size_t> later_open{0};
+  std::atomic<std::size_t> busy{0};  // series being solved, or a task about to take one
+  std::atomic<bool> stop{false};     // refused, or a task failed
   std::atomic<bool> refused{false};
   std::atomic<std::uint64_t> states{0};  // of the series solved
   std::atomic<std::size_t> solved_count{0};
@@ -460,6 +463,7 @@ struct Exploration {
     pending.clear();
     slots = std::vector<std::atomic<LiveSeries*>>(scouted.size());
     taken_at = std::vector<std::atomic<std::int64_t>>(scouted.size());
+    count_open();
   }
 
   std::int64_t now() const {
@@ -467,6 +471,9 @@ struct Exploration {
                                                                 begun)
         .count();
   }
+
+  // Under the lock (or before the work).
+  void count_open() { later_open.store(pending.size() + taken.size() + ready.size()); }
 
   void wake() {
     changes.fetch_add(1);
@@ -485,6 +492,7 @@ struct Exploration {
     if (!found_later.insert({amount_bits(mark), 0, 1}, 0).second) return false;
     pending.insert({mark, 1});
     pending_count.store(pending.size());
+    count_open();
     return true;
   }
 
@@ -497,6 +505,7 @@ struct Exploration {
       const SeriesKey key{series.mark, series.first ? 0 : 1};
       ready_bytes += bytes_of(series);
       ready.emplace(key, std::move(series));
+      count_open();
     }
   }
 
@@ -628,14 +637,27 @@ constexpr std::size_t kPassedAtOnce = 64;
 
 bool Exploration::pass_on_known() {
   const std::size_t from = passed.load();
-  const std::size_t to = std::min(first_unsolved(from), from + kPassedAtOnce);
+  std::size_t to = std::min(first_unsolved(from), from + kPassedAtOnce);
   std::vector<LiveSeries> later;  // of `ready`, below the lowest start not solved
-  {
+  // Where no series found during the work waits, is being solved or is
+  // solved, none can be found below the first of `scouted` not solved
+  // (its finder would be one of those, or lie below it): the lock is not
+  // needed.
+  if (later_open.load() != 0) {
     std::lock_guard lock(mutex);
+    // Not beyond the lowest of those not yet solved either.
+    SeriesKey open = kAfterEvery;
+    if (!pending.empty()) open = std::min(open, *pending.begin());
+    if (!taken.empty()) open = std::min(open, *taken.begin());
+    to = static_cast<std::size_t>(
+        std::lower_bound(scouted.begin() + static_cast<std::ptrdiff_t>(from),
+                         scouted.begin() + static_cast<std::ptrdiff_t>(to), open) -
+        scouted.begin());
     const auto known = ready.lower_bound(lowest_unsolved(to));
     later.reserve(static_cast<std::size_t>(std::distance(ready.begin(), known)));
     for (auto it = ready.begin(); it != known; ++it) later.push_back(std::move(it->second));
     ready.erase(ready.begin(), known);
+    count_open();
   }
   if (from == to && later.empty()) return false;
   // Both by rising start: merged into one order.
@@ -875,6 +897,7 @@ std::optional<Claim> take_lowest(Exploration& work) {
     work.pending.erase(work.pending.begin());
     work.pending_count.store(work.pending.size());
     work.taken.insert(lowest);
+    work.count_open();
     return Claim{lowest, kLater};
   }
   std::size_t expected = first;
@@ -904,6 +927,7 @@ std::optional<Claim> take_series(Exploration& work) {
         work.pending.erase(work.pending.begin());
         work.pending_count.store(work.pending.size());
         if (work.sums != nullptr) work.taken.insert(key);
+        work.count_open();
         return Claim{key, kLater};
       }
     }
@@ -1052,7 +1076,7 @@ bool solve_claim(const LiveOddsOptions& options, Exploration& work, LiveSeriesWa
   } else if (claim.slot == kLater) {
     std::lock_guard lock(work.mutex);
     work.taken.erase(claim.key);
-    work.keep(std::move(*series));
+    work.keep(std::move(*series));  // counts the open ones
   }
   ++work.told;
   stop_on_unwind.disarm();
