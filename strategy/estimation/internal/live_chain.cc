@@ -1081,7 +1081,12 @@ bool solve_claim(const LiveOddsOptions& options, Exploration& work, LiveSeriesWa
   ++work.told;
   stop_on_unwind.disarm();
   release_busy(work);
-  work.pass_on();
+  // Only the lowest series of `scouted` not yet solved, or one found during
+  // the work, lets more series be passed on: above it the task that solves
+  // that one passes this one on.
+  if (claim.slot == kLater || work.first_unsolved(work.passed.load()) > claim.slot) {
+    work.pass_on();
+  }
   return true;
 }
 
