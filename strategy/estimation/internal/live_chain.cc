@@ -909,26 +909,39 @@ std::optional<Claim> take_lowest(Exploration& work) {
   return std::nullopt;
 }
 
+// The most series found during the work that a task takes up at once.
+constexpr std::size_t kLaterAtOnce = 16;
+
 // Takes up the lowest series waiting, counted as busy: the next of
 // work.scouted without the lock, unless one found during the work lies
 // below it.
-std::optional<Claim> take_series(Exploration& work) {
+std::optional<Claim> take_series(Exploration& work, std::vector<SeriesKey>& later) {
   work.busy.fetch_add(1);
+  later.clear();
   if (!work.has_room()) {
     std::lock_guard lock(work.mutex);
-    if (const std::optional<Claim> claim = take_lowest(work)) return claim;
+    const std::optional<Claim> claim = take_lowest(work);
+    if (claim && claim->slot == kLater) later.push_back(claim->key);
+    if (claim) return claim;
   } else {
     if (work.pending_count.load() > 0) {
       std::lock_guard lock(work.mutex);
       const std::size_t next = work.next.load();
       if (!work.pending.empty() &&
           (next >= work.scouted.size() || *work.pending.begin() < work.scouted[next])) {
-        const SeriesKey key = *work.pending.begin();
-        work.pending.erase(work.pending.begin());
+        // Several at once where many wait (most play no round: those at or
+        // above the target), so that the lock is taken once for them.
+        const std::size_t batch =
+            std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kLaterAtOnce);
+        while (later.size() < batch && !work.pending.empty()) {
+          later.push_back(*work.pending.begin());
+          work.pending.erase(work.pending.begin());
+          if (work.sums != nullptr) work.taken.insert(later.back());
+        }
         work.pending_count.store(work.pending.size());
-        if (work.sums != nullptr) work.taken.insert(key);
         work.count_open();
-        return Claim{key, kLater};
+        work.busy += later.size() - 1;
+        return Claim{later.front(), kLater};
       }
     }
     if (work.next.load() < work.scouted.size()) {
@@ -1032,13 +1045,13 @@ bool hand_over(Exploration& work, std::size_t slot, std::unique_ptr<LiveSeries>&
   return false;
 }
 
-// Solves the series of `claim` and hands it over: its later series found
-// first, so that none below the lowest series not yet solved is ever
-// found after it. False where the states pass the limit, which refuses
-// the chain. `done`: the series this task keeps, where none is passed on.
+// Solves the series of `claim`, one of work.scouted, and hands it over:
+// its later series found first, so that none below the lowest series not
+// yet solved is ever found after it. False where the states pass the
+// limit, which refuses the chain.
 bool solve_claim(const LiveOddsOptions& options, Exploration& work, LiveSeriesWalker& walker,
-                 const LiveSeriesWalker::FoundSeries& found, const Claim& claim, FreshMarks& marks,
-                 std::vector<LiveSeries>& done) {
+                 const LiveSeriesWalker::FoundSeries& found, const Claim& claim,
+                 FreshMarks& marks) {
   StopOnUnwind stop_on_unwind(work, 1);
   const auto [mark, later] = claim.key;
   const std::uint64_t states_before = work.states.load();
@@ -1056,7 +1069,7 @@ bool solve_claim(const LiveOddsOptions& options, Exploration& work, LiveSeriesWa
   marks.pass_on(work);
   const std::uint64_t walked = series->states;
   const bool over = series->over;
-  if (claim.slot != kLater && !hand_over(work, claim.slot, series)) {
+  if (!hand_over(work, claim.slot, series)) {
     // The other solver of the series handed the same over first.
     stop_on_unwind.disarm();
     release_busy(work);
@@ -1071,22 +1084,58 @@ bool solve_claim(const LiveOddsOptions& options, Exploration& work, LiveSeriesWa
     return false;  // stop_on_unwind lets the others go
   }
   ++work.solved_count;
-  if (claim.slot == kLater && work.sums == nullptr) {
-    done.push_back(std::move(*series));
-  } else if (claim.slot == kLater) {
-    std::lock_guard lock(work.mutex);
-    work.taken.erase(claim.key);
-    work.keep(std::move(*series));  // counts the open ones
-  }
   ++work.told;
   stop_on_unwind.disarm();
   release_busy(work);
-  // Only the lowest series of `scouted` not yet solved, or one found during
-  // the work, lets more series be passed on: above it the task that solves
-  // that one passes this one on.
-  if (claim.slot == kLater || work.first_unsolved(work.passed.load()) > claim.slot) {
-    work.pass_on();
+  // Only the lowest series of `scouted` not yet solved lets more series be
+  // passed on: above it the task that solves that one passes this one on.
+  if (work.first_unsolved(work.passed.load()) > claim.slot) work.pass_on();
+  return true;
+}
+
+// The same for the series found during the work that a task took up
+// (`later`), handed over together under the lock; `done`: the series this
+// task keeps, where none is passed on.
+bool solve_later(const LiveOddsOptions& options, Exploration& work, LiveSeriesWalker& walker,
+                 const LiveSeriesWalker::FoundSeries& found, std::span<const SeriesKey> later,
+                 FreshMarks& marks, std::vector<LiveSeries>& done) {
+  StopOnUnwind stop_on_unwind(work, later.size());
+  std::vector<LiveSeries> solved(later.size());
+  std::uint64_t walked = 0;
+  bool over = false;
+  marks.fresh.clear();
+  for (std::size_t i = 0; i < later.size() && !over; ++i) {
+    const std::uint64_t counted = work.states.load() + walked;
+    const std::uint64_t budget = options.max_states - std::min(options.max_states, counted);
+    walker.solve(later[i].first, later[i].second == 0, budget, solved[i], nullptr, found);
+    marks.keep(work, solved[i].exits);
+    solved[i].exits.shrink_to_fit();
+    solved[i].ends.shrink_to_fit();
+    walked += solved[i].states;
+    over = solved[i].over;
   }
+  marks.pass_on(work);
+  const std::uint64_t states = work.states.fetch_add(walked) + walked;
+  if (over || states > options.max_states) {
+    work.refused = true;
+    work.stop = true;
+    return false;  // stop_on_unwind lets the others go
+  }
+  work.solved_count += later.size();
+  if (work.sums == nullptr) {
+    done.insert(done.end(), std::make_move_iterator(solved.begin()),
+                std::make_move_iterator(solved.end()));
+  } else {
+    std::lock_guard lock(work.mutex);
+    for (std::size_t i = 0; i < later.size(); ++i) {
+      work.taken.erase(later[i]);
+      work.keep(std::move(solved[i]));  // counts the open ones
+    }
+  }
+  ++work.told;
+  stop_on_unwind.disarm();
+  if (work.busy.fetch_sub(later.size()) == later.size()) work.wake();
+  work.pass_on();
   return true;
 }
 
@@ -1100,12 +1149,13 @@ void explore_task(const LiveMoneyRule& rule, const LiveOddsOptions& options, boo
   const LiveSeriesWalker::FoundSeries found =
       [&](std::span<const std::pair<double, double>> exits) { marks.pass_on_now(work, exits); };
   std::vector<LiveSeries> done;  // by this task, to keep
+  std::vector<SeriesKey> later;  // the series found during the work taken up
   const bool reports = progress && std::this_thread::get_id() == caller;
   for (;;) {
     // Read before looking for work: a change after it ends the wait.
     const std::uint32_t seen = work.changes.load();
     if (work.stop) break;
-    std::optional<Claim> claim = take_series(work);
+    std::optional<Claim> claim = take_series(work, later);
     std::int64_t wait = 0;
     if (!claim) claim = help_lowest(work, wait);
     if (!claim) {
@@ -1135,8 +1185,10 @@ void explore_task(const LiveMoneyRule& rule, const LiveOddsOptions& options, boo
     }
     // Alone, the task takes the later series up only once this one is
     // done: their marks are passed once each, sorted.
-    if (!solve_claim(options, work, *walker, shared ? found : LiveSeriesWalker::FoundSeries{},
-                     *claim, marks, done)) {
+    const LiveSeriesWalker::FoundSeries& on_found =
+        shared ? found : LiveSeriesWalker::FoundSeries{};
+    if (claim->slot == kLater ? !solve_later(options, work, *walker, on_found, later, marks, done)
+                              : !solve_claim(options, work, *walker, on_found, *claim, marks)) {
       break;
     }
     if (reports && work.states.load() - work.reported >= kStatesPerReport) {
