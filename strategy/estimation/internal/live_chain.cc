@@ -394,7 +394,7 @@ constexpr SeriesKey kAfterEvery{HUGE_VAL, 2};
 // slot of their own; only the series that the later levels of a walk find
 // go through the lock (`pending`, `taken`, `ready`). A task waits on no
 // lock that another may hold while the system has set it aside, but for
-// those: what it waits for is work, or room (see may_take).
+// those: what it waits for is work, or room (see take_lowest).
 struct Exploration {
   std::mutex mutex;
   // Before the work, every series found; then, under the lock, those found
@@ -518,7 +518,7 @@ struct Exploration {
   // Whether every series was taken up.
   bool all_taken() const { return next.load() >= scouted.size() && pending_count.load() == 0; }
 
-  // Of `scouted`, the first not yet solved from `from` on (sums only).
+  // Of `scouted`, the first not yet solved from `from` on.
   std::size_t first_unsolved(std::size_t from) {
     std::size_t below = solved_below.load();
     from = std::max(from, below);
