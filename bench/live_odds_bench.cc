@@ -129,7 +129,9 @@ BENCHMARK(BM_ChainPerState)
 // cores: the speed-up is the ratio of the two rows of a chain. Arguments:
 // the chain (0 the described one at 10000/1000/5000, 1 the live rule's
 // "Agressive" at 10000/1000/5000, 2 its "Conservative" at 10000/100/5000;
-// base unit 0.1, prog 3, 200 per street) and the threads (0: all cores).
+// base unit 0.1, prog 3, 200 per street) and the threads (0: all cores);
+// the "Agressive" chain, the one most sensitive to a loaded machine, also
+// on 2, 4 and 8 threads.
 void BM_ChainsOnThreads(benchmark::State& state) {
   using namespace orvanta;
   parallel::ThreadPool pool(static_cast<unsigned>(state.range(1)));
@@ -166,6 +168,7 @@ void BM_ChainsOnThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainsOnThreads)
     ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->ArgsProduct({{1}, {2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,8 +1,10 @@
 #include "strategy/estimation/internal/live_chain.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
-#include <condition_variable>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -665,44 +667,130 @@ namespace {
 // starting may hold before the tasks wait for the lowest start.
 constexpr std::size_t kReadyBytes = std::size_t{16} << 20;
 
+// (mark, later) of a series: the run's own start first among equals.
+using SeriesKey = std::pair<double, int>;
+
+constexpr SeriesKey kAfterEvery{HUGE_VAL, 2};
+
 // The work of explore_live_chain, shared by the tasks that take it up.
+//
+// The series found before the work (`scouted`, by rising start) are taken
+// up in that order without the lock, one at a time, and handed over in a
+// slot of their own; only the series that the later levels of a walk find
+// go through the lock (`pending`, `taken`, `ready`). A task waits on no
+// lock that another may hold while the system has set it aside, but for
+// those: what it waits for is work, or room (see take_lowest).
 struct Exploration {
   std::mutex mutex;
-  std::condition_variable wake;
-  std::set<std::pair<double, int>> pending;  // (mark, later): the run's own start first
-  LiveStateIndex found;                      // (mark, 0, later) of every series found
-  std::size_t busy = 0;                      // series being solved
-  bool stop = false;                         // refused, or a task failed
-  bool refused = false;
-  std::uint64_t states = 0;  // of the series solved
-  std::uint64_t reported = 0;
-  std::size_t solved_count = 0;
-  std::vector<LiveSeries> solved;  // filled as each task ends, unless passed on
-  std::vector<std::unique_ptr<LiveSeriesWalker>> spare;
+  // Before the work, every series found; then, under the lock, those found
+  // since.
+  std::set<SeriesKey> pending;
+  // (mark, 0, later) of every series found before the work: read without
+  // the lock from then on.
+  LiveStateIndex found;
+  std::vector<SeriesKey> scouted;    // the series found before the work, by rising start
+  std::atomic<std::size_t> next{0};  // the next of `scouted` to take up
+  // Under the lock: (mark, 0, later) of the series found since.
+  LiveStateIndex found_later;
+  std::set<SeriesKey> taken;                  // of `pending`, being solved
+  std::atomic<std::size_t> pending_count{0};  // pending.size(), read without the lock
+  // pending.size() + taken.size() + ready.size(), during the work: whether
+  // the series passed on must be looked at under the lock.
+  std::atomic<std::size_t> later_open{0};
+  std::atomic<std::size_t> busy{0};  // series being solved, or a task about to take one
+  std::atomic<bool> stop{false};     // refused, or a task failed
+  std::atomic<bool> refused{false};
+  std::atomic<std::uint64_t> states{0};  // of the series solved
+  std::atomic<std::size_t> solved_count{0};
+  std::uint64_t reported = 0;  // on the calling thread
+  // Changed (and its waiters woken) whenever a series is found, the last
+  // busy task is done, room is made, or the work stops.
+  std::atomic<std::uint32_t> changes{0};
+  std::vector<LiveSeries> solved;  // under the lock, filled as each task ends, unless passed on
+  std::vector<std::unique_ptr<LiveSeriesWalker>> spare;  // under the lock
 
   // Where the series are passed on as soon as their chance is known, else
   // null: every series is kept in `solved`.
   LiveChainSums* sums = nullptr;
-  std::set<std::pair<double, int>> taken;  // (mark, later) of the series being solved
-  // Solved, their chance not known yet, by (mark, later).
-  std::map<std::pair<double, int>, LiveSeries> ready;
-  std::vector<LiveSeries> passing;  // to pass on, by rising start
-  bool passing_on = false;          // a task passes `passing` on
-  std::size_t ready_bytes = 0;      // the ends and exits of `ready` and `passing`
+  // Of `scouted`, each solved series once it is solved, owned until passed
+  // on (then `passed_on()`) or kept.
+  std::vector<std::atomic<LiveSeries*>> slots;
+  std::atomic<std::size_t> solved_below{0};  // of `scouted`, every one below is solved
+  // Of `scouted`, those below were given to a second task that solves them
+  // too (help_lowest).
+  std::atomic<std::size_t> helped{0};
+  // Of `scouted`, when each was taken up, in nanoseconds from `begun`.
+  std::vector<std::atomic<std::int64_t>> taken_at;
+  std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+  // The time the series solved took, in nanoseconds, and how many.
+  std::atomic<std::int64_t> solving_ns{0};
+  std::atomic<std::int64_t> solves{0};
+  // Under the lock: the series of `pending` solved, their chance not known
+  // yet.
+  std::map<SeriesKey, LiveSeries> ready;
+  std::atomic<std::size_t> ready_bytes{0};  // the ends and exits of the series not passed on
+  std::atomic<bool> passing{false};         // a task passes series on
+  std::atomic<std::uint64_t> told{0};       // series solved and handed over, counted
+  std::atomic<std::size_t> passed{0};       // of `scouted`, passed on (by the passing task)
 
-  // Under the lock.
+  Exploration() = default;
+  Exploration(const Exploration&) = delete;
+  Exploration& operator=(const Exploration&) = delete;
+  ~Exploration() {
+    for (auto& slot : slots) {
+      if (slot.load() != passed_on()) delete slot.load();
+    }
+  }
+
+  // Before the work: the series found so far are taken up from `scouted`.
+  void freeze() {
+    scouted.assign(pending.begin(), pending.end());
+    pending.clear();
+    slots = std::vector<std::atomic<LiveSeries*>>(scouted.size());
+    taken_at = std::vector<std::atomic<std::int64_t>>(scouted.size());
+    count_open();
+  }
+
+  std::int64_t now() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                begun)
+        .count();
+  }
+
+  // Under the lock (or before the work).
+  void count_open() { later_open.store(pending.size() + taken.size() + ready.size()); }
+
+  void wake() {
+    changes.fetch_add(1);
+    changes.notify_all();
+  }
+
+  // Before the work alone, or under the lock: a series found.
   void add(double mark) {
     if (found.insert({amount_bits(mark), 0, 1}, 0).second) pending.insert({mark, 1});
   }
 
-  // Under the lock: a series solved (by a task that ends, for `solved`).
+  // Under the lock, during the work: a series found by a walk. Whether it
+  // was new.
+  bool add_later(double mark) {
+    if (found.find({amount_bits(mark), 0, 1}) != LiveStateIndex::kNone) return false;
+    if (!found_later.insert({amount_bits(mark), 0, 1}, 0).second) return false;
+    pending.insert({mark, 1});
+    pending_count.store(pending.size());
+    count_open();
+    return true;
+  }
+
+  // Before the work alone, or under the lock: a series of `pending` solved
+  // (by a task that ends, for `solved`).
   void keep(LiveSeries&& series) {
     if (sums == nullptr) {
       solved.push_back(std::move(series));
     } else {
-      const std::pair<double, int> key{series.mark, series.first ? 0 : 1};
+      const SeriesKey key{series.mark, series.first ? 0 : 1};
       ready_bytes += bytes_of(series);
       ready.emplace(key, std::move(series));
+      count_open();
     }
   }
 
@@ -710,22 +798,47 @@ struct Exploration {
     return (series.ends.capacity() + series.exits.capacity()) * sizeof(std::pair<double, double>);
   }
 
-  // Under the lock: whether a task may take up the next series. Where the
-  // series solved and waiting for their chance hold kReadyBytes, only the
-  // lowest start, which the others wait for, is taken up until they are
-  // passed on: what the chain holds at once stays bounded however the
-  // threads run.
-  bool may_take() const {
-    if (pending.empty()) return false;
-    if (sums == nullptr || ready_bytes < kReadyBytes) return true;
-    return taken.empty() || *pending.begin() < *taken.begin();
+  bool has_room() const { return sums == nullptr || ready_bytes.load() < kReadyBytes; }
+
+  // Whether every series was taken up.
+  bool all_taken() const { return next.load() >= scouted.size() && pending_count.load() == 0; }
+
+  // Of `scouted`, the first not yet solved from `from` on.
+  std::size_t first_unsolved(std::size_t from) {
+    std::size_t below = solved_below.load();
+    from = std::max(from, below);
+    while (from < slots.size() && slots[from].load(std::memory_order_acquire) != nullptr) ++from;
+    while (below < from && !solved_below.compare_exchange_weak(below, from)) {
+    }
+    return from;
   }
 
-  // Under `lock`: passes on every series ready below the lowest start that
-  // waits or is being solved, whose chance is then known (a series leads
-  // only to later ones at or above its own start). One task at a time does
-  // it, the lock released meanwhile; the others leave theirs to it.
-  void pass_on(std::unique_lock<std::mutex>& lock);
+  // What a slot of `scouted` holds once its series is passed on: never a
+  // series.
+  static LiveSeries* passed_on() {
+    static LiveSeries none;
+    return &none;
+  }
+
+  // Under the lock: the least start of the series not yet solved, from
+  // `first` (first_unsolved) of `scouted`; every series found from here on
+  // starts above it (a series leads only to later ones above its own
+  // start).
+  SeriesKey lowest_unsolved(std::size_t first) const {
+    SeriesKey lowest = first < scouted.size() ? scouted[first] : kAfterEvery;
+    if (!pending.empty()) lowest = std::min(lowest, *pending.begin());
+    if (!taken.empty()) lowest = std::min(lowest, *taken.begin());
+    return lowest;
+  }
+
+  // Passes on every series solved below the lowest start not yet solved,
+  // whose chance is then known, by rising start: one task at a time does
+  // it, the others leave theirs to it and go on. The lock is taken only to
+  // look at the series found during the work.
+  void pass_on();
+
+  // One pass of pass_on; whether it passed any series on.
+  bool pass_on_known();
 };
 
 // Stops the other tasks when a task leaves by an exception (from a walk,
@@ -736,10 +849,9 @@ class StopOnUnwind {
   StopOnUnwind(Exploration& work, std::size_t busy) : work_(work), busy_(busy) {}
   ~StopOnUnwind() {
     if (!armed_) return;
-    std::lock_guard lock(work_.mutex);
     work_.stop = true;
     work_.busy -= busy_;
-    work_.wake.notify_all();
+    work_.wake();
   }
   StopOnUnwind(const StopOnUnwind&) = delete;
   StopOnUnwind& operator=(const StopOnUnwind&) = delete;
@@ -819,34 +931,71 @@ std::optional<std::uint64_t> count_before_work(const LiveMoneyRule& rule,
   return near ? count + solve(first, true, left) : count;
 }
 
-void Exploration::pass_on(std::unique_lock<std::mutex>& lock) {
-  if (sums == nullptr || ready.empty()) return;
-  std::pair<double, int> lowest{HUGE_VAL, 2};
-  if (!pending.empty()) lowest = std::min(lowest, *pending.begin());
-  if (!taken.empty()) lowest = std::min(lowest, *taken.begin());
-  const auto known = ready.lower_bound(lowest);
-  for (auto it = ready.begin(); it != known; ++it) passing.push_back(std::move(it->second));
-  ready.erase(ready.begin(), known);
-  if (passing_on) return;
-  passing_on = true;
-  StopOnUnwind stop_on_throw(*this, 0);
-  std::vector<LiveSeries> now;
-  while (!passing.empty()) {
-    now.clear();
-    now.swap(passing);
-    lock.unlock();
-    std::size_t passed = 0;
-    for (const LiveSeries& series : now) {
-      sums->add(series);
-      passed += bytes_of(series);
-    }
-    now.clear();
-    lock.lock();
-    ready_bytes -= passed;
-    wake.notify_all();  // the tasks that wait for room
+// The most series of `scouted` passed on between two makings of room.
+constexpr std::size_t kPassedAtOnce = 64;
+
+bool Exploration::pass_on_known() {
+  const std::size_t from = passed.load();
+  std::size_t to = std::min(first_unsolved(from), from + kPassedAtOnce);
+  std::vector<LiveSeries> later;  // of `ready`, below the lowest start not solved
+  // Where no series found during the work waits, is being solved or is
+  // solved, none can be found below the first of `scouted` not solved
+  // (its finder would be one of those, or lie below it): the lock is not
+  // needed.
+  if (later_open.load() != 0) {
+    std::lock_guard lock(mutex);
+    // Not beyond the lowest of those not yet solved either.
+    SeriesKey open = kAfterEvery;
+    if (!pending.empty()) open = std::min(open, *pending.begin());
+    if (!taken.empty()) open = std::min(open, *taken.begin());
+    to = static_cast<std::size_t>(
+        std::lower_bound(scouted.begin() + static_cast<std::ptrdiff_t>(from),
+                         scouted.begin() + static_cast<std::ptrdiff_t>(to), open) -
+        scouted.begin());
+    const auto known = ready.lower_bound(lowest_unsolved(to));
+    later.reserve(static_cast<std::size_t>(std::distance(ready.begin(), known)));
+    for (auto it = ready.begin(); it != known; ++it) later.push_back(std::move(it->second));
+    ready.erase(ready.begin(), known);
+    count_open();
   }
-  stop_on_throw.disarm();
-  passing_on = false;
+  if (from == to && later.empty()) return false;
+  // Both by rising start: merged into one order.
+  std::size_t bytes = 0;
+  auto other = later.begin();
+  const auto pass = [&](const LiveSeries& series) {
+    sums->add(series);
+    bytes += bytes_of(series);
+  };
+  for (std::size_t i = from; i < to; ++i) {
+    const SeriesKey key = scouted[i];
+    for (; other != later.end() && SeriesKey{other->mark, other->first ? 0 : 1} < key; ++other) {
+      pass(*other);
+    }
+    // Marked as passed on, where a second solver of the series finds it
+    // taken.
+    std::unique_ptr<LiveSeries> series(slots[i].exchange(passed_on()));
+    pass(*series);
+  }
+  for (; other != later.end(); ++other) pass(*other);
+  passed.store(to);
+  ready_bytes -= bytes;
+  wake();  // the tasks that wait for room
+  return true;
+}
+
+void Exploration::pass_on() {
+  if (sums == nullptr) return;
+  for (;;) {
+    if (passing.exchange(true)) return;  // the task passing on sees what this one told
+    StopOnUnwind stop_on_throw(*this, 0);
+    const std::uint64_t seen = told.load();
+    while (pass_on_known()) {
+    }
+    stop_on_throw.disarm();
+    passing.store(false);
+    // A series told while this task passed on, and left to it.
+    if (told.load() == seen) return;
+  }
 }
 
 // How many tasks take the work up: the most threads that can help. Tasks
@@ -858,9 +1007,6 @@ constexpr std::size_t kTasks = 64;
 // "Conservative" recovery costs about four times as much.
 constexpr std::uint64_t kStatesToShare = 400'000;
 constexpr std::uint64_t kConservativeStatesToShare = 100'000;
-
-// The most series a task takes up at once.
-constexpr std::size_t kBatch = 16;
 
 // The scouting ahead of the work (scout_series): the most series it finds,
 // and the most states it walks in each.
@@ -1030,162 +1176,331 @@ void LiveSeriesWalker::Queue::take_least(std::vector<Weighed>& out) {
 
 namespace {
 
-// The work of explore_live_chain and live_chain_odds: the series solved
-// in work.solved, or passed on to `sums` when given.
-// Takes the next series from `pending` under the lock: several at once
-// where many wait, so that the lock is taken once for all of them.
-void take_batch(Exploration& work, std::vector<std::pair<double, int>>& taken) {
-  const std::size_t batch =
-      work.may_take() ? std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kBatch) : 1;
-  taken.clear();
-  while (taken.size() < batch) {
-    taken.push_back(*work.pending.begin());
+// A series that a task has taken up: of work.scouted (at `slot`) or of
+// work.pending (kLater).
+struct Claim {
+  SeriesKey key;
+  std::size_t slot;
+};
+constexpr std::size_t kLater = std::numeric_limits<std::size_t>::max();
+
+// The longest a task sleeps before it looks at the work again, in
+// nanoseconds, where the lowest series is not due yet (help_lowest).
+constexpr std::int64_t kLongestWait = 1'000'000;
+
+void release_busy(Exploration& work) {
+  if (work.busy.fetch_sub(1) == 1) work.wake();  // the tasks that wait for the last one
+}
+
+// Under the lock, where the series solved and waiting hold kReadyBytes:
+// only the lowest series not yet solved, which the others wait for, may be
+// taken up.
+std::optional<Claim> take_lowest(Exploration& work) {
+  const std::size_t first = work.first_unsolved(work.passed.load());
+  const SeriesKey lowest = work.lowest_unsolved(first);
+  if (!work.pending.empty() && *work.pending.begin() == lowest) {
     work.pending.erase(work.pending.begin());
-    if (work.sums != nullptr) work.taken.insert(taken.back());
+    work.pending_count.store(work.pending.size());
+    work.taken.insert(lowest);
+    work.count_open();
+    return Claim{lowest, kLater};
   }
-  work.busy += taken.size();
+  std::size_t expected = first;
+  if (first < work.scouted.size() && work.scouted[first] == lowest &&
+      work.next.compare_exchange_strong(expected, first + 1)) {
+    work.taken_at[first].store(work.now(), std::memory_order_relaxed);
+    return Claim{lowest, first};
+  }
+  return std::nullopt;
 }
 
-// Tells the work, under the lock, of the series of `taken` solved since
-// the last told (`told` of them) up to `k`; false where they pass the
-// limit, which refuses the chain.
-bool tell_solved(Exploration& work, std::uint64_t max_states, std::unique_lock<std::mutex>& lock,
-                 const std::vector<std::pair<double, int>>& taken, std::size_t told, std::size_t k,
-                 bool over, std::uint64_t states, std::vector<double>& fresh,
-                 std::vector<LiveSeries>& solved, std::vector<LiveSeries>& done) {
-  work.busy -= k + 1 - told;
-  work.wake.notify_all();
-  if (over || work.states + states > max_states) {
-    work.refused = work.stop = true;
-    return false;
-  }
-  work.states += states;
-  work.solved_count += k + 1 - told;
-  // Those that `found` was not given yet, and on the calling thread alone
-  // all of them.
-  for (const double later_mark : fresh) work.add(later_mark);
-  fresh.clear();
-  if (work.sums != nullptr) {
-    for (std::size_t i = told; i <= k; ++i) work.taken.erase(taken[i]);
-    for (LiveSeries& one : solved) work.keep(std::move(one));
-    solved.clear();
-    work.pass_on(lock);
+// The most series found during the work that a task takes up at once.
+constexpr std::size_t kLaterAtOnce = 16;
+
+// Takes up the lowest series waiting, counted as busy: the next of
+// work.scouted without the lock, unless one found during the work lies
+// below it.
+std::optional<Claim> take_series(Exploration& work, std::vector<SeriesKey>& later) {
+  work.busy.fetch_add(1);
+  later.clear();
+  if (!work.has_room()) {
+    std::lock_guard lock(work.mutex);
+    const std::optional<Claim> claim = take_lowest(work);
+    if (claim && claim->slot == kLater) later.push_back(claim->key);
+    if (claim) return claim;
   } else {
-    done.insert(done.end(), std::make_move_iterator(solved.begin()),
-                std::make_move_iterator(solved.end()));
-    solved.clear();
+    if (work.pending_count.load() > 0) {
+      std::lock_guard lock(work.mutex);
+      const std::size_t next = work.next.load();
+      if (!work.pending.empty() &&
+          (next >= work.scouted.size() || *work.pending.begin() < work.scouted[next])) {
+        // Several at once where many wait (most play no round: those at or
+        // above the target), so that the lock is taken once for them.
+        const std::size_t batch =
+            std::clamp<std::size_t>(work.pending.size() / kTasks, 1, kLaterAtOnce);
+        while (later.size() < batch && !work.pending.empty()) {
+          later.push_back(*work.pending.begin());
+          work.pending.erase(work.pending.begin());
+          if (work.sums != nullptr) work.taken.insert(later.back());
+        }
+        work.pending_count.store(work.pending.size());
+        work.count_open();
+        work.busy += later.size() - 1;
+        return Claim{later.front(), kLater};
+      }
+    }
+    if (work.next.load() < work.scouted.size()) {
+      const std::size_t at = work.next.fetch_add(1);
+      if (at < work.scouted.size()) {
+        work.taken_at[at].store(work.now(), std::memory_order_relaxed);
+        return Claim{work.scouted[at], at};
+      }
+    }
   }
-  return true;
+  release_busy(work);
+  return std::nullopt;
 }
 
-// Tells `progress` how far the work has come, outside the lock.
-void report_progress(Exploration& work, std::unique_lock<std::mutex>& lock,
-                     const LiveOddsProgressFn& progress) {
-  work.reported = work.states;
-  const LiveOddsProgress report{work.states, work.solved_count,
-                                work.solved_count + work.busy + work.pending.size()};
-  lock.unlock();
+// Where no series may be taken up: the lowest series of work.scouted not
+// yet solved, taken up a second time, where it was taken up and not handed
+// over in twice the time a series takes (its task set aside by the
+// system, most likely, while the others wait for it); else, in `wait`, how
+// long until then. Each series is given a second solver once at most; the
+// two solve the same, and the first to hand it over counts.
+std::optional<Claim> help_lowest(Exploration& work, std::int64_t& wait) {
+  constexpr std::int64_t kLeeway = 20'000;  // ns
+  wait = 0;
+  const std::size_t lowest = work.first_unsolved(0);
+  if (lowest >= work.scouted.size() || lowest >= work.next.load()) return std::nullopt;
+  const std::int64_t solves = work.solves.load();
+  const std::int64_t due = work.taken_at[lowest].load(std::memory_order_relaxed) + kLeeway +
+                           (solves == 0 ? 0 : 2 * work.solving_ns.load() / solves);
+  const std::int64_t now = work.now();
+  if (now < due) {
+    wait = due - now;
+    return std::nullopt;
+  }
+  std::size_t helped = work.helped.load();
+  do {
+    if (helped > lowest) return std::nullopt;
+  } while (!work.helped.compare_exchange_weak(helped, lowest + 1));
+  work.busy.fetch_add(1);
+  return Claim{work.scouted[lowest], lowest};
+}
+
+// Tells `progress` how far the work has come.
+void report_progress(Exploration& work, const LiveOddsProgressFn& progress) {
+  const std::uint64_t states = work.states.load();
+  work.reported = states;
+  const std::uint64_t solved = work.solved_count.load();
+  const std::size_t waiting = work.scouted.size() -
+                              std::min(work.next.load(), work.scouted.size()) +
+                              work.pending_count.load();
   StopOnUnwind stop_on_throw(work, 0);
-  progress(report);
+  progress({states, solved, solved + work.busy.load() + waiting});
   stop_on_throw.disarm();
-  lock.lock();
 }
 
 // The marks of later series that one task has found: most exits of a
-// series were found by the series before it, and are told apart here
-// without the lock.
+// series were found before the work or by the series before it, and are
+// told apart here without the lock.
 struct FreshMarks {
   LiveStateIndex passed;  // the marks this task has passed on
   std::vector<double> fresh;
 
-  void keep(std::span<const std::pair<double, double>> exits) {
+  void keep(const Exploration& work, std::span<const std::pair<double, double>> exits) {
     for (const auto& exit : exits) {
-      if (passed.insert({amount_bits(exit.first), 0, 1}, 0).second) fresh.push_back(exit.first);
+      const LiveKey key{amount_bits(exit.first), 0, 1};
+      if (work.found.find(key) != LiveStateIndex::kNone) continue;
+      if (passed.insert(key, 0).second) fresh.push_back(exit.first);
     }
+  }
+  // Passes the marks kept since `from` on, under the lock where there are
+  // any, and forgets them.
+  void pass_on(Exploration& work, std::size_t from = 0) {
+    if (fresh.size() == from) return;
+    bool added = false;
+    {
+      std::lock_guard lock(work.mutex);
+      for (std::size_t i = from; i < fresh.size(); ++i) added |= work.add_later(fresh[i]);
+    }
+    fresh.resize(from);
+    if (added) work.wake();
   }
   // Passes the marks found by the levels solved so far on at once.
   void pass_on_now(Exploration& work, std::span<const std::pair<double, double>> exits) {
     const std::size_t earlier = fresh.size();
-    keep(exits);
-    if (fresh.size() == earlier) return;
-    std::lock_guard lock(work.mutex);
-    for (std::size_t i = earlier; i < fresh.size(); ++i) work.add(fresh[i]);
-    fresh.resize(earlier);
-    work.wake.notify_all();
+    keep(work, exits);
+    pass_on(work, earlier);
   }
 };
 
-// One task of the exploration: takes series from `pending` until none is
-// left or the work stops, solves them and tells the work; `progress` is
-// told on the calling thread (`caller`) alone.
+// Hands the series of work.scouted at `slot` over, unless another solver
+// of it did first.
+bool hand_over(Exploration& work, std::size_t slot, std::unique_ptr<LiveSeries>& series) {
+  // Counted before the series can be passed on, which takes it off.
+  const std::size_t bytes = Exploration::bytes_of(*series);
+  work.ready_bytes += bytes;
+  LiveSeries* none = nullptr;
+  if (work.slots[slot].compare_exchange_strong(none, series.get())) {
+    series.release();
+    return true;
+  }
+  work.ready_bytes -= bytes;
+  return false;
+}
+
+// Solves the series of `claim`, one of work.scouted, and hands it over:
+// its later series found first, so that none below the lowest series not
+// yet solved is ever found after it. False where the states pass the
+// limit, which refuses the chain.
+bool solve_claim(const LiveOddsOptions& options, Exploration& work, LiveSeriesWalker& walker,
+                 const LiveSeriesWalker::FoundSeries& found, const Claim& claim,
+                 FreshMarks& marks) {
+  StopOnUnwind stop_on_unwind(work, 1);
+  const auto [mark, later] = claim.key;
+  const std::uint64_t states_before = work.states.load();
+  const std::uint64_t budget = options.max_states - std::min(options.max_states, states_before);
+  auto series = std::make_unique<LiveSeries>();
+  marks.fresh.clear();
+  const std::int64_t begun = work.now();
+  walker.solve(mark, later == 0, budget, *series, nullptr, found);
+  work.solving_ns += work.now() - begun;
+  ++work.solves;
+  marks.keep(work, series->exits);
+  // Held until passed on, or for good: without the room it grew by.
+  series->exits.shrink_to_fit();
+  series->ends.shrink_to_fit();
+  marks.pass_on(work);
+  const std::uint64_t walked = series->states;
+  const bool over = series->over;
+  if (!hand_over(work, claim.slot, series)) {
+    // The other solver of the series handed the same over first.
+    stop_on_unwind.disarm();
+    release_busy(work);
+    return true;
+  }
+  // A series handed over past the limit is never passed on: the chain is
+  // refused once the tasks are done.
+  const std::uint64_t states = work.states.fetch_add(walked) + walked;
+  if (over || states > options.max_states) {
+    work.refused = true;
+    work.stop = true;
+    return false;  // stop_on_unwind lets the others go
+  }
+  ++work.solved_count;
+  ++work.told;
+  stop_on_unwind.disarm();
+  release_busy(work);
+  // Only the lowest series of `scouted` not yet solved lets more series be
+  // passed on: above it the task that solves that one passes this one on.
+  if (work.first_unsolved(work.passed.load()) > claim.slot) work.pass_on();
+  return true;
+}
+
+// The same for the series found during the work that a task took up
+// (`later`), handed over together under the lock; `done`: the series this
+// task keeps, where none is passed on.
+bool solve_later(const LiveOddsOptions& options, Exploration& work, LiveSeriesWalker& walker,
+                 const LiveSeriesWalker::FoundSeries& found, std::span<const SeriesKey> later,
+                 FreshMarks& marks, std::vector<LiveSeries>& done) {
+  StopOnUnwind stop_on_unwind(work, later.size());
+  std::vector<LiveSeries> solved(later.size());
+  std::uint64_t walked = 0;
+  bool over = false;
+  marks.fresh.clear();
+  for (std::size_t i = 0; i < later.size() && !over; ++i) {
+    const std::uint64_t counted = work.states.load() + walked;
+    const std::uint64_t budget = options.max_states - std::min(options.max_states, counted);
+    walker.solve(later[i].first, later[i].second == 0, budget, solved[i], nullptr, found);
+    marks.keep(work, solved[i].exits);
+    solved[i].exits.shrink_to_fit();
+    solved[i].ends.shrink_to_fit();
+    walked += solved[i].states;
+    over = solved[i].over;
+  }
+  marks.pass_on(work);
+  const std::uint64_t states = work.states.fetch_add(walked) + walked;
+  if (over || states > options.max_states) {
+    work.refused = true;
+    work.stop = true;
+    return false;  // stop_on_unwind lets the others go
+  }
+  work.solved_count += later.size();
+  if (work.sums == nullptr) {
+    done.insert(done.end(), std::make_move_iterator(solved.begin()),
+                std::make_move_iterator(solved.end()));
+  } else {
+    std::lock_guard lock(work.mutex);
+    for (std::size_t i = 0; i < later.size(); ++i) {
+      work.taken.erase(later[i]);
+      work.keep(std::move(solved[i]));  // counts the open ones
+    }
+  }
+  ++work.told;
+  stop_on_unwind.disarm();
+  if (work.busy.fetch_sub(later.size()) == later.size()) work.wake();
+  work.pass_on();
+  return true;
+}
+
+// One task of the exploration: takes series up until none is left or the
+// work stops, solves them and hands them over; `progress` is told on the
+// calling thread (`caller`) alone.
 void explore_task(const LiveMoneyRule& rule, const LiveOddsOptions& options, bool shared,
                   const LiveOddsProgressFn& progress, std::thread::id caller, Exploration& work) {
   std::unique_ptr<LiveSeriesWalker> walker;
   FreshMarks marks;
   const LiveSeriesWalker::FoundSeries found =
       [&](std::span<const std::pair<double, double>> exits) { marks.pass_on_now(work, exits); };
-  std::vector<std::pair<double, int>> taken;
-  std::vector<LiveSeries> solved;  // of the batch, not yet told
-  std::vector<LiveSeries> done;    // by this task, to keep
-  std::unique_lock lock(work.mutex);
+  std::vector<LiveSeries> done;  // by this task, to keep
+  std::vector<SeriesKey> later;  // the series found during the work taken up
+  const bool reports = progress && std::this_thread::get_id() == caller;
   for (;;) {
-    work.wake.wait(lock, [&] { return work.stop || work.may_take() || work.busy == 0; });
-    if (work.stop || work.pending.empty()) break;
-    take_batch(work, taken);
-    std::uint64_t budget = options.max_states - work.states;
-    if (!walker && !work.spare.empty()) {
-      walker = std::move(work.spare.back());
-      work.spare.pop_back();
-    }
-    lock.unlock();
-    if (!walker) {
-      StopOnUnwind stop_on_unwind(work, taken.size());
-      walker = std::make_unique<LiveSeriesWalker>(rule);
-      walker->keep_ends(options.final_balances);
-      stop_on_unwind.disarm();
-    }
-    marks.fresh.clear();
-    std::uint64_t states = 0;  // of the series solved and not yet told
-    std::size_t told = 0;      // series of `taken` told
-    bool refused = false;
-    for (std::size_t k = 0; k < taken.size(); ++k) {
-      const auto [mark, later] = taken[k];
-      StopOnUnwind stop_on_unwind(work, taken.size() - told);
-      LiveSeries series;
-      // Alone, the task takes the later series up only once this one is
-      // done: their marks are passed once each, sorted.
-      walker->solve(mark, later == 0, budget, series, nullptr,
-                    shared ? found : LiveSeriesWalker::FoundSeries{});
-      marks.keep(series.exits);
-      states += series.states;
-      budget -= std::min(budget, series.states);
-      const bool over = series.over;
-      // Held until passed on, or for good: without the room it grew by.
-      series.exits.shrink_to_fit();
-      series.ends.shrink_to_fit();
-      solved.push_back(std::move(series));
-      stop_on_unwind.disarm();
-      // The series solved are told at the end of the batch, and where they
-      // are passed on also before it when the lock is free: the chances of
-      // the later series wait for the lowest ones.
-      const bool last = over || k + 1 == taken.size();
-      if (!last && !(work.sums != nullptr && lock.try_lock())) continue;
-      if (last) lock.lock();
-      if (!tell_solved(work, options.max_states, lock, taken, told, k, over, states, marks.fresh,
-                       solved, done)) {
-        refused = true;
-        break;
+    // Read before looking for work: a change after it ends the wait.
+    const std::uint32_t seen = work.changes.load();
+    if (work.stop) break;
+    std::optional<Claim> claim = take_series(work, later);
+    std::int64_t wait = 0;
+    if (!claim) claim = help_lowest(work, wait);
+    if (!claim) {
+      if (work.all_taken() && work.busy.load() == 0) break;
+      if (wait > 0) {
+        // Until the lowest series is due, unless the work changes.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(wait, kLongestWait)));
+      } else {
+        work.changes.wait(seen);
       }
-      states = 0;
-      told = k + 1;
-      if (!last) lock.unlock();
+      continue;
     }
-    if (refused) break;
-    if (progress && std::this_thread::get_id() == caller &&
-        work.states - work.reported >= kStatesPerReport) {
-      report_progress(work, lock, progress);
+    if (!walker) {
+      StopOnUnwind stop_on_unwind(work, 1);
+      {
+        std::lock_guard lock(work.mutex);
+        if (!work.spare.empty()) {
+          walker = std::move(work.spare.back());
+          work.spare.pop_back();
+        }
+      }
+      if (!walker) {
+        walker = std::make_unique<LiveSeriesWalker>(rule);
+        walker->keep_ends(options.final_balances);
+      }
+      stop_on_unwind.disarm();
+    }
+    // Alone, the task takes the later series up only once this one is
+    // done: their marks are passed once each, sorted.
+    const LiveSeriesWalker::FoundSeries& on_found =
+        shared ? found : LiveSeriesWalker::FoundSeries{};
+    if (claim->slot == kLater ? !solve_later(options, work, *walker, on_found, later, marks, done)
+                              : !solve_claim(options, work, *walker, on_found, *claim, marks)) {
+      break;
+    }
+    if (reports && work.states.load() - work.reported >= kStatesPerReport) {
+      report_progress(work, progress);
     }
   }
+  std::lock_guard lock(work.mutex);
   for (LiveSeries& series : done) work.keep(std::move(series));
   if (walker) work.spare.push_back(std::move(walker));
 }
@@ -1204,6 +1519,7 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
   const ForEachIndex& for_each = count && *count < shared_from && !options.share_small_work
                                      ? ForEachIndex{}
                                      : options.for_each;
+  work.freeze();
   const std::thread::id caller = std::this_thread::get_id();
   const auto task = [&](std::size_t) {
     explore_task(rule, options, static_cast<bool>(for_each), progress, caller, work);
@@ -1214,12 +1530,19 @@ void explore(const LiveMoneyRule& rule, const LiveOddsOptions& options,
     task(0);
   }
   if (work.refused) refuse_too_many_states(options.max_states);
-  std::unique_lock lock(work.mutex);
-  work.pass_on(lock);
-  if (!work.ready.empty()) {
+  work.pass_on();
+  if (sums != nullptr && (!work.ready.empty() || work.passed.load() != work.scouted.size())) {
     throw std::logic_error("live odds: a series whose chance of starting is not known");
   }
-  if (progress) progress({work.states, work.solved_count, work.solved_count});
+  if (sums == nullptr) {
+    for (auto& slot : work.slots) {
+      const std::unique_ptr<LiveSeries> series(slot.exchange(nullptr));
+      if (!series) throw std::logic_error("live odds: a series found and never solved");
+      work.solved.push_back(std::move(*series));
+    }
+  }
+  const std::uint64_t solved = work.solved_count.load();
+  if (progress) progress({work.states.load(), solved, solved});
 }
 
 }  // namespace
@@ -1299,6 +1622,29 @@ double& LiveChainSums::final_at(double balance) {
   return odds_.final_balances[index].chance;
 }
 
+void LiveChainSums::pass_exits(std::span<const std::pair<double, double>> exits, double chance) {
+  // By rising mark, so that their cents lie between those of the first and
+  // the last: where both are held densely, so is every one, and the cents
+  // of each are rounded without a call (llround's where a mark lies half a
+  // cent off, which no mark of whole cents does).
+  const double first = exits.empty() ? 0 : exits.front().first;
+  const double last = exits.empty() ? 0 : exits.back().first;
+  if (exits.empty() || !(std::fabs(first) < 1e13) || !(std::fabs(last) < 1e13) ||
+      std::llround(first * 100) < low_cents_ ||
+      std::llround(last * 100) - low_cents_ >= (1LL << 21)) {
+    for (const auto& [mark, exit] : exits) reached_later(mark) += chance * exit;
+    return;
+  }
+  reached_later(last);  // the room for the last, and so for every one
+  const double low = static_cast<double>(low_cents_);
+  for (const auto& [mark, exit] : exits) {
+    const double cents = mark * 100;
+    double whole = (cents + money_internal::kRoundingMagic) - money_internal::kRoundingMagic;
+    if (std::fabs(cents - whole) == 0.5) whole = static_cast<double>(std::llround(cents));
+    by_cents_[static_cast<std::size_t>(whole - low)] += chance * exit;
+  }
+}
+
 void LiveChainSums::add(const LiveSeries& series) {
   // Every pass through the series but the last returns to its start.
   const double chance =
@@ -1311,7 +1657,7 @@ void LiveChainSums::add(const LiveSeries& series) {
   odds_.expected_rounds += chance * series.rounds;
   odds_.expected_staked += chance * series.staked;
   for (const auto& [balance, end] : series.ends) final_at(balance) += chance * end;
-  for (const auto& [mark, exit] : series.exits) reached_later(mark) += chance * exit;
+  pass_exits(series.exits, chance);
   if (series.largest_stake > odds_.largest_stake) {
     odds_.largest_stake = series.largest_stake;
     odds_.largest_level = series.largest_level;

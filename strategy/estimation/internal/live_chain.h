@@ -16,9 +16,13 @@
 // on the threads of options.for_each: a series is taken up as soon as a
 // level of another one finds it, since with the "Conservative" recovery a
 // series mostly leads to the next few marks only, and series solved in
-// rounds would follow each other one at a time. combine_live_chain passes
-// the chances on from the lowest start up in a fixed order: the answer is
-// the same on any number of threads and in any order of the work.
+// rounds would follow each other one at a time. The series found before
+// the work are taken up in order without a lock, and the lowest one still
+// being solved long after it was taken up is solved a second time by a
+// thread with nothing else to do, so that no thread waits for one that the
+// system has set aside. combine_live_chain passes the chances on from the
+// lowest start up in a fixed order: the answer is the same on any number
+// of threads and in any order of the work.
 
 #ifndef ORVANTA_STRATEGY_ESTIMATION_INTERNAL_LIVE_CHAIN_H_
 #define ORVANTA_STRATEGY_ESTIMATION_INTERNAL_LIVE_CHAIN_H_
@@ -433,6 +437,8 @@ class LiveChainSums {
  private:
   // Where the chance of starting the later series at `mark` is summed.
   double& reached_later(double mark);
+  // Adds `chance` times each exit's to the later series it leads to.
+  void pass_exits(std::span<const std::pair<double, double>> exits, double chance);
   // Where the chance of ending at `balance` is summed.
   double& final_at(double balance);
 
