@@ -293,8 +293,8 @@ struct LiveSeriesWalker::Walk {
     std::size_t from_won = 0;
   };
 
-  // `stake`: round2(live_staked(bet_amount, 0)) of the end's stake.
-  [[gnu::always_inline]] void end(double balance, double stake, double chance) {
+  // An end's chance added to its outcome's and its balance to the sum.
+  [[gnu::always_inline]] void count_end(double balance, double stake, double chance) {
     switch (walker.rounds_.outcome_at_stake(balance, stake)) {
       case LiveOutcome::kWon:
         result.won += chance;
@@ -310,6 +310,11 @@ struct LiveSeriesWalker::Walk {
         break;
     }
     result.balance += chance * balance;
+  }
+
+  // `stake`: round2(live_staked(bet_amount, 0)) of the end's stake.
+  [[gnu::always_inline]] void end(double balance, double stake, double chance) {
+    count_end(balance, stake, chance);
     if (walker.keep_ends_) walker.end_sums_.add(result.ends, balance, chance);
   }
 
@@ -444,21 +449,7 @@ struct LiveSeriesWalker::Walk {
   // An end of a series walked in cents, at `key`.
   [[gnu::always_inline]] void end_in_cents(std::int64_t key, double stake, double chance) {
     const double balance = balance_of(base + key * quantum);
-    switch (walker.rounds_.outcome_at_stake(balance, stake)) {
-      case LiveOutcome::kWon:
-        result.won += chance;
-        break;
-      case LiveOutcome::kLost:
-        result.lost += chance;
-        break;
-      case LiveOutcome::kTied:
-        result.tied += chance;
-        break;
-      case LiveOutcome::kTableLimit:
-        result.table_limit += chance;
-        break;
-    }
-    result.balance += chance * balance;
+    count_end(balance, stake, chance);
     if (walker.keep_ends_) {
       if (key < 0) throw std::logic_error("live odds: an end below its series' range");
       walker.end_quanta_.add(result.ends, static_cast<std::size_t>(key), balance, chance);
@@ -1003,8 +994,10 @@ void Exploration::pass_on() {
 constexpr std::size_t kTasks = 64;
 
 // The fewest states, by the count before the work, that are shared among
-// the threads: some milliseconds of work on one. A state with the
-// "Conservative" recovery costs about four times as much.
+// the threads: some milliseconds of work on one. A "Conservative" chain
+// holds few series of many states each (95 thousand in each at a balance
+// of 10,000, 1,500 in 152 series at 300), so fewer states share well:
+// 232 thousand of them take no longer on all cores than on one.
 constexpr std::uint64_t kStatesToShare = 400'000;
 constexpr std::uint64_t kConservativeStatesToShare = 100'000;
 
