@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -671,6 +672,40 @@ constexpr SeriesKey kAfterEvery{HUGE_VAL, 2};
 // go through the lock (`pending`, `taken`, `ready`). A task waits on no
 // lock that another may hold while the system has set it aside, but for
 // those: what it waits for is work, or room (see take_lowest).
+// A count of the changes of the work, which tasks with nothing to take up
+// wait on. Not std::atomic's wait: where the system offers no futex (the
+// Windows runtime of the cross build) that one can miss a wake-up and leave
+// every task waiting for ever. A change told while nobody waits costs no
+// lock: the count and the waiters are both sequentially consistent, so
+// either the teller sees the waiter, or the waiter sees the change.
+class Changes {
+ public:
+  std::uint32_t seen() const { return count_.load(); }
+
+  // Returns once the count is no longer `seen`.
+  void wait(std::uint32_t seen) {
+    waiting_.fetch_add(1);
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return count_.load() != seen; });
+    }
+    waiting_.fetch_sub(1);
+  }
+
+  void tell() {
+    count_.fetch_add(1);
+    if (waiting_.load() == 0) return;
+    { const std::lock_guard lock(mutex_); }  // a waiter between its test and its wait
+    changed_.notify_all();
+  }
+
+ private:
+  std::atomic<std::uint32_t> count_{0};
+  std::atomic<std::uint32_t> waiting_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
 struct Exploration {
   std::mutex mutex;
   // Before the work, every series found; then, under the lock, those found
@@ -694,9 +729,9 @@ struct Exploration {
   std::atomic<std::uint64_t> states{0};  // of the series solved
   std::atomic<std::size_t> solved_count{0};
   std::uint64_t reported = 0;  // on the calling thread
-  // Changed (and its waiters woken) whenever a series is found, the last
-  // busy task is done, room is made, or the work stops.
-  std::atomic<std::uint32_t> changes{0};
+  // Told whenever a series is found, the last busy task is done, room is
+  // made, or the work stops.
+  Changes changes;
   std::vector<LiveSeries> solved;  // under the lock, filled as each task ends, unless passed on
   std::vector<std::unique_ptr<LiveSeriesWalker>> spare;  // under the lock
 
@@ -751,10 +786,7 @@ struct Exploration {
   // Under the lock (or before the work).
   void count_open() { later_open.store(pending.size() + taken.size() + ready.size()); }
 
-  void wake() {
-    changes.fetch_add(1);
-    changes.notify_all();
-  }
+  void wake() { changes.tell(); }
 
   // Before the work alone, or under the lock: a series found.
   void add(double mark) {
@@ -1451,7 +1483,7 @@ void explore_task(const LiveMoneyRule& rule, const LiveOddsOptions& options, boo
   const bool reports = progress && std::this_thread::get_id() == caller;
   for (;;) {
     // Read before looking for work: a change after it ends the wait.
-    const std::uint32_t seen = work.changes.load();
+    const std::uint32_t seen = work.changes.seen();
     if (work.stop) break;
     std::optional<Claim> claim = take_series(work, later);
     std::int64_t wait = 0;
