@@ -136,6 +136,8 @@ class CentsCount {
     if (!limits_.whole_cents_exact() || !(limits_.max_loss < HUGE_VAL)) return false;
     start_ = std::llround(limits_.initial_balance * 100);
     target_ = std::llround((limits_.initial_balance + limits_.goal) * 100);
+    // A start on or above the target's cents has no mark below it to count.
+    if (start_ >= target_) return false;
     // A balance of zero cents may be two states, -0 and +0 (round2 keeps
     // the sign of an amount that rounds to zero): it is counted once.
     long long unit = 0;
@@ -432,7 +434,8 @@ double structural_floor(const RunLimits& limits, double most_series) {
 
 double state_count_floor_of_series(const RunLimits& limits, double most_series) {
   const double floor = structural_floor(limits, most_series);
-  if (!(floor < HUGE_VAL)) return floor;
+  // 0: the run plays no spin.
+  if (floor == 0 || !(floor < HUGE_VAL)) return floor;
   return std::fmax(floor, CentsCount(limits).count(HUGE_VAL, most_series));
 }
 

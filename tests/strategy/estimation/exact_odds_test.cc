@@ -351,6 +351,25 @@ TEST(ExactOdds, CountsBeforeTheWorkAsManyStatesAsTheWorkFinds) {
   }
 }
 
+TEST(ExactOdds, CountsNoStateBeforeTheWorkForARunThatPlaysNoSpin) {
+  struct Case {
+    const char* name;
+    double base_unit, initial_balance, goal, max_loss;
+  };
+  constexpr Case kCases[] = {
+      {"no goal", 0.1, 100, 0, 50},
+      {"no goal, a loss limit above a large balance", 1, 2684454.56, 0, 7381975.04},
+      {"a goal below zero", 0.1, 100, -5, 50},
+      {"a balance below the first stake", 1, 0.5, 10, 0.5},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RunLimits limits(c.base_unit, c.initial_balance, c.goal, c.max_loss);
+    EXPECT_EQ(exact_odds(limits).states, 0u);
+    EXPECT_EQ(state_count_floor(limits), 0);
+  }
+}
+
 TEST(ExactOdds, RefusesAtOnceWhatCannotFit) {
   struct Case {
     const char* name;
