@@ -9,7 +9,10 @@ single escape code. Into a log (standard error a pipe) the progress is two
 lines: one when the work is seen to take long, one at its end with the full
 count.
 
-    progress_test.py <orvanta> <scratch folder>
+    progress_test.py <orvanta> <scratch folder> [--sanitized]
+
+--sanitized: the command runs under the sanitizers, some twenty times
+slower, so that smaller work takes as long.
 """
 
 import os
@@ -25,16 +28,22 @@ SCRATCH = os.path.abspath(sys.argv[2])
 shutil.rmtree(SCRATCH, ignore_errors=True)
 os.makedirs(SCRATCH)
 
-# Work that takes a few seconds on one thread, with the text of its
-# progress and the count at the end. (Should the estimates become so fast
-# that no progress shows, give the test larger work.)
+SANITIZED = sys.argv[3:] == ["--sanitized"]
+
+# Work that takes a few seconds on one thread (about 2 s in a release
+# build, 4 to 8 s of the smaller work under the sanitizers), with the text
+# of its progress and the count at the end. (Should the estimates become so
+# fast that no progress shows, give the test larger work.)
+MAP_AMOUNTS = ["60", "30", "60"] if SANITIZED else ["150", "75", "150"]
+ADVISE_AMOUNTS = ["500", "50", "250"] if SANITIZED else ["1500", "150", "750"]
 WORK = {
-    "odds-map": ([ORVANTA, "odds-map", "--base-unit", "0.1", "--initial-balance", "150",
-                  "--goal", "75", "--max-loss", "150", "--prog", "3", "--mode", "Conservative",
-                  "--steps", "30", "--threads", "1", "--out", os.path.join(SCRATCH, "map.svg")],
+    "odds-map": ([ORVANTA, "odds-map", "--base-unit", "0.1", "--initial-balance", MAP_AMOUNTS[0],
+                  "--goal", MAP_AMOUNTS[1], "--max-loss", MAP_AMOUNTS[2], "--prog", "3", "--mode",
+                  "Conservative", "--steps", "30", "--threads", "1",
+                  "--out", os.path.join(SCRATCH, "map.svg")],
                  "orvanta: odds map: cells ", "900/900"),
-    "advise": ([ORVANTA, "advise", "--initial-balance", "1500", "--goal", "150",
-                "--max-loss", "750", "--threads", "1"],
+    "advise": ([ORVANTA, "advise", "--initial-balance", ADVISE_AMOUNTS[0], "--goal",
+                ADVISE_AMOUNTS[1], "--max-loss", ADVISE_AMOUNTS[2], "--threads", "1"],
                "orvanta: advise: choices ", "98/98"),
 }
 ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "COLUMNS")}
