@@ -172,7 +172,8 @@ class Place {
 enum class Want { kOpens, kRefused, kMissing };
 
 // Runs `call` and says how it ended, failing (not hanging) when it takes
-// more than a few seconds.
+// more than a minute: under Wine on a loaded two-core machine an opening
+// took past 10 s.
 Want outcome_of(const std::function<void()>& call, std::string* message = nullptr) {
   auto done = std::make_shared<std::promise<std::pair<Want, std::string>>>();
   auto result = done->get_future();
@@ -188,8 +189,8 @@ Want outcome_of(const std::function<void()>& call, std::string* message = nullpt
       done->set_value({Want::kRefused, error.what()});
     }
   }).detach();
-  if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-    ADD_FAILURE() << "still waiting after 10 s";
+  if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "still waiting after 60 s";
     return Want::kRefused;
   }
   auto [want, text] = result.get();
